@@ -1,0 +1,17 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "engine/SharedSettings.h"
+#include "ports/DesktopWallpaper.h"
+#include "ports/ImageLibrary.h"
+
+namespace murello {
+
+// Converts source into a 24-bit bitmap at output, fitted to the screen for the fitting layouts. Gives
+// output back, or nothing when the sequence was broken off by an exception.
+std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
+                                          const SharedSettings& settings, const std::string& source,
+                                          const std::string& output);
+
+}  // namespace murello

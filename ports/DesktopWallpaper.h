@@ -1,0 +1,42 @@
+#pragma once
+// The desktop's wallpaper: its three stored values, showing a bitmap now, and the screen's geometry.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ports/Geometry.h"
+#include "ports/RegistryHive.h"
+
+namespace murello {
+
+class DesktopWallpaper {
+public:
+    virtual ~DesktopWallpaper() = default;
+
+    // The desktop settings as a key holding "Wallpaper" (REG_SZ), "WallpaperStyle" and "TileWallpaper"
+    // (REG_SZ). Win32: HKCU\Control Panel\desktop. Linux: a view of the desktop's own settings. Null when
+    // it cannot be opened (never created).
+    virtual std::unique_ptr<RegistryKey> OpenDesktopKey() = 0;
+
+    // Shows the bitmap at path now and tells running programs (SPI_SETDESKWALLPAPER with
+    // SPIF_SENDWININICHANGE). Tiling follows the key's "TileWallpaper"; uiParam is passed on as given.
+    virtual bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) = 0;
+
+    // The primary screen's work area and size, in device pixels.
+    virtual Rect WorkArea() = 0;
+    virtual Size ScreenSize() = 0;
+
+    // Whatever else the back end changes beyond the three values, kept as extra "Store" values so that a
+    // restore gives back exactly what was there. Names are value names in "Store".
+    struct Extra {
+        std::string name;
+        std::string value;
+    };
+    virtual std::vector<Extra> ReadExtras() { return {}; }
+    virtual void WriteExtras(const std::vector<Extra>& /*extras*/) {}
+    virtual std::vector<std::string> ExtraNames() const { return {}; }
+};
+
+}  // namespace murello

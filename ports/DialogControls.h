@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace murello {
+
+// The controls of one open dialog, addressed by control id, as data exchange needs them. Setting a
+// control from code raises the same change notifications as the user would; the dialog decides
+// whether it acts on them.
+class DialogControls {
+public:
+    virtual ~DialogControls() = default;
+    virtual std::string GetText(int id) = 0;
+    virtual void SetText(int id, const std::string& text) = 0;
+    // 0 cleared, 1 checked (also used for radio buttons).
+    virtual int GetCheck(int id) = 0;
+    virtual void SetCheck(int id, int state) = 0;
+    virtual void Enable(int id, bool enabled) = 0;
+    virtual bool IsEnabled(int id) = 0;
+    // Keyboard focus to the control and its whole text selected.
+    virtual void FocusAndSelectAll(int id) = 0;
+    // A message box owned by the dialog.
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style) = 0;
+    // Ends the modal loop with result.
+    virtual void EndDialog(int result) = 0;
+};
+
+}  // namespace murello

@@ -1,0 +1,21 @@
+#pragma once
+// The image library's seven operations, as the picture preparation calls them. The real one forwards to
+// Gravlet's C functions; tests use a recording fake (which may throw, as any library call may).
+
+namespace murello {
+
+using ImageObject = void*;
+
+class ImageLibrary {
+public:
+    virtual ~ImageLibrary() = default;
+    virtual ImageObject InitImageObject(const char* path, void* hdc, int a, int b) = 0;
+    virtual int ChangeImageFormat(ImageObject image, int bitsPerPixel) = 0;
+    virtual int GetWidth(ImageObject image) = 0;
+    virtual int GetHeight(ImageObject image) = 0;
+    virtual int Stretch(ImageObject image, int width, int height) = 0;
+    virtual int Save(ImageObject image, const char* path, int format) = 0;
+    virtual void DeleteImageObject(ImageObject image) = 0;
+};
+
+}  // namespace murello

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace murello {
+
+// The notification-area icon of the hidden frame. Clicks come back to the frame as
+// CTrayFrame::OnTrayNotify(uID, mouse message); menu choices as CTrayFrame::OnCommand(id).
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    // NIM_ADD / NIM_MODIFY with icon 128 and the tip (at most 63 characters arrive), NIM_DELETE.
+    virtual bool Add(unsigned id, const std::string& tip) = 0;
+    virtual bool Modify(unsigned id, const std::string& tip) = 0;
+    virtual bool Remove(unsigned id) = 0;
+    // Shows popup menu menuId at the cursor, owned by the frame (TrackPopupMenu). Hosts that draw the
+    // menu themselves (StatusNotifierItem) may do nothing here.
+    virtual void ShowMenu(int menuId) = 0;
+};
+
+// Mouse messages as the shell reports them in lParam.
+inline constexpr long kWmLButtonDown = 0x0201;
+inline constexpr long kWmLButtonUp = 0x0202;
+inline constexpr long kWmLButtonDblClk = 0x0203;  // 515
+inline constexpr long kWmRButtonDown = 0x0204;
+inline constexpr long kWmRButtonUp = 0x0205;  // 517
+inline constexpr long kWmMouseMove = 0x0200;
+
+}  // namespace murello

@@ -1,0 +1,44 @@
+# Shared helpers of the project's scripts. Source it; it changes nothing by itself.
+
+# Every Debian package the build, the tests and the demo need: the union of scripts/packages/*.txt
+# (one package per line, '#' starts a comment).
+murello_packages() {
+    local dir
+    dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/packages"
+    sed -e 's/#.*//' "$dir"/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
+}
+
+# Installs whatever of the given packages is missing. Idempotent; as root it uses apt-get directly,
+# otherwise sudo when it can run without a password, else it names the packages and fails.
+murello_install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo=(sudo -n)
+        else
+            echo "These Debian packages are needed and missing:" >&2
+            printf '  %s\n' "${missing[@]}" >&2
+            echo "Run this script as root, or install them first:" >&2
+            echo "  sudo apt-get install ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    # A fresh machine may have no package lists yet; update once, then install.
+    if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+        "${sudo[@]}" apt-get update
+        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+murello_jobs() {
+    nproc 2>/dev/null || echo 2
+}

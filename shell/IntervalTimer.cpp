@@ -1,0 +1,27 @@
+#include "shell/IntervalTimer.h"
+
+namespace murello {
+
+std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
+    // Unsigned arithmetic gives the wrap-around the signed computation would have, without its UB.
+    const auto h = static_cast<std::uint32_t>(hour);
+    const auto m = static_cast<std::uint32_t>(minute);
+    const auto s = static_cast<std::uint32_t>(seconds);
+    return (h * 60u + m) * 60u + s;
+}
+
+bool IntervalTimer::OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
+    if (timerId != timerId_) {
+        return false;
+    }
+    ++elapsed_;
+    const std::uint64_t interval = IntervalSeconds(hour, minute, seconds);
+    if (elapsed_ >= interval) {
+        tick_.Set();
+        elapsed_ = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace murello

@@ -1,0 +1,34 @@
+#pragma once
+// The interval timer's counting: one call per timer message; releases the worker when the count of
+// ticks reaches the interval computed afresh from the current settings.
+#include <cstdint>
+
+#include "engine/Event.h"
+
+namespace murello {
+
+inline constexpr unsigned IDT_INTERVAL = 3359;
+inline constexpr unsigned kTimerPeriodMs = 1000;
+
+// Hour*3600 + Minute*60 + Seconds in wrapping 32-bit arithmetic, read as unsigned.
+std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32_t seconds);
+
+class IntervalTimer {
+public:
+    explicit IntervalTimer(Event& tick) : tick_(tick) {}
+
+    // m_nTimerId: what SetTimer returned (IDT_INTERVAL, or 0 on failure).
+    void SetTimerId(unsigned id) { timerId_ = id; }
+    unsigned TimerId() const { return timerId_; }
+    std::uint64_t ElapsedSeconds() const { return elapsed_; }
+
+    // OnTimer's counting. Returns true when this tick released the worker.
+    bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
+
+private:
+    Event& tick_;
+    unsigned timerId_ = 0;
+    std::uint64_t elapsed_ = 0;
+};
+
+}  // namespace murello
