@@ -1,0 +1,119 @@
+#include "engine/PreparePicture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ports/Layout.h"
+
+namespace murello {
+namespace {
+
+// Frees the image object on every way out. The normal path frees it explicitly, inside the catch-all,
+// so that a throwing DeleteImageObject still ends the operation with no text.
+class ImageGuard {
+  public:
+    ImageGuard(ImageLibrary& images, ImageObject image) : images_(images), image_(image) {}
+    ImageGuard(const ImageGuard&) = delete;
+    ImageGuard& operator=(const ImageGuard&) = delete;
+    ~ImageGuard() {
+        if (!freed_) {
+            try {
+                images_.DeleteImageObject(image_);
+            } catch (...) {  // nothing may escape a destructor; the operation already failed
+            }
+        }
+    }
+    ImageObject get() const { return image_; }
+    void Free() {
+        freed_ = true;
+        images_.DeleteImageObject(image_);
+    }
+
+  private:
+    ImageLibrary& images_;
+    ImageObject image_;
+    bool freed_ = false;
+};
+
+struct Box {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool Positive() const { return width > 0 && height > 0; }
+};
+
+// The box a fitted picture must fit in. A centred-in-work-area box that comes out empty (a work area of
+// half the screen or less, or a failed query) falls back to the work area, then to the screen.
+Box FitBox(std::int32_t layout, const Rect& work, const Size& screen) {
+    const Box screenBox{screen.width, screen.height};
+    if (layout == LayoutFitDesktop) {
+        return screenBox;
+    }
+    const std::int64_t workWidth = std::int64_t{work.right} - work.left;
+    const std::int64_t workHeight = std::int64_t{work.bottom} - work.top;
+    // The work area shrunk once more by what the bars take from the screen, less 1 % of the screen.
+    const Box box{2 * workWidth - screen.width / 100 - screen.width,
+                  2 * workHeight - screen.height / 100 - screen.height};
+    if (box.Positive()) {
+        return box;
+    }
+    const Box workBox{workWidth, workHeight};
+    return workBox.Positive() ? workBox : screenBox;
+}
+
+// A fitted side that truncates to nothing (a picture far thinner than the box) keeps one pixel, since a
+// bitmap cannot be empty.
+int ToSide(double value) {
+    if (!(value >= 1.0)) {
+        return 1;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(value);  // truncation toward zero
+}
+
+void Fit(ImageLibrary& images, ImageObject image, const Box& box) {
+    const int width = images.GetWidth(image);
+    const int height = images.GetHeight(image);
+    const double widthRatio = static_cast<double>(width) / static_cast<double>(box.width);
+    // The height ratio is kept in single precision on purpose: its rounding decides sizes that users
+    // and stored bitmaps have seen (480 x 640 on 800 x 600 gives 449 x 599).
+    const float heightRatio =
+        static_cast<float>(static_cast<double>(height) / static_cast<double>(box.height));
+    const double scale = widthRatio > static_cast<double>(heightRatio) ? widthRatio : heightRatio;
+    if (!(scale > 0.0) || !std::isfinite(scale)) {
+        return;  // a picture that reports no size: nothing to scale by
+    }
+    const int newHeight = ToSide(static_cast<double>(static_cast<float>(height)) / scale);
+    const int newWidth = ToSide(static_cast<double>(width) / scale);
+    images.Stretch(image, newWidth, newHeight);
+}
+
+}  // namespace
+
+std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
+                                          const SharedSettings& settings, const std::string& source,
+                                          const std::string& output) {
+    try {
+        ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
+        images.ChangeImageFormat(image.get(), 24);
+        const std::int32_t layout = settings.Layout();
+        // Only the two fitting layouts scale; any other value (an edited profile) keeps the picture's size.
+        if (layout == LayoutFitDesktop || layout == LayoutCenterWorkArea) {
+            const Rect work = desktop.WorkArea();
+            const Size screen = desktop.ScreenSize();
+            const Box box = FitBox(layout, work, screen);
+            if (box.Positive()) {
+                Fit(images, image.get(), box);
+            }
+        }
+        images.Save(image.get(), output.c_str(), -1);
+        image.Free();
+        return output;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace murello

@@ -1,0 +1,256 @@
+#include "engine/PreparePicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ports/Layout.h"
+
+namespace murello {
+namespace {
+
+// Records every call in order; can be told to report a size and to throw at one named call.
+class RecordingImages : public ImageLibrary {
+  public:
+    int width = 0;
+    int height = 0;
+    std::string throwAt;
+    ImageObject handle = reinterpret_cast<ImageObject>(static_cast<std::uintptr_t>(0x1234));
+    std::vector<std::string> calls;
+    std::vector<ImageObject> deleted;
+    int stretchWidth = -1;
+    int stretchHeight = -1;
+    std::string initPath;
+    std::string savePath;
+
+    ImageObject InitImageObject(const char* path, void* hdc, int a, int b) override {
+        Record("Init");
+        initPath = path;
+        EXPECT_EQ(hdc, nullptr);
+        EXPECT_EQ(a, -1);
+        EXPECT_EQ(b, -1);
+        return handle;
+    }
+    int ChangeImageFormat(ImageObject image, int bitsPerPixel) override {
+        EXPECT_EQ(image, handle);
+        Record("ChangeImageFormat" + std::to_string(bitsPerPixel));
+        return 0;
+    }
+    int GetWidth(ImageObject image) override {
+        EXPECT_EQ(image, handle);
+        Record("GetWidth");
+        return width;
+    }
+    int GetHeight(ImageObject image) override {
+        EXPECT_EQ(image, handle);
+        Record("GetHeight");
+        return height;
+    }
+    int Stretch(ImageObject image, int w, int h) override {
+        EXPECT_EQ(image, handle);
+        Record("Stretch");
+        stretchWidth = w;
+        stretchHeight = h;
+        return 0;
+    }
+    int Save(ImageObject image, const char* path, int format) override {
+        EXPECT_EQ(image, handle);
+        EXPECT_EQ(format, -1);
+        Record("Save");
+        savePath = path;
+        return 0;
+    }
+    void DeleteImageObject(ImageObject image) override {
+        deleted.push_back(image);
+        Record("Delete");
+    }
+
+  private:
+    void Record(const std::string& call) {
+        calls.push_back(call);
+        if (call == throwAt) {
+            throw std::runtime_error("library failure");
+        }
+    }
+};
+
+class FakeDesktop : public DesktopWallpaper {
+  public:
+    Rect work;
+    Size screen;
+    int geometryQueries = 0;
+    std::unique_ptr<RegistryKey> OpenDesktopKey() override { return nullptr; }
+    bool SetDeskWallpaper(std::int32_t, const std::string&) override { return false; }
+    Rect WorkArea() override {
+        ++geometryQueries;
+        return work;
+    }
+    Size ScreenSize() override {
+        ++geometryQueries;
+        return screen;
+    }
+};
+
+class PreparePictureTest : public testing::Test {
+  protected:
+    RecordingImages images;
+    FakeDesktop desktop;
+    SharedSettings settings;
+    const std::string source = "/PICTURES/HOLIDAY.JPG";
+    const std::string output = "/wallpaper/HOLIDAY.bmp";
+
+    std::optional<std::string> Run(std::int32_t layout, Size screen, Rect work, int w, int h) {
+        settings.SetLayout(layout);
+        desktop.screen = screen;
+        desktop.work = work;
+        images.width = w;
+        images.height = h;
+        return PreparePicture(images, desktop, settings, source, output);
+    }
+};
+
+struct WorkedRow {
+    std::int32_t layout;
+    Size screen;
+    Rect work;
+    int pictureWidth;
+    int pictureHeight;
+    int expectedWidth;
+    int expectedHeight;
+};
+
+// The worked values of the fit, row by row, plus the tiny picture and the exact-box case.
+TEST_F(PreparePictureTest, FitsToTheWorkedValues) {
+    const Rect any{0, 0, 0, 0};
+    const WorkedRow rows[] = {
+        {2, {1024, 768}, any, 640, 480, 1024, 768},
+        {2, {800, 600}, any, 1000, 500, 800, 400},
+        {2, {800, 600}, any, 480, 640, 449, 599},
+        {3, {800, 600}, {0, 0, 800, 572}, 1000, 500, 792, 396},
+        {3, {800, 600}, {0, 0, 800, 572}, 640, 480, 717, 537},
+        {3, {1024, 768}, {0, 0, 1024, 740}, 1024, 768, 940, 705},
+        {3, {1024, 768}, {60, 0, 1024, 768}, 894, 761, 894, 761},
+        {2, {800, 600}, any, 1, 1, 599, 599},
+        {2, {800, 600}, any, 800, 600, 800, 600},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "layout " << row.layout << ", " << row.pictureWidth << "x" << row.pictureHeight
+                     << " on " << row.screen.width << "x" << row.screen.height);
+        images = RecordingImages{};
+        const auto result = Run(row.layout, row.screen, row.work, row.pictureWidth, row.pictureHeight);
+        ASSERT_EQ(result, output);
+        EXPECT_EQ(images.stretchWidth, row.expectedWidth);
+        EXPECT_EQ(images.stretchHeight, row.expectedHeight);
+        const std::vector<std::string> expected = {
+            "Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Stretch", "Save", "Delete"};
+        EXPECT_EQ(images.calls, expected);
+    }
+    EXPECT_EQ(images.initPath, source);
+    EXPECT_EQ(images.savePath, output);
+}
+
+// Center, tile, and values outside the known codes keep the picture's own size and ask nothing of the
+// desktop.
+TEST_F(PreparePictureTest, NonFittingLayoutsNeverStretch) {
+    for (const std::int32_t layout : {0, 1, 4, 17, -1}) {
+        SCOPED_TRACE(layout);
+        images = RecordingImages{};
+        desktop.geometryQueries = 0;
+        ASSERT_EQ(Run(layout, {800, 600}, {0, 0, 800, 572}, 1000, 500), output);
+        const std::vector<std::string> expected = {"Init", "ChangeImageFormat24", "Save", "Delete"};
+        EXPECT_EQ(images.calls, expected);
+        EXPECT_EQ(desktop.geometryQueries, 0);
+    }
+}
+
+struct EmptyBoxRow {
+    const char* name;
+    Size screen;
+    Rect work;
+    int expectedWidth;
+    int expectedHeight;
+};
+
+// A work area of half the screen or less (or a failed query) leaves the centred box empty: the picture
+// then fits the work area itself, and when that is empty too, the screen.
+TEST_F(PreparePictureTest, EmptyWorkAreaBoxFallsBack) {
+    const EmptyBoxRow rows[] = {
+        {"half-width work area", {1000, 800}, {0, 0, 500, 800}, 500, 400},
+        {"narrow work area", {1000, 800}, {0, 0, 300, 800}, 300, 240},
+        {"short work area (height ratio rounds up)", {1000, 800}, {0, 0, 1000, 350}, 437, 349},
+        {"failed query", {1000, 800}, {0, 0, 0, 0}, 1000, 800},
+        {"inverted rectangle", {1000, 800}, {500, 500, 100, 100}, 1000, 800},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        images = RecordingImages{};
+        ASSERT_EQ(Run(LayoutCenterWorkArea, row.screen, row.work, 2000, 1600), output);
+        EXPECT_EQ(images.stretchWidth, row.expectedWidth);
+        EXPECT_EQ(images.stretchHeight, row.expectedHeight);
+    }
+}
+
+// With no usable geometry at all, or a picture that reports no size, nothing is stretched and nothing
+// divides by zero; the picture is still saved.
+TEST_F(PreparePictureTest, DegenerateSizesSkipTheStretch) {
+    struct Row {
+        const char* name;
+        std::int32_t layout;
+        Size screen;
+        int w;
+        int h;
+    };
+    const Row rows[] = {
+        {"no screen", LayoutFitDesktop, {0, 0}, 640, 480},
+        {"no screen, no work area", LayoutCenterWorkArea, {0, 0}, 640, 480},
+        {"picture without size", LayoutFitDesktop, {800, 600}, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        images = RecordingImages{};
+        ASSERT_EQ(Run(row.layout, row.screen, {0, 0, 0, 0}, row.w, row.h), output);
+        EXPECT_EQ(images.stretchWidth, -1);
+        EXPECT_EQ(images.calls.back(), "Delete");
+    }
+}
+
+// A side that truncates to zero keeps one pixel, so the library is never asked for an empty bitmap.
+TEST_F(PreparePictureTest, ThinPictureKeepsOnePixel) {
+    ASSERT_EQ(Run(LayoutFitDesktop, {800, 600}, {}, 100000, 10), output);
+    EXPECT_EQ(images.stretchWidth, 800);
+    EXPECT_EQ(images.stretchHeight, 1);
+}
+
+// An exception at any step gives no text, and the object is freed exactly once whenever one was made.
+TEST_F(PreparePictureTest, ExceptionGivesNoPathAndFreesTheObject) {
+    for (const char* step :
+         {"Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Stretch", "Save", "Delete"}) {
+        SCOPED_TRACE(step);
+        images = RecordingImages{};
+        images.throwAt = step;
+        const auto result = Run(LayoutFitDesktop, {800, 600}, {}, 1000, 500);
+        EXPECT_FALSE(result.has_value());
+        if (std::string(step) == "Init") {
+            EXPECT_TRUE(images.deleted.empty());
+        } else {
+            ASSERT_EQ(images.deleted.size(), 1u);
+            EXPECT_EQ(images.deleted[0], images.handle);
+        }
+    }
+}
+
+// The library's results are not tested: a null object still goes through every call.
+TEST_F(PreparePictureTest, NullObjectStillRunsTheSequence) {
+    images.handle = nullptr;
+    ASSERT_EQ(Run(LayoutCenter, {800, 600}, {}, 0, 0), output);
+    const std::vector<std::string> expected = {"Init", "ChangeImageFormat24", "Save", "Delete"};
+    EXPECT_EQ(images.calls, expected);
+}
+
+}  // namespace
+}  // namespace murello
