@@ -1,0 +1,51 @@
+#include "platform/linux/base/Environment.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace murello::linux_base {
+
+EnvLookup ProcessEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr) {
+            return std::nullopt;
+        }
+        return std::string(value);
+    };
+}
+
+std::string HomeDir(const EnvLookup& env) {
+    if (auto home = env("HOME"); home && !home->empty()) {
+        return *home;
+    }
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr) {
+        return result->pw_dir;
+    }
+    return {};
+}
+
+std::string XdgBaseDir(const EnvLookup& env, const std::string& var,
+                       const std::string& homeRelativeFallback) {
+    if (auto value = env(var); value && !value->empty() && value->front() == '/') {
+        return *value;
+    }
+    std::string home = HomeDir(env);
+    if (home.empty()) {
+        return {};
+    }
+    if (home.back() != '/') {
+        home += '/';
+    }
+    return home + homeRelativeFallback;
+}
+
+}  // namespace murello::linux_base

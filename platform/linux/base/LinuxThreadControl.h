@@ -1,0 +1,12 @@
+#pragma once
+#include "ports/ThreadControl.h"
+
+namespace murello::linux_base {
+
+// Linux nice values are per thread: nice 19 for the calling thread only.
+class LinuxThreadControl : public ThreadControl {
+  public:
+    void SetLowestPriority() override;
+};
+
+}  // namespace murello::linux_base
