@@ -1,0 +1,231 @@
+#pragma once
+// The program's resources as data: ids, texts, menu 149, dialog templates 255 and 180, icon 128 and
+// bitmap 159. Both front ends build from these tables (the Win32 .rc is generated from or checked against
+// them, the Qt widgets are laid out after them), so the two cannot drift apart.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace murello::res {
+
+// Resource ids.
+inline constexpr int IDR_TRAYMENU = 149;
+inline constexpr int IDS_APP_TITLE = 128;  // "Murello": the tray tip until the first picture
+inline constexpr int IDS_ABOUTBOX = 101;   // "&About Murello...": carried, never loaded
+inline constexpr int IDI_MAINICON = 128;
+inline constexpr int IDB_PICTURE = 159;
+inline constexpr int IDD_PROPERTIES = 255;
+inline constexpr int IDD_ABOUTBOX = 180;
+
+// Commands of menu 149.
+inline constexpr int ID_PROPERTIES = 32776;
+inline constexpr int ID_HIDE = 32774;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_EXIT = 32775;
+inline constexpr int ID_HELP = 57670;  // the application's one command-map entry; no menu item sends it
+
+// Standard dialog ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDC_STATIC = -1;  // a control nobody addresses
+
+// Controls of the Properties dialog (255).
+inline constexpr int IDC_FOLDER = 2012;
+inline constexpr int IDC_BROWSE = 1002;
+inline constexpr int IDC_SUBFOLDERS = 2013;
+inline constexpr int IDC_LAYOUT_CENTER = 2008;    // position 0 of the layout group
+inline constexpr int IDC_LAYOUT_TILE = 2007;      // position 1
+inline constexpr int IDC_LAYOUT_FIT = 2009;       // position 2
+inline constexpr int IDC_LAYOUT_WORKAREA = 2010;  // position 3
+inline constexpr int IDC_HOUR = 2015;
+inline constexpr int IDC_MINUTE = 2014;
+inline constexpr int IDC_SECONDS = 2016;
+inline constexpr int IDC_AUTORUN = 2011;
+inline constexpr int IDC_APPLY = 3003;
+
+// Controls of the About dialog (180).
+inline constexpr int IDC_WEB_BUTTON = 2017;
+inline constexpr int IDC_FTP_BUTTON = 4009;
+inline constexpr int IDC_MAIL_BUTTON = 2004;
+inline constexpr int IDC_WEB_EDIT = 2021;
+inline constexpr int IDC_MAIL_EDIT = 2022;
+inline constexpr int IDC_FTP_EDIT = 4003;
+inline constexpr int IDC_VERSION = 2018;
+
+// Window and control styles, numbered as the window system numbers them. WS_CHILD | WS_VISIBLE are
+// implied for every control and not listed.
+inline constexpr std::uint32_t kWsPopup = 0x80000000u;
+inline constexpr std::uint32_t kWsCaption = 0x00C00000u;
+inline constexpr std::uint32_t kWsSysMenu = 0x00080000u;
+inline constexpr std::uint32_t kWsBorder = 0x00800000u;
+inline constexpr std::uint32_t kWsGroup = 0x00020000u;
+inline constexpr std::uint32_t kWsTabStop = 0x00010000u;
+inline constexpr std::uint32_t kDsModalFrame = 0x80u;
+inline constexpr std::uint32_t kDsSetFont = 0x40u;
+inline constexpr std::uint32_t kBsPushButton = 0x0u;
+inline constexpr std::uint32_t kBsDefPushButton = 0x1u;
+inline constexpr std::uint32_t kBsAutoCheckBox = 0x3u;
+inline constexpr std::uint32_t kBsAutoRadioButton = 0x9u;
+inline constexpr std::uint32_t kEsAutoHScroll = 0x80u;
+inline constexpr std::uint32_t kEsReadOnly = 0x800u;
+inline constexpr std::uint32_t kSsLeft = 0x0u;
+inline constexpr std::uint32_t kSsIcon = 0x3u;
+inline constexpr std::uint32_t kSsBitmap = 0xEu;
+inline constexpr std::uint32_t kSsEtchedFrame = 0x12u;
+inline constexpr std::uint32_t kSsSunken = 0x1000u;
+inline constexpr std::uint32_t kWsExClientEdge = 0x200u;
+
+enum class ControlKind {
+    Edit,
+    PushButton,
+    DefPushButton,
+    AutoCheckBox,
+    AutoRadioButton,
+    StaticText,    // left-aligned text
+    StaticFrame,   // etched frame: a rule
+    StaticIcon,    // shows icon imageId
+    StaticBitmap,  // shows bitmap imageId at the bitmap's own size
+};
+
+// One control of a dialog template. Position and size in dialog units; style holds the kind's own
+// style bits (BS_, ES_, SS_) and the WS_ bits that matter.
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    std::string_view text;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    int imageId;  // icon or bitmap for StaticIcon / StaticBitmap, else 0
+};
+
+// A dialog template. Controls in template order, which is the tab order among those with kWsTabStop.
+struct DialogTemplate {
+    int id;
+    std::string_view caption;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    std::string_view fontName;
+    int fontPointSize;
+    std::uint32_t style;
+    std::span<const ControlTemplate> controls;
+};
+
+struct MenuItem {
+    std::string_view text;  // empty for a separator
+    int command;            // 0 for a separator
+    bool separator;
+};
+
+// A menu resource of one popup whose caption is never shown.
+struct MenuTemplate {
+    int id;
+    std::string_view popupCaption;
+    std::span<const MenuItem> items;
+};
+
+struct StringResource {
+    int id;
+    std::string_view text;
+};
+
+struct IconResource {
+    int id;
+    std::array<int, 2> sizes;  // square images, in pixels
+    int colors;
+};
+
+struct BitmapResource {
+    int id;
+    int width;
+    int height;
+    int bitsPerPixel;
+};
+
+inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
+inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
+
+inline constexpr std::array<MenuItem, 5> kTrayMenuItems{{
+    {"Properties", ID_PROPERTIES, false},
+    {"Close", ID_HIDE, false},
+    {"About", ID_APP_ABOUT, false},
+    {"", 0, true},
+    {"Exit", ID_EXIT, false},
+}};
+inline constexpr MenuTemplate kTrayMenu{IDR_TRAYMENU, "POPUP", kTrayMenuItems};
+
+inline constexpr std::array<StringResource, 2> kStrings{{
+    {IDS_ABOUTBOX, "&About Murello..."},
+    {IDS_APP_TITLE, "Murello"},
+}};
+
+inline constexpr IconResource kMainIcon{IDI_MAINICON, {32, 16}, 16};
+inline constexpr BitmapResource kPicture{IDB_PICTURE, 130, 210, 8};
+
+// clang-format off
+inline constexpr std::array<ControlTemplate, 21> kPropertiesControls{{
+    {IDC_FOLDER, ControlKind::Edit, "", 105, 28, 138, 12, kEditStyle, 0, 0},
+    {IDC_BROWSE, ControlKind::PushButton, "...", 250, 27, 16, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_SUBFOLDERS, ControlKind::AutoCheckBox, "include subfolders", 105, 47, 150, 10, kBsAutoCheckBox | kWsTabStop, 0, 0},
+    {IDC_LAYOUT_CENTER, ControlKind::AutoRadioButton, "Center", 104, 68, 37, 10, kBsAutoRadioButton | kWsGroup, 0, 0},
+    {IDC_LAYOUT_TILE, ControlKind::AutoRadioButton, "Tile", 182, 68, 27, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_LAYOUT_FIT, ControlKind::AutoRadioButton, "Fit on desktop", 104, 82, 61, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_LAYOUT_WORKAREA, ControlKind::AutoRadioButton, "Centred in work area", 182, 82, 81, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_HOUR, ControlKind::Edit, "", 105, 111, 22, 12, kEditStyle, 0, 0},
+    {IDC_MINUTE, ControlKind::Edit, "", 155, 111, 22, 12, kEditStyle, 0, 0},
+    {IDC_SECONDS, ControlKind::Edit, "", 200, 111, 22, 12, kEditStyle, 0, 0},
+    {IDC_AUTORUN, ControlKind::AutoCheckBox, "Auto run program", 105, 129, 76, 10, kBsAutoCheckBox | kWsTabStop, 0, 0},
+    {IDOK, ControlKind::DefPushButton, "OK", 107, 153, 50, 14, kBsDefPushButton | kWsTabStop, 0, 0},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", 161, 153, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_APPLY, ControlKind::PushButton, "Apply", 215, 153, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "Choose folder with images for sliding their as wallpaper", 106, 7, 138, 18, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticFrame, "", 7, 145, 259, 2, kSsEtchedFrame | kSsSunken, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "Interval update:", 104, 99, 57, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "min", 179, 113, 12, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "hour", 129, 113, 19, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "sec", 224, 113, 12, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticBitmap, "", 7, 7, 91, 132, kSsBitmap, kWsExClientEdge, IDB_PICTURE},
+}};
+
+inline constexpr std::array<ControlTemplate, 9> kAboutControls{{
+    {IDCANCEL, ControlKind::PushButton, "Close", 159, 7, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_WEB_BUTTON, ControlKind::PushButton, "www", 159, 70, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_FTP_BUTTON, ControlKind::PushButton, "ftp", 159, 89, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_MAIL_BUTTON, ControlKind::PushButton, "E-mail", 159, 110, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_STATIC, ControlKind::StaticIcon, "", 7, 7, 20, 20, kSsIcon, kWsExClientEdge, IDI_MAINICON},
+    {IDC_WEB_EDIT, ControlKind::Edit, "", 7, 70, 144, 14, kEditStyle | kEsReadOnly, 0, 0},
+    {IDC_MAIL_EDIT, ControlKind::Edit, "", 7, 110, 144, 14, kEditStyle | kEsReadOnly, 0, 0},
+    {IDC_FTP_EDIT, ControlKind::Edit, "", 7, 89, 144, 14, kEditStyle | kEsReadOnly, 0, 0},
+    {IDC_VERSION, ControlKind::StaticText, "", 41, 7, 113, 22, kSsLeft | kWsGroup, 0, 0},
+}};
+// clang-format on
+
+inline constexpr DialogTemplate kPropertiesDialog{
+    IDD_PROPERTIES, "Properties", 0, 0, 273, 174, "MS Sans Serif", 8, kDialogStyle, kPropertiesControls};
+inline constexpr DialogTemplate kAboutDialog{IDD_ABOUTBOX, "About",       0, 0, 216, 130, "MS Sans Serif", 8,
+                                             kDialogStyle, kAboutControls};
+
+inline constexpr std::array<const DialogTemplate*, 2> kDialogs{&kPropertiesDialog, &kAboutDialog};
+
+// Look-ups by id; nullptr (or the empty text) when there is no such resource.
+const DialogTemplate* FindDialog(int id);
+const ControlTemplate* FindControl(const DialogTemplate& dialog, int controlId);
+const MenuTemplate* FindMenu(int id);
+std::string_view LoadString(int id);
+
+// The radio group that starts at firstId: that button and the automatic radio buttons after it in
+// template order, up to the next control that starts a group. Empty when firstId is not a radio button.
+// At most 8 buttons are returned.
+struct RadioGroup {
+    std::array<int, 8> ids{};
+    int count = 0;
+};
+RadioGroup FindRadioGroup(const DialogTemplate& dialog, int firstId);
+
+}  // namespace murello::res

@@ -1,0 +1,125 @@
+#pragma once
+// The hidden main window: the settings in force, the tray icon and its menu, the interval timer, the
+// taking over of changed settings, and the worker. A front end forwards to it, on the user-interface
+// thread: timer ticks -> OnTimer(id); tray events -> OnTrayNotify(uID, mouse message); menu choices ->
+// OnCommand(id); tips posted by the worker through TipSink -> SetTrayTip(text); WM_CLOSE -> OnClose();
+// the end of the session -> OnEndSession() (a clean stop without the question).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dialogs/CPropertiesDlg.h"
+#include "engine/Event.h"
+#include "engine/SharedSettings.h"
+#include "ports/AutoRunStore.h"
+#include "ports/DesktopWallpaper.h"
+#include "ports/PlatformPaths.h"
+#include "ports/RotationSettings.h"
+#include "ports/ShellLinks.h"
+#include "ports/ThreadControl.h"
+#include "ports/TipSink.h"
+#include "ports/TrayIcon.h"
+#include "ports/UiHost.h"
+#include "settings/ProfileStore.h"
+#include "shell/IntervalTimer.h"
+#include "shell/WorkerControl.h"
+
+namespace murello {
+
+class CTrayFrame;
+
+inline constexpr unsigned kTrayIconId = 130;
+inline constexpr unsigned WM_TRAYNOTIFY = 10001;
+inline constexpr std::size_t kMaxTipCharacters = 63;
+inline constexpr std::string_view kTipPrefix = "Wallpaper - ";
+inline constexpr std::string_view kExitQuestion = "Want you restore the old wallpaper?";
+inline constexpr std::string_view kExitCaption = "Question";
+
+// The process-wide state of the shell, held by the application object.
+struct ShellState {
+    CTrayFrame* g_pTrayFrame = nullptr;  // set once in OnCreate, never cleared
+    int g_bPropertiesOpen = 0;           // 1 while OnProperties runs its dialog
+};
+
+// Every dependency of the frame, in one place.
+struct FramePorts {
+    UiHost& ui;
+    TrayIcon& tray;
+    ProfileStore& profile;
+    DesktopWallpaper& desktop;
+    AutoRunStore& autoRun;
+    const PlatformPaths& paths;
+    ShellLinks& links;
+    ThreadControl& threads;
+    TipSink& tips;
+    Event& tick;               // TickEvent()
+    PrepareFn prepare;         // the picture preparation, bound to the image library
+    WorkerFactory makeWorker;  // MakeRotationWorker; empty: no worker runs
+    ShellState& state;
+};
+
+// The tray icon's record as last sent (NOTIFYICONDATA in its first form).
+struct TrayIconData {
+    unsigned cbSize = 88;
+    unsigned uID = kTrayIconId;
+    unsigned uFlags = 7;  // NIF_MESSAGE | NIF_ICON | NIF_TIP
+    unsigned uCallbackMessage = WM_TRAYNOTIFY;
+    int hIcon = 128;  // icon resource
+    std::string szTip;
+};
+
+// text cut to at most 63 characters, never inside a multi-byte UTF-8 character.
+std::string CutTip(std::string_view text);
+
+class CTrayFrame : public PropertiesOwner {
+  public:
+    // Builds the whole running state: backup, settings load, window (tray icon, timer, g_pTrayFrame),
+    // then the worker.
+    explicit CTrayFrame(FramePorts ports);
+    ~CTrayFrame() override;
+    CTrayFrame(const CTrayFrame&) = delete;
+    CTrayFrame& operator=(const CTrayFrame&) = delete;
+
+    // Message handlers.
+    int OnCreate();
+    void OnTimer(unsigned nIDEvent);
+    long OnTrayNotify(unsigned wParam, long lParam);
+    // WM_COMMAND: true when id is one of the frame's commands.
+    bool OnCommand(int id);
+    void OnProperties();
+    void OnAppAbout();
+    void OnHide();
+    void OnClose();
+    void OnExit();
+    void OnEndSession();
+
+    void AddTrayIcon();
+    void SetTrayTip(std::string_view tip);
+
+    // PropertiesOwner
+    bool IsWindow() const override { return windowExists_; }
+    void ApplySettings(CPropertiesDlg* dialog) override;
+
+    const RotationSettings& Settings() const { return m_Settings; }
+    const TrayIconData& TrayIconRecord() const { return m_TrayIconData; }
+    std::uint64_t ElapsedSeconds() const { return m_Timer.ElapsedSeconds(); }
+    unsigned TimerId() const { return m_Timer.TimerId(); }
+    const SharedSettings& Shared() const { return m_Shared; }
+
+  private:
+    // DestroyWindow: OnDestroy once, then the message loop is told to end.
+    void DestroyWindow(bool askToRestore);
+    void OnDestroy(bool askToRestore);
+    void PublishSettings();
+
+    FramePorts ports_;
+    RotationSettings m_Settings;
+    TrayIconData m_TrayIconData;
+    IntervalTimer m_Timer;
+    SharedSettings m_Shared;
+    std::unique_ptr<WorkerControl> m_Worker;
+    bool windowExists_ = false;
+};
+
+}  // namespace murello
