@@ -1,0 +1,163 @@
+#include "gravlet/Decoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace gravlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Callers may hand over an upper-cased path (the Windows convention); on a case-sensitive file system
+// the file is then found component by component, ignoring case. An exact match always wins.
+fs::path FindIgnoringCase(const fs::path& path) {
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        return path;
+    }
+    fs::path found = path.root_path();
+    for (const fs::path& part : path.relative_path()) {
+        const fs::path exact = found / part;
+        if (fs::exists(exact, ec)) {
+            found = exact;
+            continue;
+        }
+        const std::string wanted = part.string();
+        std::string best;
+        for (fs::directory_iterator it(found.empty() ? fs::path(".") : found, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (EqualNoCase(name, wanted) && (best.empty() || name < best)) {
+                best = name;  // the same choice on every run when several names differ only by case
+            }
+        }
+        if (best.empty()) {
+            return path;
+        }
+        found /= best;
+    }
+    return found;
+}
+
+// Targa has no signature: its fixed header fields must all be plausible.
+bool LooksLikeTarga(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 18) {
+        return false;
+    }
+    const std::uint8_t colorMapType = b[1];
+    const std::uint8_t type = b[2];
+    const std::uint8_t depth = b[16];
+    const bool typeOk = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return colorMapType <= 1 && typeOk && depthOk;
+}
+
+// The content decides the format, never the name.
+const char* DetectFormat(const std::vector<std::uint8_t>& b) {
+    auto starts = [&b](const char* magic, std::size_t n) {
+        return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
+    };
+    if (starts("\xFF\xD8\xFF", 3)) {
+        return "JPEG";
+    }
+    if (starts("BM", 2)) {
+        return "BMP";
+    }
+    if (starts("GIF87a", 6) || starts("GIF89a", 6)) {
+        return "GIF";
+    }
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) {
+        return "TIFF";
+    }
+    if (b.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1) {
+        return "PCX";
+    }
+    if (starts("\x89PNG\r\n\x1a\n", 8)) {
+        return "PNG";
+    }
+    if (LooksLikeTarga(b)) {
+        return "TGA";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (path == nullptr || *path == '\0') {
+        return false;
+    }
+    std::error_code ec;
+    const fs::path file = FindIgnoringCase(fs::path(reinterpret_cast<const char8_t*>(path)));
+    if (!fs::is_regular_file(file, ec)) {
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size == 0 || size > kMaxFileBytes) {
+        return false;
+    }
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+#if defined(_WIN32)
+    std::unique_ptr<std::FILE, Closer> f(::_wfopen(file.c_str(), L"rb"));
+#else
+    std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
+#endif
+    if (!f) {
+        return false;
+    }
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Decoder> OpenDecoder(const char* path) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes)) {
+        return nullptr;
+    }
+    const char* format = DetectFormat(bytes);
+    if (format == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<Decoder> decoder;
+    if (std::strcmp(format, "JPEG") == 0) {
+        decoder = OpenJpegDecoder(bytes);
+        if (!decoder) {
+            // Sampling layouts libjpeg-turbo's header call does not name still decode elsewhere.
+            decoder = OpenMagickDecoder(std::move(bytes), format);
+        }
+    } else {
+        decoder = OpenMagickDecoder(std::move(bytes), format);
+    }
+    if (!decoder || decoder->StoredWidth() <= 0 || decoder->StoredHeight() <= 0 ||
+        static_cast<std::uint64_t>(decoder->StoredWidth()) *
+                static_cast<std::uint64_t>(decoder->StoredHeight()) >
+            kMaxHeaderPixels) {
+        return nullptr;
+    }
+    return decoder;
+}
+
+}  // namespace gravlet

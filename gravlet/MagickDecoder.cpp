@@ -1,0 +1,163 @@
+// Every format but JPEG through GraphicsMagick, read from memory with the coder named by our own
+// detection, so that nothing in a file name (a "format:" prefix, a "[n]" frame range, a pipe) can
+// change what is read or run.
+#include <magick/api.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "gravlet/Decoder.h"
+
+namespace gravlet {
+namespace {
+
+void Quiet(const ExceptionType, const char*, const char*) {}
+
+// Once per process, from whichever thread comes first: single-threaded, with memory limits, and silent.
+void InitMagickOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitializeMagick(nullptr);
+        SetWarningHandler(Quiet);
+        SetErrorHandler(Quiet);
+        SetMagickResourceLimit(ThreadsResource, 1);
+        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(kMaxHeaderPixels));
+        SetMagickResourceLimit(WidthResource, 1 << 18);
+        SetMagickResourceLimit(HeightResource, 1 << 18);
+        // Heap for the pixel cache; no memory-mapped or disk cache beyond it, so a huge picture fails
+        // instead of filling the disk.
+        SetMagickResourceLimit(MemoryResource, 320ll << 20);
+        SetMagickResourceLimit(MapResource, 0);
+        SetMagickResourceLimit(DiskResource, 0);
+    });
+}
+
+struct ImageInfoDeleter {
+    void operator()(ImageInfo* info) const { DestroyImageInfo(info); }
+};
+struct ImageDeleter {
+    void operator()(Image* image) const { DestroyImageList(image); }
+};
+using ImageInfoPtr = std::unique_ptr<ImageInfo, ImageInfoDeleter>;
+using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
+
+class Exception {
+  public:
+    Exception() { GetExceptionInfo(&info_); }
+    Exception(const Exception&) = delete;
+    Exception& operator=(const Exception&) = delete;
+    ~Exception() { DestroyExceptionInfo(&info_); }
+    ExceptionInfo* get() { return &info_; }
+    // Errors fail the read, and so do the warnings that mean missing or damaged data (GraphicsMagick
+    // reports some truncation as a warning and hands back a partly grey picture).
+    bool Failed() const {
+        switch (info_.severity) {
+            case UndefinedException:
+                return false;
+            case CorruptImageWarning:
+            case BlobWarning:
+            case StreamWarning:
+            case CacheWarning:
+            case ResourceLimitWarning:
+                return true;
+            default:
+                return info_.severity >= ErrorException;
+        }
+    }
+
+  private:
+    ExceptionInfo info_;
+};
+
+class MagickDecoder : public Decoder {
+  public:
+    MagickDecoder(std::vector<std::uint8_t> bytes, ImageInfoPtr info, int width, int height, int orientation)
+        : bytes_(std::move(bytes)),
+          info_(std::move(info)),
+          width_(width),
+          height_(height),
+          orientation_(orientation) {}
+
+    int StoredWidth() const override { return width_; }
+    int StoredHeight() const override { return height_; }
+    int Orientation() const override { return orientation_; }
+
+    bool Decode(int /*minWidth*/, int /*minHeight*/, Bitmap& out) override {
+        Exception exception;
+        ImagePtr image(BlobToImage(info_.get(), bytes_.data(), bytes_.size(), exception.get()));
+        if (!image || exception.Failed() || image->exception.severity >= ErrorException) {
+            return false;
+        }
+        const int w = static_cast<int>(image->columns);
+        const int h = static_cast<int>(image->rows);
+        if (w != width_ || h != height_ || !Allocate(out, w, h)) {
+            return false;
+        }
+        if (!image->matte) {
+            return DispatchImage(image.get(), 0, 0, image->columns, image->rows, "BGR", CharPixel,
+                                 out.bgr.data(), exception.get()) == MagickPass;
+        }
+        // Transparency is flattened onto black.
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
+        for (int y = 0; y < h; ++y) {
+            if (DispatchImage(image.get(), 0, y, image->columns, 1, "BGRA", CharPixel, row.data(),
+                              exception.get()) != MagickPass) {
+                return false;
+            }
+            std::uint8_t* d = out.Row(y);
+            for (int x = 0; x < w; ++x) {
+                const unsigned a = row[static_cast<std::size_t>(x) * 4 + 3];
+                for (int c = 0; c < 3; ++c) {
+                    d[x * 3 + c] =
+                        static_cast<std::uint8_t>((row[static_cast<std::size_t>(x) * 4 + c] * a + 127) / 255);
+                }
+            }
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    ImageInfoPtr info_;
+    int width_;
+    int height_;
+    int orientation_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format) {
+    InitMagickOnce();
+    ImageInfoPtr info(CloneImageInfo(nullptr));
+    if (!info) {
+        return nullptr;
+    }
+    std::strncpy(info->magick, format, MaxTextExtent - 1);
+    info->affirm = MagickTrue;  // the coder we detected, never one guessed from a name
+    info->subimage = 0;         // first frame or page only
+    info->subrange = 1;
+    Exception exception;
+    ImagePtr header(PingBlob(info.get(), bytes.data(), bytes.size(), exception.get()));
+    if (!header || exception.Failed()) {
+        return nullptr;
+    }
+    const unsigned long w = header->columns;
+    const unsigned long h = header->rows;
+    if (w == 0 || h == 0 || w > (1ul << 18) || h > (1ul << 18) ||
+        static_cast<std::uint64_t>(w) * h > kMaxHeaderPixels) {
+        return nullptr;
+    }
+    int orientation = 1;
+    if (std::strcmp(format, "TIFF") == 0) {
+        orientation = TiffOrientation(bytes.data(), bytes.size());
+    } else if (std::strcmp(format, "JPEG") == 0) {
+        orientation = ScanJpegMarkers(bytes.data(), bytes.size()).orientation;
+    }
+    return std::make_unique<MagickDecoder>(std::move(bytes), std::move(info), static_cast<int>(w),
+                                           static_cast<int>(h), orientation);
+}
+
+}  // namespace gravlet
