@@ -1,0 +1,210 @@
+#include "shell/CTrayFrame.h"
+
+#include "dialogs/CAboutDlg.h"
+#include "res/Resources.h"
+#include "settings/AutoRun.h"
+#include "settings/RotationSettingsStore.h"
+#include "settings/WallpaperBackup.h"
+
+namespace murello {
+
+std::string CutTip(std::string_view text) {
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < kMaxTipCharacters; ++count) {
+        ++pos;
+        // Continuation bytes belong to the character just started.
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0u) == 0x80u) {
+            ++pos;
+        }
+    }
+    return std::string(text.substr(0, pos));
+}
+
+CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
+    // 1. StartPath empty and the count at 0: the members' own initial values.
+    m_Settings.StartPath.clear();
+    // 2. Before anything of ours can change the wallpaper.
+    BackupOriginalWallpaper(ports_.profile, ports_.desktop);
+    // 3.
+    m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
+    // 4-6. The window: never shown, so creating it is OnCreate's work alone.
+    OnCreate();
+    // 7. The worker, last, on the loaded settings.
+    PublishSettings();
+    if (ports_.makeWorker) {
+        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
+                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare});
+    }
+    if (m_Worker) {
+        m_Worker->Start();
+    }
+}
+
+CTrayFrame::~CTrayFrame() {
+    // A frame dropped without Exit still ends its worker before the settings it reads go away.
+    if (m_Worker) {
+        m_Worker->Stop();
+    }
+}
+
+int CTrayFrame::OnCreate() {
+    windowExists_ = true;
+    AddTrayIcon();
+    m_Timer.SetTimerId(ports_.ui.SetTimer(IDT_INTERVAL, kTimerPeriodMs));
+    ports_.state.g_pTrayFrame = this;
+    return 0;
+}
+
+void CTrayFrame::PublishSettings() {
+    m_Shared.SetStartPath(m_Settings.StartPath);
+    m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
+    m_Shared.SetLayout(m_Settings.Layout);
+}
+
+void CTrayFrame::AddTrayIcon() {
+    m_TrayIconData = TrayIconData{};
+    m_TrayIconData.szTip = CutTip(res::LoadString(res::IDS_APP_TITLE));
+    ports_.tray.Add(kTrayIconId, m_TrayIconData.szTip);
+}
+
+void CTrayFrame::SetTrayTip(std::string_view tip) {
+    // A tip that was on its way while the window went is dropped.
+    if (!windowExists_) {
+        return;
+    }
+    m_TrayIconData = TrayIconData{};
+    m_TrayIconData.szTip = CutTip(tip);
+    ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
+}
+
+void CTrayFrame::OnTimer(unsigned nIDEvent) {
+    if (!windowExists_) {
+        return;
+    }
+    m_Timer.OnTimer(nIDEvent, m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds);
+}
+
+long CTrayFrame::OnTrayNotify(unsigned wParam, long lParam) {
+    if (wParam != kTrayIconId || !windowExists_) {
+        return 1;
+    }
+    if (lParam == kWmLButtonDblClk && ports_.state.g_bPropertiesOpen == 0) {
+        OnProperties();
+    } else if (lParam == kWmRButtonUp) {
+        ports_.tray.ShowMenu(res::IDR_TRAYMENU);
+    }
+    return 1;
+}
+
+bool CTrayFrame::OnCommand(int id) {
+    switch (id) {
+        case res::ID_PROPERTIES:
+            OnProperties();
+            return true;
+        case res::ID_HIDE:
+            OnHide();
+            return true;
+        case res::ID_APP_ABOUT:
+            OnAppAbout();
+            return true;
+        case res::ID_EXIT:
+            OnExit();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CTrayFrame::OnProperties() {
+    if (ports_.state.g_bPropertiesOpen == 1 || !windowExists_) {
+        return;
+    }
+    ports_.state.g_bPropertiesOpen = 1;
+    CPropertiesDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
+    dialog.m_IncludeSubfolders = m_Settings.IncludeSubfolders;
+    dialog.m_AutoRun = m_Settings.AutoRun;
+    dialog.m_Minute = static_cast<std::uint32_t>(m_Settings.Minute);
+    dialog.m_Hour = static_cast<std::uint32_t>(m_Settings.Hour);
+    dialog.m_StartPath = m_Settings.StartPath;
+    dialog.m_Layout = m_Settings.Layout;
+    dialog.m_Seconds = static_cast<std::uint32_t>(m_Settings.Seconds);
+    dialog.SetOwner(this);
+    if (dialog.DoModal() == kIdOk) {
+        ApplySettings(&dialog);
+    }
+    ports_.state.g_bPropertiesOpen = 0;
+}
+
+void CTrayFrame::OnAppAbout() {
+    CAboutDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
+    dialog.DoModal();
+}
+
+// The window is never shown, so hiding it is nothing: "Close" only dismisses the menu.
+void CTrayFrame::OnHide() {}
+
+void CTrayFrame::OnClose() {
+    OnHide();
+}
+
+void CTrayFrame::OnExit() {
+    DestroyWindow(true);
+}
+
+void CTrayFrame::OnEndSession() {
+    DestroyWindow(false);
+}
+
+void CTrayFrame::DestroyWindow(bool askToRestore) {
+    if (!windowExists_) {
+        return;
+    }
+    OnDestroy(askToRestore);
+    windowExists_ = false;
+    ports_.ui.Quit();
+}
+
+void CTrayFrame::OnDestroy(bool askToRestore) {
+    if (m_Timer.TimerId() != 0) {
+        ports_.ui.KillTimer(m_Timer.TimerId());
+    }
+    // Joined before the question, so no picture can land after a restore.
+    if (m_Worker) {
+        m_Worker->Stop();
+    }
+    if (askToRestore && ports_.ui.MessageBox(std::string(kExitQuestion), std::string(kExitCaption),
+                                             kMbYesNo | kMbIconInformation) == kIdYes) {
+        RestoreOriginalWallpaper(ports_.profile, ports_.desktop);
+    }
+    ports_.tray.Remove(kTrayIconId);
+}
+
+void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
+    // After Exit the worker is gone for good; nothing may start it again.
+    if (dialog == nullptr || !windowExists_) {
+        return;
+    }
+    // 1. Taken over without a restart.
+    m_Settings.IncludeSubfolders = dialog->m_IncludeSubfolders;
+    m_Settings.AutoRun = dialog->m_AutoRun;
+    m_Settings.Minute = static_cast<std::int32_t>(dialog->m_Minute);
+    m_Settings.Hour = static_cast<std::int32_t>(dialog->m_Hour);
+    m_Settings.Layout = dialog->m_Layout;
+    m_Settings.Seconds = static_cast<std::int32_t>(dialog->m_Seconds);
+    m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
+    m_Shared.SetLayout(m_Settings.Layout);
+    // 2. Exact, case-sensitive, byte for byte.
+    if (m_Settings.StartPath != dialog->m_StartPath) {
+        m_Settings.StartPath = dialog->m_StartPath;
+        m_Shared.SetStartPath(m_Settings.StartPath);
+        if (m_Worker) {
+            m_Worker->Restart();
+        }
+    }
+    // 3. Every call, changed or not.
+    UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
+    // 4. All seven values.
+    SaveRotationSettings(ports_.profile, m_Settings);
+}
+
+}  // namespace murello
