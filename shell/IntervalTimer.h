@@ -14,7 +14,7 @@ inline constexpr unsigned kTimerPeriodMs = 1000;
 std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32_t seconds);
 
 class IntervalTimer {
-public:
+  public:
     explicit IntervalTimer(Event& tick) : tick_(tick) {}
 
     // m_nTimerId: what SetTimer returned (IDT_INTERVAL, or 0 on failure).
@@ -25,7 +25,7 @@ public:
     // OnTimer's counting. Returns true when this tick released the worker.
     bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
 
-private:
+  private:
     Event& tick_;
     unsigned timerId_ = 0;
     std::uint64_t elapsed_ = 0;
