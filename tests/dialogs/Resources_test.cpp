@@ -1,0 +1,73 @@
+#include "res/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace murello {
+namespace {
+
+std::vector<int> TabOrder(const res::DialogTemplate& d) {
+    std::vector<int> ids;
+    for (const auto& c : d.controls) {
+        if ((c.style & res::kWsTabStop) != 0) {
+            ids.push_back(c.id);
+        }
+    }
+    return ids;
+}
+
+TEST(Resources, PropertiesTabOrderRunsHoursMinutesSeconds) {
+    EXPECT_EQ(TabOrder(res::kPropertiesDialog),
+              (std::vector<int>{2012, 1002, 2013, 2015, 2014, 2016, 2011, 1, 2, 3003}));
+    EXPECT_EQ(TabOrder(res::kAboutDialog), (std::vector<int>{2, 2017, 4009, 2004, 2021, 2022, 4003}));
+}
+
+TEST(Resources, LayoutGroupIsTheFourButtonsInTemplateOrder) {
+    const auto group = res::FindRadioGroup(res::kPropertiesDialog, res::IDC_LAYOUT_CENTER);
+    ASSERT_EQ(group.count, 4);
+    EXPECT_EQ(std::vector<int>(group.ids.begin(), group.ids.begin() + 4),
+              (std::vector<int>{2008, 2007, 2009, 2010}));
+    EXPECT_EQ(res::FindRadioGroup(res::kPropertiesDialog, res::IDC_FOLDER).count, 0);
+}
+
+TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
+    for (const auto* d : res::kDialogs) {
+        std::set<int> seen;
+        for (const auto& c : d->controls) {
+            if (c.id != res::IDC_STATIC) {
+                EXPECT_TRUE(seen.insert(c.id).second) << d->id << " " << c.id;
+                EXPECT_EQ(res::FindControl(*d, c.id), &c);
+            }
+        }
+        EXPECT_EQ(res::FindDialog(d->id), d);
+    }
+    EXPECT_EQ(res::FindDialog(999), nullptr);
+}
+
+TEST(Resources, MenuStringsIconAndBitmap) {
+    const auto* menu = res::FindMenu(149);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 5u);
+    EXPECT_EQ(menu->items[0].command, 32776);
+    EXPECT_EQ(menu->items[1].command, 32774);
+    EXPECT_EQ(menu->items[2].command, 57664);
+    EXPECT_TRUE(menu->items[3].separator);
+    EXPECT_EQ(menu->items[4].text, "Exit");
+    EXPECT_EQ(menu->items[4].command, 32775);
+    EXPECT_EQ(res::LoadString(128), "Murello");
+    EXPECT_EQ(res::LoadString(101), "&About Murello...");
+    EXPECT_EQ(res::LoadString(57344), "");  // no application-title string
+    EXPECT_EQ(res::kPicture.width, 130);
+    EXPECT_EQ(res::kPicture.height, 210);
+    EXPECT_EQ(res::kPicture.bitsPerPixel, 8);
+    EXPECT_EQ(res::kMainIcon.sizes, (std::array<int, 2>{32, 16}));
+    EXPECT_EQ(res::kPropertiesDialog.cx, 273);
+    EXPECT_EQ(res::kPropertiesDialog.cy, 174);
+    EXPECT_EQ(res::kAboutDialog.cx, 216);
+    EXPECT_EQ(res::kAboutDialog.cy, 130);
+}
+
+}  // namespace
+}  // namespace murello
