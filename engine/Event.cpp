@@ -39,6 +39,38 @@ bool Event::Poll() {
     return true;
 }
 
+// Called with mutex_ held after a wait ended.
+bool Event::TakeUnlessStopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) {
+        if (signalled_) {
+            // The notification that woke us may have been meant for another waiter: pass it on.
+            cv_.notify_one();
+        }
+        return false;
+    }
+    if (!signalled_) {
+        return false;
+    }
+    signalled_ = false;
+    return true;
+}
+
+bool Event::Wait(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!stop.stop_requested()) {
+        cv_.wait(lock, stop, [this] { return signalled_; });
+    }
+    return TakeUnlessStopped(stop);
+}
+
+bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!stop.stop_requested()) {
+        cv_.wait_for(lock, stop, timeout, [this] { return signalled_; });
+    }
+    return TakeUnlessStopped(stop);
+}
+
 Event& TickEvent() {
     static Event event;
     return event;

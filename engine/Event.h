@@ -4,11 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace murello {
 
 class Event {
-public:
+  public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -23,9 +24,17 @@ public:
     // Zero time-out wait.
     bool Poll();
 
-private:
+    // The same waits, also ended by a stop request on stop. They give true only when they took the set;
+    // a waiter that is being stopped never takes it, so the set stays for the waiter that goes on.
+    bool Wait(std::stop_token stop);
+    bool WaitFor(std::chrono::milliseconds timeout, std::stop_token stop);
+
+  private:
+    bool TakeUnlessStopped(const std::stop_token& stop);
+
     std::mutex mutex_;
-    std::condition_variable cv_;
+    // _any: only it can wait on a stop token as well.
+    std::condition_variable_any cv_;
     bool signalled_ = false;
 };
 

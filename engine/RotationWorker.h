@@ -1,6 +1,8 @@
 #pragma once
 // The rotation worker as the shell drives it: started once, restarted on a change of folder, stopped
-// and joined at exit. Declared here so the shell can build against it; implemented with the walk.
+// and joined at exit.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +19,8 @@
 namespace murello {
 
 // Converts one picture (source, output) and gives the output path back, or nothing on failure.
-using PrepareFn = std::function<std::optional<std::string>(const std::string& source, const std::string& output)>;
+using PrepareFn =
+    std::function<std::optional<std::string>(const std::string& source, const std::string& output)>;
 
 struct WorkerPorts {
     SharedSettings& settings;
@@ -30,24 +33,35 @@ struct WorkerPorts {
     PrepareFn prepare;
 };
 
+struct WorkerOptions {
+    // The longest output path and file name (UTF-8 bytes) the file system takes. A picture whose bitmap
+    // would not fit is passed over. Linux: PATH_MAX less its zero, NAME_MAX.
+    std::size_t maxPathBytes = 4095;
+    std::size_t maxNameBytes = 255;
+    // A walk that showed no picture is followed by this pause (cut short by a tick or a stop).
+    std::chrono::milliseconds idlePause{1000};
+};
+
 class RotationWorker {
-public:
-    explicit RotationWorker(WorkerPorts ports);
+  public:
+    explicit RotationWorker(WorkerPorts ports, WorkerOptions options = {});
     ~RotationWorker();  // stops and joins
     RotationWorker(const RotationWorker&) = delete;
     RotationWorker& operator=(const RotationWorker&) = delete;
 
-    // Starts a worker on the current settings.
+    // Starts a worker on the current settings, unless one is already going on.
     void Start();
-    // The folder changed: the running worker is told to end (its own stop token) and a new one starts
-    // on the new folder at once. Exactly one goes on.
+    // The folder changed (store the new StartPath first): the running worker is told to end (its own
+    // stop token) and a new one starts on the new folder at once. Exactly one goes on. A pending tick is
+    // cleared, so the new folder's first picture stays up for a whole interval; RestartEvent is not used.
+    // Does not wait for the old worker: it may still finish a conversion, but applies nothing more.
     void Restart();
-    // Stops and joins every worker. After it returns no picture is applied.
+    // Stops and joins every worker. After it returns no picture is applied and no tip is posted.
     void Stop();
     // Workers whose thread has not yet finished (for tests and diagnostics).
     int RunningWorkers() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

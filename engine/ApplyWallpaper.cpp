@@ -1,0 +1,44 @@
+#include "engine/ApplyWallpaper.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/PathText.h"
+#include "ports/Layout.h"
+#include "ports/RegistryHive.h"
+
+namespace murello {
+
+std::int32_t TileValue(std::int32_t layout) {
+    // Only a real tile request tiles; the old rule passed negative layouts through as the tile value.
+    return layout == LayoutTile ? 1 : 0;
+}
+
+namespace {
+
+void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
+    // REG_SZ data carries its terminating zero.
+    key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                 static_cast<std::uint32_t>(text.size() + 1));
+}
+
+}  // namespace
+
+void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout) {
+    std::error_code error;
+    if (!std::filesystem::exists(PathFromUtf8(path), error)) {
+        return;
+    }
+    const std::int32_t tile = TileValue(layout);
+    if (std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey()) {
+        SetText(*key, "Wallpaper", path);
+        // The registry stores numbers little-endian, whatever the machine.
+        const std::array<std::uint8_t, 4> style = {1, 0, 0, 0};
+        key->SetValue("WallpaperStyle", kRegDword, style.data(), static_cast<std::uint32_t>(style.size()));
+        SetText(*key, "TileWallpaper", std::to_string(tile));
+    }
+    desktop.SetDeskWallpaper(tile, path);
+}
+
+}  // namespace murello

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ports/DesktopWallpaper.h"
+
+namespace murello {
+
+// The "TileWallpaper" value for a layout: 1 for LayoutTile, 0 for everything else (negative values from
+// an edited profile included).
+std::int32_t TileValue(std::int32_t layout);
+
+// Makes the bitmap at path the wallpaper: writes "Wallpaper", "WallpaperStyle" and "TileWallpaper" to the
+// desktop key, in that order, then shows it now. Does nothing when no file is at path.
+void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout);
+
+}  // namespace murello

@@ -1,0 +1,222 @@
+#include "engine/FolderWalk.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "engine/ApplyWallpaper.h"
+#include "engine/PathText.h"
+
+namespace murello {
+
+namespace fs = std::filesystem;
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first) {
+    for (std::size_t i = first; i < ExtensionTable.size(); ++i) {
+        if (upperPath.find(ExtensionTable[i]) != std::string_view::npos) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string OutputFileName(std::string_view upperSource) {
+    const std::string name = Utf8FromPath(PathFromUtf8(upperSource).filename());
+    if (name.empty()) {
+        return name;
+    }
+    const std::size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".bmp";
+}
+
+namespace {
+
+// Whether path is base or lies below it (both canonical).
+bool IsWithin(const fs::path& path, const fs::path& base) {
+    if (base.empty()) {
+        return false;
+    }
+    auto [baseEnd, pathEnd] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+    // A trailing separator of base shows as an empty last component.
+    return baseEnd == base.end() || (std::next(baseEnd) == base.end() && baseEnd->empty());
+}
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code error;
+    fs::path canonical = fs::canonical(path, error);
+    return error ? fs::path() : canonical;
+}
+
+// Deletes everything in folder that is not a directory; failures are ignored.
+void EmptyFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        if (!it->is_directory(kindError)) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+// Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the
+// entry's listed name for the tip.
+WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                    WalkContext& context) {
+    std::error_code error;
+    if (!fs::exists(PathFromUtf8(source), error)) {
+        return WalkEnd::Finished;
+    }
+    const std::string outputName = OutputFileName(upperSource);
+    const std::string output = Utf8FromPath(context.wallpaperFolder / PathFromUtf8(outputName));
+    if (outputName.empty() || outputName.size() > context.options.maxNameBytes ||
+        output.size() > context.options.maxPathBytes) {
+        // A name cut to fit would be a wrong name: passed over like a missing source.
+        return WalkEnd::Finished;
+    }
+    const WorkerPorts& ports = context.ports;
+    {
+        std::lock_guard lock(context.desktopLock);
+        if (context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+        EmptyFolder(context.wallpaperFolder);
+        const std::optional<std::string> bitmap = ports.prepare(source, output);
+        // Checked right before applying: a worker being stopped (for a new folder, or before the user's
+        // wallpaper is put back) applies nothing more and names nothing more.
+        if (context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+        if (bitmap) {
+            ApplyWallpaper(ports.desktop, *bitmap, ports.settings.Layout());
+        }
+        ports.tips.PostTip("Wallpaper - " + listedName);
+    }
+    context.showedPicture = true;
+    if (!context.awaitTick() || context.stop.stop_requested()) {
+        return WalkEnd::Stopped;
+    }
+    return WalkEnd::Finished;
+}
+
+WalkEnd MatchFile(const fs::path& path, const std::string& listedName, WalkContext& context) {
+    const std::string full = Utf8FromPath(path);
+    const std::string upper = UpperAscii(full);
+    std::optional<std::size_t> ending = MatchEnding(upper);
+    if (ending == 0) {
+        std::string target = full;
+        context.ports.links.ResolveShortcut(target);
+        const std::string upperTarget = UpperAscii(target);
+        if (MatchEnding(upperTarget, 1)) {
+            return ShowPicture(target, upperTarget, listedName, context);
+        }
+        ending = MatchEnding(upper, 1);
+    }
+    if (ending) {
+        return ShowPicture(full, upper, listedName, context);
+    }
+    return WalkEnd::Finished;
+}
+
+// Whether the walk goes into the subfolder at path, reached from the folder whose canonical path is
+// parentCanonical. Records the link targets it follows.
+bool EnterSubfolder(const fs::path& path, const fs::path& parentCanonical, fs::path& canonical,
+                    WalkContext& context) {
+    canonical = Canonical(path);
+    if (canonical.empty() || canonical == context.wallpaperFolder) {
+        return false;
+    }
+    if (canonical == parentCanonical / path.filename()) {
+        return true;  // a plain subfolder: a tree has no loops
+    }
+    // Reached through a link or junction: taken only when it leads outside everything walked so far.
+    if (IsWithin(canonical, context.startCanonical)) {
+        return false;
+    }
+    for (const fs::path& followed : context.followedLinks) {
+        if (IsWithin(canonical, followed)) {
+            return false;
+        }
+    }
+    context.followedLinks.push_back(canonical);
+    return true;
+}
+
+}  // namespace
+
+WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContext& context) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code kindError;
+        if (it->is_directory(kindError)) {
+            fs::path subCanonical;
+            if (context.ports.settings.IncludeSubfolders() != 0 &&
+                EnterSubfolder(path, canonical, subCanonical, context) &&
+                WalkFolder(path, subCanonical, context) == WalkEnd::Stopped) {
+                return WalkEnd::Stopped;
+            }
+        } else if (MatchFile(path, Utf8FromPath(path.filename()), context) == WalkEnd::Stopped) {
+            return WalkEnd::Stopped;
+        }
+        if (context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+    }
+    return WalkEnd::Finished;
+}
+
+WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
+    context.showedPicture = false;
+    context.followedLinks.clear();
+    const fs::path start = PathFromUtf8(startPath);
+    context.startCanonical = Canonical(start);
+    if (context.startCanonical.empty() || context.startCanonical == context.wallpaperFolder) {
+        return WalkEnd::Finished;
+    }
+    return WalkFolder(start, context.startCanonical, context);
+}
+
+unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
+                            std::mutex& desktopLock) {
+    try {
+        fs::path wallpaperFolder = PathFromUtf8(ports.paths.WallpaperFolder());
+        std::error_code error;
+        fs::create_directories(wallpaperFolder, error);
+        const fs::path canonical = Canonical(wallpaperFolder);
+        WalkContext context{
+            .ports = ports,
+            .options = options,
+            .stop = stop,
+            .awaitTick = [&ports, stop] { return ports.tick.Wait(stop); },
+            .desktopLock = desktopLock,
+            .wallpaperFolder = canonical.empty() ? fs::absolute(wallpaperFolder, error) : canonical,
+        };
+        while (!stop.stop_requested()) {
+            ports.threads.SetLowestPriority();
+            if (WalkOnce(ports.settings.StartPath(), context) == WalkEnd::Stopped) {
+                return 0;
+            }
+            if (!context.showedPicture) {
+                // Nothing to show: no busy loop, but a folder that appears is still taken up soon.
+                ports.tick.WaitFor(options.idlePause, stop);
+            }
+        }
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace murello

@@ -1,0 +1,63 @@
+#pragma once
+// The folder walk of one worker: listing, matching against ExtensionTable, naming the bitmap, and
+// showing one picture.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/RotationWorker.h"
+
+namespace murello {
+
+// Tried in this order; the first is a shortcut, the other six are the picture endings.
+inline constexpr std::array<std::string_view, 7> ExtensionTable = {".LNK", ".BMP", ".GIF", ".JPG",
+                                                                   ".TIF", ".PCX", ".TGA"};
+
+// ASCII letters upper-cased; every other byte (UTF-8 sequences included) left as it is.
+std::string UpperAscii(std::string_view text);
+
+// The index of the first ending of ExtensionTable, from first on, contained anywhere in upperPath.
+std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first = 0);
+
+// The bitmap's file name for an upper-cased source path: its file name with the part from the last "."
+// replaced by ".bmp" (appended when there is no "."). Empty when the path has no file name.
+std::string OutputFileName(std::string_view upperSource);
+
+enum class WalkEnd { Finished, Stopped };
+
+struct WalkContext {
+    const WorkerPorts& ports;
+    WorkerOptions options;
+    std::stop_token stop;
+    // Waits for the next tick after a picture; false when the worker is being stopped.
+    std::function<bool()> awaitTick;
+    // Held while the wallpaper folder is emptied, a picture converted and applied and its tip posted, so
+    // that an old worker that is still converting never meets the new one there.
+    std::mutex& desktopLock;
+    std::filesystem::path wallpaperFolder;
+
+    // Per walk: where it started, the link targets followed, whether a picture was shown.
+    std::filesystem::path startCanonical{};
+    std::vector<std::filesystem::path> followedLinks{};
+    bool showedPicture = false;
+};
+
+// One walk over startPath (UTF-8), with subfolders while IncludeSubfolders is set.
+WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
+
+// Walks one folder and, through itself, its subfolders; canonical is the folder's resolved path.
+WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
+                   WalkContext& context);
+
+// The worker's thread: walks for ever until stop. 0 when stopped, 1 when an exception left the walk.
+unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
+                            std::mutex& desktopLock);
+
+}  // namespace murello
