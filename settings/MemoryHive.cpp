@@ -1,29 +1,13 @@
 #include "settings/MemoryHive.h"
 
+#include "settings/RegistryValue.h"
+
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace murello {
 
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = LowerAscii(c);
-    }
-    return out;
-}
 
 // Components of a '\'-separated path; empty components are ignored.
 std::vector<std::string_view> Split(std::string_view path) {
@@ -62,7 +46,7 @@ struct MemoryHive::Node {
 
     std::shared_ptr<Node> Child(std::string_view childName) const {
         for (const auto& c : children) {
-            if (SameName(c->name, childName)) {
+            if (SameRegName(c->name, childName)) {
                 return c;
             }
         }
@@ -79,7 +63,7 @@ struct MemoryHive::Node {
     }
     Value* Find(std::string_view valueName) {
         for (auto& [n, v] : values) {
-            if (SameName(n, valueName)) {
+            if (SameRegName(n, valueName)) {
                 return &v;
             }
         }
@@ -103,7 +87,7 @@ struct MemoryHive::State {
     int openCount = 0;
 
     bool Fails(const std::string& fullPath) const {
-        const std::string lower = Lower(fullPath);
+        const std::string lower = LowerRegName(fullPath);
         return std::any_of(failedPaths.begin(), failedPaths.end(), [&](const std::string& f) {
             return lower == f ||
                    (lower.size() > f.size() && lower.compare(0, f.size(), f) == 0 && lower[f.size()] == '\\');
@@ -139,26 +123,7 @@ class MemoryKey : public RegistryKey {
         if (v == nullptr) {
             return kErrorFileNotFound;
         }
-        if (type != nullptr) {
-            *type = v->type;
-        }
-        const auto needed = static_cast<std::uint32_t>(v->bytes.size());
-        if (size == nullptr) {
-            return kErrorSuccess;
-        }
-        if (data == nullptr) {
-            *size = needed;
-            return kErrorSuccess;
-        }
-        if (*size < needed) {
-            *size = needed;
-            return kErrorMoreData;
-        }
-        if (needed != 0) {
-            std::memcpy(data, v->bytes.data(), needed);
-        }
-        *size = needed;
-        return kErrorSuccess;
+        return AnswerQuery(v->type, v->bytes, type, data, size);
     }
 
     RegStatus SetValue(std::string_view name, std::uint32_t type, const std::uint8_t* data,
@@ -265,7 +230,7 @@ void MemoryHive::RemoveKey(std::string_view path) {
         return;
     }
     auto& ch = parent->children;
-    ch.erase(std::remove_if(ch.begin(), ch.end(), [&](const auto& c) { return SameName(c->name, last); }),
+    ch.erase(std::remove_if(ch.begin(), ch.end(), [&](const auto& c) { return SameRegName(c->name, last); }),
              ch.end());
 }
 
@@ -296,7 +261,7 @@ void MemoryHive::RemoveValue(std::string_view path, std::string_view name) {
         return;
     }
     auto& vs = node->values;
-    vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const auto& p) { return SameName(p.first, name); }),
+    vs.erase(std::remove_if(vs.begin(), vs.end(), [&](const auto& p) { return SameRegName(p.first, name); }),
              vs.end());
 }
 
@@ -358,7 +323,7 @@ int MemoryHive::OpenCount() const {
 
 void MemoryHive::FailOpen(std::string_view path) {
     std::lock_guard lock(state_->mutex);
-    state_->failedPaths.push_back(Lower(Join("", path)));
+    state_->failedPaths.push_back(LowerRegName(Join("", path)));
 }
 
 void MemoryHive::FailWrites(bool fail) {

@@ -2,6 +2,7 @@
 // The per-user profile: HKEY_CURRENT_USER\Software\<registry key>\<application name>\<section>, read and
 // written through four operations that open the key path afresh each time.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,26 +12,36 @@
 namespace murello {
 
 class ProfileStore {
-public:
+  public:
     explicit ProfileStore(RegistryHive& hive);
 
-    // The application name: the module path's file name without its extension.
+    // The application name: the module path's file name without its extension. The extension is looked
+    // for in the file name only, so a dot in a folder name ("/home/jo.doe/bin/murello") is no extension.
     static std::string ApplicationNameFromModulePath(std::string_view modulePath);
 
     void SetApplicationName(std::string name);
     const std::string& ApplicationName() const { return appName_; }
-    // From here on the profile lives under Software\<keyName>\<application name>.
+    // From here on the profile lives under Software\<keyName>\<application name>. Until it is called
+    // every operation fails (reads give their defaults): there is no other profile to fall back on.
     void SetRegistryKey(std::string keyName);
     const std::string& RegistryKeyName() const { return keyName_; }
 
+    // Each operation opens Software (never created), then creates or opens <registry key>, <application
+    // name> and the section, and closes every key before it returns. A failed read gives the default.
+    // A 4-byte read: longer data gives the default, shorter data is padded with zero bytes.
     std::uint32_t GetProfileInt(std::string_view section, std::string_view entry, std::int32_t defaultValue);
     // No default (nullopt) means the empty text.
     std::string GetProfileString(std::string_view section, std::string_view entry,
                                  const std::optional<std::string>& defaultValue);
+    // The text up to its first zero byte; nullopt when the value is missing or cannot be read.
+    std::optional<std::string> ReadProfileString(std::string_view section, std::string_view entry);
+    // REG_DWORD of 4 bytes; REG_SZ of the text's length plus 1. False when the key or the write failed.
     bool WriteProfileInt(std::string_view section, std::string_view entry, std::int32_t value);
     bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
 
-private:
+  private:
+    RegStatus OpenSection(std::string_view section, std::unique_ptr<RegistryKey>& out);
+
     RegistryHive& hive_;
     std::string keyName_;
     std::string appName_;

@@ -1,0 +1,21 @@
+#include "settings/AutoRun.h"
+
+#include <string>
+
+namespace murello {
+
+void UpdateAutoRun(AutoRunStore& store, const PlatformPaths& paths, std::int32_t autoRun) {
+    if (autoRun != 0) {
+        const std::string exe = paths.ExecutablePath();
+        // An entry that starts nothing would be worse than none.
+        if (!exe.empty()) {
+            store.Create(exe);
+        }
+        return;
+    }
+    if (store.Exists()) {
+        store.Remove();
+    }
+}
+
+}  // namespace murello
