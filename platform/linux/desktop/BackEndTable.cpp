@@ -1,0 +1,71 @@
+#include "platform/linux/desktop/BackEnd.h"
+#include "platform/linux/desktop/GSettingsBackEnd.h"
+#include "platform/linux/desktop/KdeBackEnd.h"
+#include "platform/linux/desktop/SwayBackEnd.h"
+#include "platform/linux/desktop/X11RootBackEnd.h"
+#include "platform/linux/desktop/XfceBackEnd.h"
+
+namespace murello::linuxdesktop {
+
+namespace {
+
+bool AnyDesktop(const Environment& env, std::initializer_list<std::string_view> names) {
+    for (auto n : names) {
+        if (env.IsDesktop(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<BackEndRow> DefaultBackEndTable() {
+    return {
+        {"kde",
+         [](const Environment& env) {
+             return AnyDesktop(env, {"kde", "plasma", "plasmawayland"}) ||
+                    env.HasBusName("org.kde.plasmashell");
+         },
+         [](const Environment&) { return MakeKdeBackEnd(); }},
+        {"cinnamon",
+         [](const Environment& env) {
+             return AnyDesktop(env, {"x-cinnamon", "cinnamon"});
+         },
+         [](const Environment&) { return MakeGSettingsBackEnd(CinnamonLayout()); }},
+        {"mate", [](const Environment& env) { return AnyDesktop(env, {"mate"}); },
+         [](const Environment&) { return MakeGSettingsBackEnd(MateLayout()); }},
+        {"xfce",
+         [](const Environment& env) {
+             return AnyDesktop(env, {"xfce", "xubuntu"});
+         },
+         [](const Environment&) { return MakeXfceBackEnd(); }},
+        // GNOME and the desktops that keep its settings (Unity, Budgie, Pantheon, ...).
+        {"gnome",
+         [](const Environment& env) {
+             return AnyDesktop(env, {"gnome", "gnome-classic", "gnome-flashback", "ubuntu", "unity", "budgie",
+                                     "budgie-desktop", "pantheon", "pop"});
+         },
+         [](const Environment&) { return MakeGSettingsBackEnd(GnomeLayout()); }},
+        {"sway",
+         [](const Environment& env) {
+             return env.Has("SWAYSOCK") ||
+                    AnyDesktop(env, {"sway", "wlroots", "river", "hyprland", "labwc", "wayfire"});
+         },
+         [](const Environment&) { return MakeSwayBackEnd(); }},
+        {"x11", [](const Environment& env) { return env.Has("DISPLAY"); },
+         [](const Environment& env) { return MakeX11RootBackEnd(env.Get("DISPLAY")); }},
+    };
+}
+
+std::vector<const BackEndRow*> DetectBackEnds(const std::vector<BackEndRow>& table, const Environment& env) {
+    std::vector<const BackEndRow*> rows;
+    for (const auto& row : table) {
+        if (row.detect(env)) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+}  // namespace murello::linuxdesktop

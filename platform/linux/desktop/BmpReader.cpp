@@ -1,0 +1,109 @@
+#include "platform/linux/desktop/BmpReader.h"
+
+#include <fstream>
+#include <limits>
+
+namespace murello::linuxdesktop {
+
+namespace {
+
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+bool Fail(std::string& error, const char* why) {
+    error = why;
+    return false;
+}
+
+}  // namespace
+
+bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& error) {
+    constexpr std::size_t kFileHeader = 14;
+    constexpr std::size_t kInfoHeader = 40;
+    if (file.size() < kFileHeader + kInfoHeader) {
+        return Fail(error, "too short for a bitmap");
+    }
+    if (file[0] != 'B' || file[1] != 'M') {
+        return Fail(error, "not a bitmap (no BM signature)");
+    }
+    const std::uint32_t pixelOffset = U32(file, 10);
+    const std::uint32_t infoSize = U32(file, 14);
+    if (infoSize < kInfoHeader || infoSize > file.size() - kFileHeader) {
+        return Fail(error, "unsupported bitmap header");
+    }
+    const auto width = static_cast<std::int32_t>(U32(file, 18));
+    const auto rawHeight = static_cast<std::int32_t>(U32(file, 22));
+    if (U16(file, 26) != 1) {
+        return Fail(error, "bitmap with more than one plane");
+    }
+    if (U16(file, 28) != 24) {
+        return Fail(error, "not a 24-bit bitmap");
+    }
+    if (U32(file, 30) != 0) {
+        return Fail(error, "compressed bitmap (only BI_RGB is read)");
+    }
+    if (width <= 0 || rawHeight == 0 || rawHeight == std::numeric_limits<std::int32_t>::min()) {
+        return Fail(error, "bitmap with no pixels");
+    }
+    const bool bottomUp = rawHeight > 0;
+    const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxBmpPixels) {
+        return Fail(error, "bitmap too large");
+    }
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint64_t needed = stride * static_cast<std::uint64_t>(height);
+    if (pixelOffset < kFileHeader + infoSize || pixelOffset > file.size() ||
+        needed > file.size() - pixelOffset) {
+        return Fail(error, "bitmap truncated");
+    }
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t srcRow = bottomUp ? height - 1 - y : y;
+        const std::uint8_t* src = file.data() + pixelOffset + stride * static_cast<std::uint64_t>(srcRow);
+        std::uint8_t* dst =
+            out.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        for (std::int32_t x = 0; x < width; ++x) {
+            dst[0] = src[2];  // stored blue, green, red
+            dst[1] = src[1];
+            dst[2] = src[0];
+            src += 3;
+            dst += 3;
+        }
+    }
+    return true;
+}
+
+bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    // Budget plus headers: a bigger file cannot be one of ours.
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxBmpPixels * 4 + 4096) {
+        error = "bitmap file too large or unreadable: " + path;
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!DecodeBmp(bytes, out, error)) {
+        error += ": " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace murello::linuxdesktop

@@ -1,0 +1,77 @@
+#include "platform/linux/desktop/Environment.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/linux/desktop/GLibHandles.h"
+
+extern char** environ;
+
+namespace murello::linuxdesktop {
+
+std::string Environment::Get(std::string_view name) const {
+    auto it = vars.find(name);
+    return it == vars.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> Environment::DesktopNames() const {
+    std::vector<std::string> names;
+    auto add = [&names](std::string_view part) {
+        std::string s(part);
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!s.empty() && std::find(names.begin(), names.end(), s) == names.end()) {
+            names.push_back(std::move(s));
+        }
+    };
+    std::string current = Get("XDG_CURRENT_DESKTOP");
+    std::string_view rest = current;
+    while (!rest.empty()) {
+        auto colon = rest.find(':');
+        add(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    add(Get("XDG_SESSION_DESKTOP"));
+    add(Get("DESKTOP_SESSION"));
+    return names;
+}
+
+bool Environment::IsDesktop(std::string_view lowerName) const {
+    auto names = DesktopNames();
+    return std::find(names.begin(), names.end(), lowerName) != names.end();
+}
+
+Environment Environment::FromProcess(bool listBusNames) {
+    Environment env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        std::string_view entry(*e);
+        auto eq = entry.find('=');
+        if (eq != std::string_view::npos) {
+            env.vars.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+        }
+    }
+    if (listBusNames && env.Has("DBUS_SESSION_BUS_ADDRESS")) {
+        GErrorPtr error;
+        GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+        if (bus) {
+            GVariantPtr reply(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus",
+                                                          "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                          "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                          G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+            if (reply) {
+                GVariantIter* iter = nullptr;
+                const char* name = nullptr;
+                g_variant_get(reply.get(), "(as)", &iter);
+                while (g_variant_iter_next(iter, "&s", &name)) {
+                    env.busNames.emplace(name);
+                }
+                g_variant_iter_free(iter);
+            }
+        }
+    }
+    return env;
+}
+
+}  // namespace murello::linuxdesktop

@@ -1,0 +1,38 @@
+#pragma once
+// KDE Plasma: scripts run by plasmashell's evaluateScript on every desktop.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/linux/desktop/BackEnd.h"
+
+namespace murello::linuxdesktop {
+
+// A JavaScript string literal for any text: quotes, backslashes, control and line-separator characters
+// escaped, so a file name can never end the literal.
+std::string JsString(std::string_view text);
+
+// One desktop's wallpaper as the read script reports it.
+struct PlasmaWallpaper {
+    std::string plugin;
+    std::string image;  // as stored: usually a file URI
+    std::string fillMode;
+    bool operator==(const PlasmaWallpaper&) const = default;
+};
+
+inline constexpr int kFillTiled = 3;
+inline constexpr int kFillCentred = 6;
+
+std::string PlasmaReadScript();
+std::vector<PlasmaWallpaper> ParsePlasmaReadOutput(std::string_view output);
+// Every desktop to org.kde.image with the URI and fill mode; refresh passes through the empty image first.
+std::string PlasmaApplyScript(const std::string& imageUri, int fillMode, bool refresh);
+// Each saved desktop back, by index.
+std::string PlasmaRestoreScript(const std::vector<PlasmaWallpaper>& saved);
+std::string SerializePlasma(const std::vector<PlasmaWallpaper>& all);
+std::vector<PlasmaWallpaper> DeserializePlasma(std::string_view text);
+
+// The service is org.kde.plasmashell at /PlasmaShell, interface org.kde.PlasmaShell.
+std::unique_ptr<BackEnd> MakeKdeBackEnd();
+
+}  // namespace murello::linuxdesktop

@@ -1,0 +1,379 @@
+#include "platform/linux/desktop/X11RootBackEnd.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/linux/desktop/BmpReader.h"
+#include "platform/linux/desktop/XcbHandles.h"
+
+namespace murello::linuxdesktop {
+
+namespace {
+
+constexpr const char* kExtraName = "x11.root-pixmap";
+
+struct Atoms {
+    xcb_atom_t rootPmap = XCB_ATOM_NONE;
+    xcb_atom_t esetroot = XCB_ATOM_NONE;
+    xcb_atom_t ownPmap = XCB_ATOM_NONE;  // the pixmap we made, so we free only ours
+    xcb_atom_t ownPath = XCB_ATOM_NONE;
+    xcb_atom_t ownTile = XCB_ATOM_NONE;
+    xcb_atom_t utf8 = XCB_ATOM_NONE;
+};
+
+Atoms InternAtoms(xcb_connection_t* c) {
+    return {InternAtom(c, "_XROOTPMAP_ID"),    InternAtom(c, "ESETROOT_PMAP_ID"),
+            InternAtom(c, "_MURELLO_PMAP_ID"), InternAtom(c, "_MURELLO_WALLPAPER"),
+            InternAtom(c, "_MURELLO_TILE"),    InternAtom(c, "UTF8_STRING")};
+}
+
+std::uint32_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
+    XcbReply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+    if (r && r->format == 32 && xcb_get_property_value_length(r.get()) == 4) {
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    }
+    return 0;
+}
+
+std::string TextProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom, xcb_atom_t type) {
+    XcbReply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, type, 0, 1 << 16), nullptr));
+    if (!r || r->format != 8) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+}
+
+bool PixmapAlive(xcb_connection_t* c, std::uint32_t pixmap) {
+    XcbReply<xcb_get_geometry_reply_t> r(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+    return r != nullptr;
+}
+
+// Round trip: true when every request sent so far went through without an error event.
+bool Synced(xcb_connection_t* c) {
+    XcbReply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    bool ok = r != nullptr;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        if (e->response_type == 0) {
+            ok = false;
+        }
+        std::free(e);
+    }
+    return ok && xcb_connection_has_error(c) == 0;
+}
+
+xcb_visualtype_t* RootVisual(xcb_screen_t* screen) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen->root_visual) {
+                return v.data;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Converts RGB rows into the server's own ZPixmap layout for the root depth.
+class PixelPacker {
+  public:
+    bool Init(xcb_connection_t* c, xcb_screen_t* screen, std::string& error) {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        visual_ = RootVisual(screen);
+        if (visual_ == nullptr || visual_->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
+            error = "the root visual is not true colour";
+            return false;
+        }
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f)) {
+            if (f.data->depth == screen->root_depth) {
+                bpp_ = f.data->bits_per_pixel;
+                pad_ = f.data->scanline_pad;
+            }
+        }
+        if (bpp_ != 16 && bpp_ != 24 && bpp_ != 32) {
+            error = "unsupported pixel size " + std::to_string(bpp_);
+            return false;
+        }
+        msbFirst_ = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        return true;
+    }
+
+    std::uint32_t Stride(std::uint32_t width) const {
+        const std::uint32_t bits = width * bpp_;
+        return (bits + pad_ - 1) / pad_ * pad_ / 8;
+    }
+
+    void PackRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t* out) const {
+        const std::uint32_t bytes = bpp_ / 8;
+        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += bytes) {
+            const std::uint32_t pixel = Channel(rgb[0], visual_->red_mask) |
+                                        Channel(rgb[1], visual_->green_mask) |
+                                        Channel(rgb[2], visual_->blue_mask);
+            for (std::uint32_t b = 0; b < bytes; ++b) {
+                const std::uint32_t shift = msbFirst_ ? (bytes - 1 - b) * 8 : b * 8;
+                out[b] = static_cast<std::uint8_t>(pixel >> shift);
+            }
+        }
+    }
+
+  private:
+    static std::uint32_t Channel(std::uint8_t value, std::uint32_t mask) {
+        if (mask == 0) {
+            return 0;
+        }
+        const int shift = std::countr_zero(mask);
+        const int bits = std::popcount(mask);
+        const std::uint32_t scaled = bits >= 8 ? static_cast<std::uint32_t>(value) << (bits - 8)
+                                               : static_cast<std::uint32_t>(value) >> (8 - bits);
+        return (scaled << shift) & mask;
+    }
+
+    xcb_visualtype_t* visual_ = nullptr;
+    std::uint32_t bpp_ = 0;
+    std::uint32_t pad_ = 32;
+    bool msbFirst_ = false;
+};
+
+// Sends the part of the image from (sx, sy), w x h, to (dx, dy) in rows that fit the request limit.
+void PutImage(xcb_connection_t* c, xcb_drawable_t target, xcb_gcontext_t gc, std::uint8_t depth,
+              const PixelPacker& packer, const RgbImage& image, std::int32_t sx, std::int32_t sy,
+              std::uint32_t w, std::uint32_t h, std::int16_t dx, std::int16_t dy) {
+    if (w == 0 || h == 0) {
+        return;
+    }
+    const std::uint32_t stride = packer.Stride(w);
+    const std::uint64_t maxBytes = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const std::uint32_t rowsPerRequest =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(h, maxBytes / stride)));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(stride) * rowsPerRequest);
+    for (std::uint32_t row = 0; row < h; row += rowsPerRequest) {
+        const std::uint32_t rows = std::min(rowsPerRequest, h - row);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            const std::size_t srcOffset =
+                (static_cast<std::size_t>(sy + row + r) * static_cast<std::size_t>(image.width) +
+                 static_cast<std::size_t>(sx)) *
+                3;
+            packer.PackRow(image.rgb.data() + srcOffset, w,
+                           buffer.data() + static_cast<std::size_t>(r) * stride);
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, static_cast<std::uint16_t>(w),
+                      static_cast<std::uint16_t>(rows), dx, static_cast<std::int16_t>(dy + row), 0, depth,
+                      stride * rows, buffer.data());
+    }
+}
+
+class X11RootBackEnd final : public BackEnd {
+  public:
+    explicit X11RootBackEnd(std::string display) : display_(std::move(display)) {}
+
+    std::string_view Name() const override { return "x11"; }
+
+    Status Read(DesktopState& out) override {
+        Session s;
+        if (Status st = Connect(s); !st) {
+            return st;
+        }
+        const std::uint32_t shown = PixmapProperty(s.c.get(), s.root, s.atoms.rootPmap);
+        const std::uint32_t own = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
+        out.tile = "0";
+        if (shown != 0 && shown == own) {
+            out.wallpaper = TextProperty(s.c.get(), s.root, s.atoms.ownPath, s.atoms.utf8);
+            out.tile = TextProperty(s.c.get(), s.root, s.atoms.ownTile, XCB_ATOM_STRING) == "1" ? "1" : "0";
+        }
+        out.style = DwordValue(0);
+        return Status::Ok();
+    }
+
+    Status ReadExtras(Extras& out) override {
+        Session s;
+        if (Status st = Connect(s); !st) {
+            return st;
+        }
+        const std::uint32_t shown = PixmapProperty(s.c.get(), s.root, s.atoms.rootPmap);
+        const std::uint32_t own = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
+        // Somebody else's pixmap outlives us (its maker retained it): a restore can show it again.
+        out.push_back({kExtraName, shown != 0 && shown != own ? std::to_string(shown) : std::string("0")});
+        return Status::Ok();
+    }
+
+    std::vector<std::string> ExtraNames() const override { return {kExtraName}; }
+
+    Status Apply(const DesktopState& state, const Extras& overrides) override {
+        Session s;
+        if (Status st = Connect(s); !st) {
+            return st;
+        }
+        const std::uint32_t previousOwn = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
+        if (state.wallpaper.empty()) {
+            return ShowOther(s, previousOwn, RestorablePixmap(s, overrides, previousOwn));
+        }
+        RgbImage image;
+        std::string error;
+        if (!ReadBmpFile(state.wallpaper, image, error)) {
+            return Status::Fail(BackEndError::BadPicture, error);
+        }
+        if (Status st = ShowImage(s, image, state); !st) {
+            return st;
+        }
+        FreeOwn(s, previousOwn);
+        return Synced(s.c.get()) ? Status::Ok()
+                                 : Status::Fail(BackEndError::Failed, "the X server refused a request");
+    }
+
+  private:
+    struct Session {
+        XcbConnection c;
+        xcb_screen_t* screen = nullptr;
+        xcb_window_t root = 0;
+        Atoms atoms;
+    };
+
+    Status Connect(Session& s) const {
+        int number = 0;
+        s.c = ConnectXcb(display_, number);
+        if (!s.c) {
+            return Status::Fail(BackEndError::NotAvailable, "no X display");
+        }
+        s.screen = ScreenOf(s.c.get(), number);
+        if (s.screen == nullptr) {
+            return Status::Fail(BackEndError::NotAvailable, "no X screen");
+        }
+        s.root = s.screen->root;
+        s.atoms = InternAtoms(s.c.get());
+        return Status::Ok();
+    }
+
+    static std::uint32_t RestorablePixmap(Session& s, const Extras& overrides, std::uint32_t own) {
+        const std::string* text = FindExtra(overrides, kExtraName);
+        if (text == nullptr || text->empty()) {
+            return 0;
+        }
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(text->c_str(), &end, 10);
+        if (end == nullptr || *end != '\0' || id == 0 || id > 0xffffffffUL || id == own) {
+            return 0;
+        }
+        return PixmapAlive(s.c.get(), static_cast<std::uint32_t>(id)) ? static_cast<std::uint32_t>(id) : 0;
+    }
+
+    // No picture of ours: the user's own pixmap where it still exists, else the plain black root.
+    static Status ShowOther(Session& s, std::uint32_t previousOwn, std::uint32_t other) {
+        xcb_connection_t* c = s.c.get();
+        if (other != 0) {
+            xcb_change_window_attributes(c, s.root, XCB_CW_BACK_PIXMAP, &other);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.root, s.atoms.rootPmap, XCB_ATOM_PIXMAP, 32, 1,
+                                &other);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.root, s.atoms.esetroot, XCB_ATOM_PIXMAP, 32, 1,
+                                &other);
+        } else {
+            const std::uint32_t black = s.screen->black_pixel;
+            xcb_change_window_attributes(c, s.root, XCB_CW_BACK_PIXEL, &black);
+            xcb_delete_property(c, s.root, s.atoms.rootPmap);
+            xcb_delete_property(c, s.root, s.atoms.esetroot);
+        }
+        xcb_clear_area(c, 0, s.root, 0, 0, 0, 0);
+        for (xcb_atom_t a : {s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
+            xcb_delete_property(c, s.root, a);
+        }
+        FreeOwn(s, previousOwn);
+        return Synced(c) ? Status::Ok()
+                         : Status::Fail(BackEndError::Failed, "the X server refused a request");
+    }
+
+    // Ends the retained client that made our previous pixmap, which frees it and all it held.
+    static void FreeOwn(Session& s, std::uint32_t previousOwn) {
+        if (previousOwn != 0 && PixmapAlive(s.c.get(), previousOwn)) {
+            xcb_kill_client(s.c.get(), previousOwn);
+        }
+    }
+
+    Status ShowImage(Session& s, const RgbImage& image, const DesktopState& state) const {
+        // The pixmap belongs to a connection of its own whose resources the server keeps after it closes.
+        int number = 0;
+        XcbConnection c = ConnectXcb(display_, number);
+        if (!c) {
+            return Status::Fail(BackEndError::NotAvailable, "no X display");
+        }
+        xcb_screen_t* screen = ScreenOf(c.get(), number);
+        if (screen == nullptr) {
+            return Status::Fail(BackEndError::NotAvailable, "no X screen");
+        }
+        PixelPacker packer;
+        std::string error;
+        if (!packer.Init(c.get(), screen, error)) {
+            return Status::Fail(BackEndError::Failed, error);
+        }
+        const std::uint16_t sw = screen->width_in_pixels;
+        const std::uint16_t sh = screen->height_in_pixels;
+        const std::uint8_t depth = screen->root_depth;
+        xcb_pixmap_t pixmap = xcb_generate_id(c.get());
+        xcb_create_pixmap(c.get(), depth, pixmap, screen->root, sw, sh);
+        xcb_gcontext_t gc = xcb_generate_id(c.get());
+        const std::uint32_t gcValues[] = {screen->black_pixel, screen->black_pixel};
+        xcb_create_gc(c.get(), gc, pixmap, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, gcValues);
+        const xcb_rectangle_t all{0, 0, sw, sh};
+        xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
+
+        const auto iw = static_cast<std::uint32_t>(image.width);
+        const auto ih = static_cast<std::uint32_t>(image.height);
+        if (state.Tiled()) {
+            // One copy of the picture in a tile pixmap, repeated by the server from the top left corner.
+            const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
+            const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
+            xcb_pixmap_t tile = xcb_generate_id(c.get());
+            xcb_create_pixmap(c.get(), depth, tile, screen->root, tw, th);
+            PutImage(c.get(), tile, gc, depth, packer, image, 0, 0, tw, th, 0, 0);
+            const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile};
+            xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE | XCB_GC_TILE, tileValues);
+            xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
+            xcb_free_pixmap(c.get(), tile);
+        } else {
+            // Centred; only the part inside the screen is sent.
+            const std::int64_t left = (static_cast<std::int64_t>(sw) - iw) / 2;
+            const std::int64_t top = (static_cast<std::int64_t>(sh) - ih) / 2;
+            const std::int64_t x0 = std::max<std::int64_t>(0, left);
+            const std::int64_t y0 = std::max<std::int64_t>(0, top);
+            const std::int64_t x1 = std::min<std::int64_t>(sw, left + iw);
+            const std::int64_t y1 = std::min<std::int64_t>(sh, top + ih);
+            if (x1 > x0 && y1 > y0) {
+                PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
+                         static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
+                         static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
+                         static_cast<std::int16_t>(y0));
+            }
+        }
+        xcb_free_gc(c.get(), gc);
+
+        xcb_window_t root = screen->root;
+        xcb_change_window_attributes(c.get(), root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(c.get(), 0, root, 0, 0, 0, 0);
+        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot, s.atoms.ownPmap}) {
+            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, a, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        }
+        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPath, s.atoms.utf8, 8,
+                            static_cast<std::uint32_t>(state.wallpaper.size()), state.wallpaper.data());
+        const char tile = state.Tiled() ? '1' : '0';
+        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownTile, XCB_ATOM_STRING, 8, 1,
+                            &tile);
+        xcb_set_close_down_mode(c.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        if (!Synced(c.get())) {
+            // Nothing half-made stays behind: the default close-down mode frees it with the connection.
+            xcb_set_close_down_mode(c.get(), XCB_CLOSE_DOWN_DESTROY_ALL);
+            xcb_flush(c.get());
+            return Status::Fail(BackEndError::Failed, "the X server refused the root pixmap");
+        }
+        return Status::Ok();
+    }
+
+    std::string display_;
+};
+
+}  // namespace
+
+std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display) {
+    return std::make_unique<X11RootBackEnd>(std::move(display));
+}
+
+}  // namespace murello::linuxdesktop

@@ -1,0 +1,50 @@
+#pragma once
+// RAII for xcb connections and replies.
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace murello::linuxdesktop {
+
+struct XcbDisconnect {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, XcbFree>;
+
+// Null when the display cannot be reached (xcb gives an error object, never null, so check it here).
+inline XcbConnection ConnectXcb(const std::string& display, int& screenNumber) {
+    XcbConnection c(xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber));
+    if (c && xcb_connection_has_error(c.get()) != 0) {
+        c.reset();
+    }
+    return c;
+}
+
+inline xcb_screen_t* ScreenOf(xcb_connection_t* c, int number) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i) {
+        if (i == number) {
+            return it.data;
+        }
+    }
+    return nullptr;
+}
+
+inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name, bool onlyIfExists = false) {
+    XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        c,
+        xcb_intern_atom(c, onlyIfExists ? 1 : 0,
+                        static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name),
+        nullptr));
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+}  // namespace murello::linuxdesktop
