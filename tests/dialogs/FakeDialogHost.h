@@ -84,16 +84,16 @@ class FakeUiHost : public UiHost {
     using Script = std::function<void(FakeControls&)>;
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-        log.push_back("MessageBox " + text);
+        out->push_back("MessageBox " + text);
         boxes.push_back({text, caption, style});
         return answer;
     }
     int RunPropertiesDialog(CPropertiesDlg& dialog) override {
-        log.push_back("RunPropertiesDialog");
+        out->push_back("RunPropertiesDialog");
         return Run(dialog, propertiesScript);
     }
     int RunAboutDialog(CAboutDlg& dialog) override {
-        log.push_back("RunAboutDialog");
+        out->push_back("RunAboutDialog");
         return Run(dialog, aboutScript);
     }
     std::optional<std::string> BrowseForFolder(const std::string& title) override {
@@ -102,11 +102,11 @@ class FakeUiHost : public UiHost {
     }
     void OpenAddress(const std::string& address) override { opened.push_back(address); }
     unsigned SetTimer(unsigned id, unsigned milliseconds) override {
-        log.push_back("SetTimer " + std::to_string(id) + " " + std::to_string(milliseconds));
+        out->push_back("SetTimer " + std::to_string(id) + " " + std::to_string(milliseconds));
         return timerFails ? 0 : id;
     }
-    void KillTimer(unsigned id) override { log.push_back("KillTimer " + std::to_string(id)); }
-    void Quit() override { log.push_back("Quit"); }
+    void KillTimer(unsigned id) override { out->push_back("KillTimer " + std::to_string(id)); }
+    void Quit() override { out->push_back("Quit"); }
 
     int Run(CDialog& dialog, const Script& script) {
         FakeControls controls(dialog);
@@ -130,6 +130,8 @@ class FakeUiHost : public UiHost {
     std::vector<ShownMessage> boxes;
     std::vector<ShownMessage> lastMessages;
     std::vector<std::string> log;
+    // Where the calls are recorded: log, or a log shared with other fakes.
+    std::vector<std::string>* out = &log;
 };
 
 }  // namespace murello::testing

@@ -1,0 +1,315 @@
+#include "shell/CTrayFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ports/Layout.h"
+#include "tests/shell/FakeShellPorts.h"
+
+namespace murello {
+namespace {
+
+using testing::FakeControls;
+using testing::FakeUiHost;
+using testing::Log;
+using testing::ShellRig;
+
+int Count(const Log& log, const std::string& line) {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+std::vector<std::string> SettingsWrites(const MemoryHive& hive) {
+    std::vector<std::string> names;
+    for (const auto& w : hive.Writes()) {
+        if (w.keyPath.ends_with("Settings")) {
+            names.push_back(w.name);
+        }
+    }
+    return names;
+}
+
+const std::vector<std::string> kSevenValues = {"IncludeSubflders", "AutoRun", "Minute", "Hour",
+                                               "StartPath",        "Layout",  "Seconds"};
+
+class TrayFrameTest : public ::testing::Test {
+  protected:
+    void Start() {
+        frame = rig.MakeFrame();
+        rig.log.clear();
+        rig.hive.ClearWrites();
+    }
+    // Opens Properties and plays script inside the dialog.
+    void Properties(FakeUiHost::Script script) {
+        rig.ui.propertiesScript = std::move(script);
+        frame->OnCommand(res::ID_PROPERTIES);
+    }
+
+    ShellRig rig;
+    std::unique_ptr<CTrayFrame> frame;
+};
+
+TEST_F(TrayFrameTest, ConstructionBacksUpLoadsCreatesThenStartsTheWorker) {
+    rig.hive.SetDword(ShellRig::kSettings, "Minute", 5);
+    rig.hive.SetString(ShellRig::kSettings, "StartPath", "/pics");
+    frame = rig.MakeFrame();
+
+    EXPECT_EQ(rig.log,
+              (Log{"Tray.Add 130 Murello", "SetTimer 3359 1000", "Worker.Start /pics (frame published)"}));
+    EXPECT_EQ(rig.state.g_pTrayFrame, frame.get());
+    EXPECT_EQ(frame->TimerId(), IDT_INTERVAL);
+    EXPECT_EQ(frame->ElapsedSeconds(), 0u);
+    EXPECT_EQ(frame->Settings().Minute, 5);
+    EXPECT_EQ(frame->Settings().AutoRun, 1);
+    EXPECT_EQ(frame->TrayIconRecord().szTip, "Murello");
+    EXPECT_EQ(frame->TrayIconRecord().uID, 130u);
+    EXPECT_EQ(frame->TrayIconRecord().uCallbackMessage, 10001u);
+    // The user's own wallpaper was copied before anything could change it.
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 0u);
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kStore, "Wallpaper"), "/home/me/own.bmp");
+    // Nothing of the settings is written at start.
+    EXPECT_TRUE(SettingsWrites(rig.hive).empty());
+    EXPECT_TRUE(rig.desktop.hive.Writes().empty());
+}
+
+TEST_F(TrayFrameTest, FirstStartUsesTheDefaults) {
+    Start();
+    EXPECT_EQ(frame->Settings().StartPath, "/home/me/Pictures");
+    EXPECT_EQ(frame->Shared().StartPath(), "/home/me/Pictures");
+    EXPECT_EQ(frame->Settings().Minute, 10);
+}
+
+TEST_F(TrayFrameTest, TrayNotificationsDecideLikeTheShell) {
+    struct Case {
+        unsigned uid;
+        long message;
+        int propertiesOpen;
+        Log expected;
+    };
+    const std::vector<Case> cases = {
+        {130, kWmLButtonDblClk, 0, {"RunPropertiesDialog"}},
+        {130, kWmLButtonDblClk, 1, {}},
+        {130, kWmRButtonUp, 0, {"Tray.ShowMenu 149"}},
+        {130, kWmRButtonUp, 1, {"Tray.ShowMenu 149"}},
+        {130, kWmLButtonDown, 0, {}},
+        {130, kWmLButtonUp, 0, {}},
+        {130, kWmRButtonDown, 0, {}},
+        {130, kWmMouseMove, 0, {}},
+        {131, kWmLButtonDblClk, 0, {}},
+        {131, kWmRButtonUp, 0, {}},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uid) + " " + std::to_string(c.message));
+        rig.log.clear();
+        rig.state.g_bPropertiesOpen = c.propertiesOpen;
+        EXPECT_EQ(frame->OnTrayNotify(c.uid, c.message), 1);
+        EXPECT_EQ(rig.log, c.expected);
+    }
+}
+
+TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {
+    Start();
+    Properties([this](FakeControls& c) {
+        EXPECT_EQ(rig.state.g_bPropertiesOpen, 1);
+        frame->OnTrayNotify(kTrayIconId, kWmLButtonDblClk);
+        frame->OnCommand(res::ID_PROPERTIES);
+        c.Click(res::IDCANCEL);
+    });
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 1);
+    EXPECT_EQ(rig.state.g_bPropertiesOpen, 0);
+    frame->OnTrayNotify(kTrayIconId, kWmLButtonDblClk);
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 2);
+}
+
+TEST_F(TrayFrameTest, PropertiesOpensWithTheSettingsInForce) {
+    rig.hive.SetDword(ShellRig::kSettings, "Layout", 7);
+    rig.hive.SetDword(ShellRig::kSettings, "IncludeSubflders", 5);
+    Start();
+    Properties([](FakeControls& c) {
+        EXPECT_EQ(c.text[res::IDC_FOLDER], "/home/me/Pictures");
+        EXPECT_EQ(c.text[res::IDC_MINUTE], "10");
+        EXPECT_EQ(c.check[res::IDC_AUTORUN], 1);
+        EXPECT_EQ(c.check[res::IDC_SUBFOLDERS], 0);
+        EXPECT_EQ(c.check[res::IDC_LAYOUT_CENTER], 0);
+        EXPECT_FALSE(c.IsEnabled(res::IDC_APPLY));
+        c.Click(res::IDOK);
+    });
+    EXPECT_EQ(frame->Settings().Layout, -1);
+    EXPECT_EQ(frame->Settings().IncludeSubfolders, 0);
+}
+
+TEST_F(TrayFrameTest, OkAppliesOnceCancelNothing) {
+    Start();
+    Properties([](FakeControls& c) { c.Click(res::IDCANCEL); });
+    EXPECT_TRUE(SettingsWrites(rig.hive).empty());
+    EXPECT_EQ(Count(rig.log, "AutoRun.Create /usr/bin/murello"), 0);
+
+    Properties([](FakeControls& c) { c.Click(res::IDOK); });
+    EXPECT_EQ(SettingsWrites(rig.hive), kSevenValues);
+}
+
+TEST_F(TrayFrameTest, OkWithNothingChangedRestartsNothingAndWritesAllSeven) {
+    Start();
+    Properties([](FakeControls& c) { c.Click(res::IDOK); });
+    EXPECT_EQ(rig.log, (Log{"RunPropertiesDialog", "AutoRun.Create /usr/bin/murello"}));
+    EXPECT_EQ(SettingsWrites(rig.hive), kSevenValues);
+    EXPECT_FALSE(rig.tick.Poll());
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kSettings, "StartPath"), "/home/me/Pictures");
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kSettings, "Minute"), 10u);
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kSettings, "IncludeSubflders"), 0u);
+}
+
+TEST_F(TrayFrameTest, AutoRunIsMadeAgainEveryTimeAndRemovedWhenCleared) {
+    Start();
+    Properties([](FakeControls& c) { c.Click(res::IDOK); });
+    Properties([](FakeControls& c) { c.Click(res::IDOK); });
+    EXPECT_EQ(Count(rig.log, "AutoRun.Create /usr/bin/murello"), 2);
+
+    Properties([](FakeControls& c) {
+        c.Click(res::IDC_AUTORUN);
+        c.Click(res::IDOK);
+    });
+    EXPECT_EQ(Count(rig.log, "AutoRun.Remove"), 1);
+    EXPECT_FALSE(rig.autoRun.exists);
+    Properties([](FakeControls& c) { c.Click(res::IDOK); });  // cleared, no entry: nothing to remove
+    EXPECT_EQ(Count(rig.log, "AutoRun.Remove"), 1);
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kSettings, "AutoRun"), 0u);
+}
+
+TEST_F(TrayFrameTest, IntervalOrLayoutChangesTakeEffectWithoutARestart) {
+    Start();
+    for (int i = 0; i < 50; ++i) {
+        frame->OnTimer(IDT_INTERVAL);  // 50 of the 600 seconds
+    }
+    ASSERT_FALSE(rig.tick.Poll());
+    Properties([](FakeControls& c) {
+        c.Type(res::IDC_MINUTE, "0");
+        c.Type(res::IDC_SECONDS, "30");
+        c.Click(res::IDC_LAYOUT_FIT);
+        c.Click(res::IDOK);
+    });
+    EXPECT_EQ(frame->Shared().Layout(), LayoutFitDesktop);
+    EXPECT_EQ(Count(rig.log, "Worker.Restart /home/me/Pictures"), 0);
+    EXPECT_EQ(frame->ElapsedSeconds(), 50u);  // not reset
+    frame->OnTimer(IDT_INTERVAL);
+    EXPECT_TRUE(rig.tick.Poll());  // already past the new interval
+}
+
+TEST_F(TrayFrameTest, AFolderDifferingOnlyInCaseRestartsOnTheNewFolder) {
+    Start();
+    Properties([](FakeControls& c) {
+        c.Type(res::IDC_FOLDER, "/home/me/pictures");
+        c.Click(res::IDC_APPLY);
+        c.Click(res::IDOK);
+    });
+    // Apply restarted, OK (folder now equal) did not; the worker saw the new folder when told.
+    EXPECT_EQ(Count(rig.log, "Worker.Restart /home/me/pictures"), 1);
+    EXPECT_EQ(SettingsWrites(rig.hive).size(), 14u);
+    EXPECT_EQ(frame->Settings().StartPath, "/home/me/pictures");
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kSettings, "StartPath"), "/home/me/pictures");
+}
+
+TEST_F(TrayFrameTest, TipIsCutToSixtyThreeCharactersNeverInsideOne) {
+    Start();
+    frame->SetTrayTip(std::string(kTipPrefix) + std::string(60, 'n'));
+    EXPECT_EQ(frame->TrayIconRecord().szTip, std::string(kTipPrefix) + std::string(51, 'n'));
+    EXPECT_EQ(rig.log.back(), "Tray.Modify 130 Wallpaper - " + std::string(51, 'n'));
+
+    std::string umlauts;
+    for (int i = 0; i < 60; ++i) {
+        umlauts += "\xC3\xBC";  // two bytes each
+    }
+    frame->SetTrayTip(std::string(kTipPrefix) + umlauts);
+    EXPECT_EQ(frame->TrayIconRecord().szTip, std::string(kTipPrefix) + umlauts.substr(0, 51 * 2));
+
+    EXPECT_EQ(CutTip("short"), "short");
+    EXPECT_EQ(CutTip(std::string(62, 'a') + "\xE2\x82\xAC" + "b"), std::string(62, 'a') + "\xE2\x82\xAC");
+}
+
+TEST_F(TrayFrameTest, CloseAndAboutChangeNothing) {
+    Start();
+    EXPECT_TRUE(frame->OnCommand(res::ID_HIDE));
+    frame->OnClose();
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_TRUE(frame->IsWindow());
+    EXPECT_TRUE(frame->OnCommand(res::ID_APP_ABOUT));
+    EXPECT_EQ(rig.log, Log{"RunAboutDialog"});
+    EXPECT_FALSE(frame->OnCommand(12345));
+}
+
+TEST_F(TrayFrameTest, ExitStopsTheWorkerBeforeAskingAndNoKeepsTheDesktop) {
+    Start();
+    rig.ui.answer = kIdNo;
+    frame->OnCommand(res::ID_EXIT);
+    EXPECT_EQ(rig.log, (Log{"KillTimer 3359", "Worker.Stop", "MessageBox Want you restore the old wallpaper?",
+                            "Tray.Remove 130", "Quit"}));
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    EXPECT_EQ(rig.ui.boxes[0].caption, "Question");
+    EXPECT_EQ(rig.ui.boxes[0].style, kMbYesNo | kMbIconInformation);
+    EXPECT_TRUE(rig.desktop.hive.Writes().empty());
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 0u);  // the backup stays held
+    EXPECT_FALSE(frame->IsWindow());
+
+    // Gone means gone: a second Exit, late tips, ticks and tray events do nothing.
+    rig.log.clear();
+    frame->OnCommand(res::ID_EXIT);
+    frame->SetTrayTip("Wallpaper - late.jpg");
+    frame->OnTimer(IDT_INTERVAL);
+    frame->OnTrayNotify(kTrayIconId, kWmLButtonDblClk);
+    EXPECT_TRUE(rig.log.empty());
+    EXPECT_FALSE(rig.tick.Poll());
+}
+
+TEST_F(TrayFrameTest, ExitWithYesRestoresAfterTheWorkerStopped) {
+    Start();
+    rig.desktop.hive.SetString("Control Panel\\desktop", "Wallpaper", "/data/Murello/Wallpaper/X.bmp");
+    rig.ui.answer = kIdYes;
+    frame->OnExit();
+    EXPECT_EQ(rig.log[1], "Worker.Stop");
+    EXPECT_EQ(rig.log[3], "Desktop.Set 2 /home/me/own.bmp");
+    EXPECT_EQ(rig.desktop.hive.GetString("Control Panel\\desktop", "Wallpaper"), "/home/me/own.bmp");
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 1u);
+}
+
+TEST_F(TrayFrameTest, ExitAlwaysAsksEvenWithNothingToRestore) {
+    rig.hive.SetDword(ShellRig::kStore, "NeedStore", 0);  // a backup held: this start takes none
+    Start();
+    rig.hive.SetDword(ShellRig::kStore, "NeedStore", 1);
+    rig.ui.answer = kIdYes;
+    frame->OnExit();
+    EXPECT_EQ(Count(rig.log, "MessageBox Want you restore the old wallpaper?"), 1);
+    EXPECT_TRUE(rig.desktop.hive.Writes().empty());
+    EXPECT_EQ(Count(rig.log, "Desktop.Set 2 /home/me/own.bmp"), 0);
+}
+
+TEST_F(TrayFrameTest, EndOfSessionStopsCleanlyWithoutTheQuestion) {
+    Start();
+    frame->OnEndSession();
+    EXPECT_EQ(rig.log, (Log{"KillTimer 3359", "Worker.Stop", "Tray.Remove 130", "Quit"}));
+}
+
+TEST_F(TrayFrameTest, AFailedTimerIsNeverKilled) {
+    rig.ui.timerFails = true;
+    Start();
+    EXPECT_EQ(frame->TimerId(), 0u);
+    frame->OnTimer(IDT_INTERVAL);
+    EXPECT_EQ(frame->ElapsedSeconds(), 0u);
+    frame->OnEndSession();
+    EXPECT_EQ(Count(rig.log, "KillTimer 0"), 0);
+    EXPECT_EQ(Count(rig.log, "KillTimer 3359"), 0);
+}
+
+TEST_F(TrayFrameTest, OkAfterExitFromInsideTheDialogStartsNothing) {
+    Start();
+    Properties([this](FakeControls& c) {
+        c.Type(res::IDC_FOLDER, "/elsewhere");
+        frame->OnExit();
+        c.Click(res::IDOK);
+    });
+    EXPECT_EQ(Count(rig.log, "Worker.Restart /elsewhere"), 0);
+    EXPECT_TRUE(SettingsWrites(rig.hive).empty());
+}
+
+}  // namespace
+}  // namespace murello
