@@ -1,0 +1,91 @@
+#include "platform/linux/desktop/BmpReader.h"
+
+#include <gtest/gtest.h>
+
+#include "BmpFixture.h"
+
+namespace murello::linuxdesktop {
+namespace {
+
+using test::MakeBmp;
+using test::Pattern;
+using test::Rgb;
+
+void ExpectPattern(const RgbImage& img, int w, int h) {
+    ASSERT_EQ(img.width, w);
+    ASSERT_EQ(img.height, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &img.rgb[static_cast<std::size_t>((y * w + x) * 3)];
+            ASSERT_EQ((Rgb{p[0], p[1], p[2]}), Pattern(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(BmpReader, ReadsBothRowOrdersAndEveryPadding) {
+    // Widths 1..4 cover the four padding amounts.
+    for (int w = 1; w <= 5; ++w) {
+        for (bool bottomUp : {true, false}) {
+            RgbImage img;
+            std::string error;
+            auto file = MakeBmp(w, 3, Pattern, bottomUp);
+            ASSERT_TRUE(DecodeBmp(file, img, error)) << error;
+            ExpectPattern(img, w, 3);
+        }
+    }
+}
+
+void Put32(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+TEST(BmpReader, RefusesWhatItDoesNotRead) {
+    const auto good = MakeBmp(4, 4, Pattern);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> spoil;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& f) { f.clear(); }},
+        {"signature", [](auto& f) { f[0] = 'X'; }},
+        {"8-bit", [](auto& f) { f[28] = 8; }},
+        {"32-bit", [](auto& f) { f[28] = 32; }},
+        {"RLE", [](auto& f) { Put32(f, 30, 1); }},
+        {"bitfields", [](auto& f) { Put32(f, 30, 3); }},
+        {"two planes", [](auto& f) { f[26] = 2; }},
+        {"core header", [](auto& f) { Put32(f, 14, 12); }},
+        {"zero width", [](auto& f) { Put32(f, 18, 0); }},
+        {"negative width", [](auto& f) { Put32(f, 18, 0xfffffffcu); }},
+        {"zero height", [](auto& f) { Put32(f, 22, 0); }},
+        {"most negative height", [](auto& f) { Put32(f, 22, 0x80000000u); }},
+        {"truncated pixels", [](auto& f) { f.resize(f.size() - 1); }},
+        {"offset past end", [](auto& f) { Put32(f, 10, 0xffffff00u); }},
+        {"offset inside header", [](auto& f) { Put32(f, 10, 20); }},
+        {"huge dimensions",
+         [](auto& f) {
+             Put32(f, 18, 0x7fffffff);
+             Put32(f, 22, 0x7fffffff);
+         }},
+        {"header size past end", [](auto& f) { Put32(f, 14, 0xfffffff0u); }},
+    };
+    for (const auto& c : cases) {
+        auto file = good;
+        c.spoil(file);
+        RgbImage img;
+        std::string error;
+        EXPECT_FALSE(DecodeBmp(file, img, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(BmpReader, MissingFileIsAnError) {
+    RgbImage img;
+    std::string error;
+    EXPECT_FALSE(ReadBmpFile("/nonexistent/dir/X.BMP", img, error));
+    EXPECT_NE(error.find("/nonexistent/dir/X.BMP"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murello::linuxdesktop
