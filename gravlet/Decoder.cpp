@@ -148,6 +148,8 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path) {
             // Sampling layouts libjpeg-turbo's header call does not name still decode elsewhere.
             decoder = OpenMagickDecoder(std::move(bytes), format);
         }
+    } else if (std::strcmp(format, "BMP") == 0 && (decoder = OpenBmpDirectDecoder(bytes)) != nullptr) {
+        // read without GraphicsMagick
     } else {
         decoder = OpenMagickDecoder(std::move(bytes), format);
     }

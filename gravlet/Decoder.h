@@ -31,6 +31,8 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path);
 
 // Back ends.
 std::unique_ptr<Decoder> OpenJpegDecoder(std::vector<std::uint8_t> bytes);
+// Takes the bytes only when it accepts the file (uncompressed 16/32-bit BMP).
+std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes);
 std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);
 
 // The EXIF orientation in a JPEG's APP1 segment (1 when none) and whether an Adobe APP14 segment is
