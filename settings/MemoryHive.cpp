@@ -84,6 +84,7 @@ struct MemoryHive::State {
     std::vector<std::string> failedPaths;  // lower case, normalised
     bool failWrites = false;
     std::vector<Entry> writes;
+    std::vector<Entry> queries;
     int openCount = 0;
 
     bool Fails(const std::string& fullPath) const {
@@ -119,6 +120,7 @@ class MemoryKey : public RegistryKey {
         if (data != nullptr && size == nullptr) {
             return kErrorInvalidParameter;
         }
+        state_->queries.push_back({path_, std::string(name), {}});
         const MemoryHive::Value* v = node_->Find(name);
         if (v == nullptr) {
             return kErrorFileNotFound;
@@ -314,6 +316,12 @@ std::vector<MemoryHive::Entry> MemoryHive::Writes() const {
 void MemoryHive::ClearWrites() {
     std::lock_guard lock(state_->mutex);
     state_->writes.clear();
+    state_->queries.clear();
+}
+
+std::vector<MemoryHive::Entry> MemoryHive::Queries() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->queries;
 }
 
 int MemoryHive::OpenCount() const {

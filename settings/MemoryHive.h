@@ -57,7 +57,10 @@ class MemoryHive : public RegistryHive {
     std::vector<Entry> AllValues() const;
     // Every SetValue made through an open key, in call order (set-up calls above are not recorded).
     std::vector<Entry> Writes() const;
+    // Forgets the recorded writes and queries.
     void ClearWrites();
+    // Every QueryValue made through an open key (found or not), in call order, as key path and name.
+    std::vector<Entry> Queries() const;
     // Number of successful OpenKey/OpenSubKey/CreateSubKey calls so far.
     int OpenCount() const;
 

@@ -60,10 +60,10 @@ class FakeAutoRun : public AutoRunStore {
 class FakePaths : public PlatformPaths {
   public:
     FakePaths() = default;
-    FakePaths(std::string wallpaperFolder, std::string executable, std::string defaultStart)
-        : wallpaperFolder(std::move(wallpaperFolder)),
-          executable(std::move(executable)),
-          defaultStart(std::move(defaultStart)) {}
+    FakePaths(std::string wallpaperDir, std::string executablePath, std::string defaultStartPath)
+        : wallpaperFolder(std::move(wallpaperDir)),
+          executable(std::move(executablePath)),
+          defaultStart(std::move(defaultStartPath)) {}
     std::string WallpaperFolder() const override { return wallpaperFolder; }
     std::string ExecutablePath() const override { return executable; }
     std::string DefaultStartPath() const override { return defaultStart; }

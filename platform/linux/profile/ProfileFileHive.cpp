@@ -1,0 +1,448 @@
+#include "platform/linux/profile/ProfileFileHive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "settings/RegFile.h"
+#include "settings/RegistryValue.h"
+
+namespace murello {
+
+namespace {
+
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+constexpr std::string_view kTempInfix = ".tmp.";
+
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    // Closes and reports whether the close succeeded (a delayed write error shows here).
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+std::string DirName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// mkdir -p with mode 0700 for what it creates, as the base directory rules ask.
+bool MakeDirs(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    const std::string parent = DirName(dir);
+    if (parent != dir && !MakeDirs(parent)) {
+        return false;
+    }
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadWhole(const std::string& path, std::string& out) {
+    out.clear();
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return ReadResult::Failed;
+    }
+    char buf[16384];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return ReadResult::Failed;
+        }
+        if (n == 0) {
+            return ReadResult::Ok;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+// The file itself: reading, the lock, the atomic replace, setting bad files aside.
+class ProfileFile {
+  public:
+    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+
+    // The document as it is now; an absent file is an empty one. nullopt when the file exists but cannot
+    // be read (a folder in its place, no permission), so that nobody overwrites what it holds.
+    std::optional<RegFile> Read() {
+        std::string text;
+        switch (ReadWhole(path_, text)) {
+            case ReadResult::Missing:
+                return RegFile();
+            case ReadResult::Failed:
+                return std::nullopt;
+            case ReadResult::Ok:
+                break;
+        }
+        if (auto doc = ParseRegFile(text)) {
+            return doc;
+        }
+        // Not a registry export: set it aside under the lock, unless a writer replaced it meanwhile.
+        Fd lock = Lock();
+        if (auto doc = ReadLocked()) {
+            return doc;
+        }
+        return RegFile();
+    }
+
+    // Read, change, write under the lock. change returns false to give up without writing.
+    RegStatus Modify(const std::function<bool(RegFile&)>& change) {
+        if (path_.empty() || !MakeDirs(DirName(path_))) {
+            return kErrorWriteFault;
+        }
+        Fd lock = Lock();
+        if (!lock) {
+            return kErrorWriteFault;
+        }
+        std::optional<RegFile> doc = ReadLocked();
+        if (!doc) {
+            return kErrorAccessDenied;
+        }
+        const std::string before = doc->Serialize();
+        if (!change(*doc)) {
+            return kErrorInvalidParameter;
+        }
+        const std::string after = doc->Serialize();
+        if (after == before && exists_) {
+            return kErrorSuccess;
+        }
+        return Replace(after) ? kErrorSuccess : kErrorWriteFault;
+    }
+
+    // Temporary files are only ever there while their writer holds the lock; any seen under it is left
+    // from a writer that died.
+    void RemoveStaleTemps() {
+        const std::string dir = DirName(path_);
+        struct stat st {};
+        if (path_.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return;
+        }
+        Fd lock = Lock();
+        if (!lock) {
+            return;
+        }
+        const std::string prefix = BaseName(path_) + std::string(kTempInfix);
+        std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+        if (!d) {
+            return;
+        }
+        std::vector<std::string> stale;
+        while (const dirent* e = ::readdir(d.get())) {
+            const std::string_view name(e->d_name);
+            if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
+                stale.emplace_back(name);
+            }
+        }
+        for (const auto& name : stale) {
+            ::unlinkat(::dirfd(d.get()), name.c_str(), 0);
+        }
+    }
+
+  private:
+    Fd Lock() {
+        const std::string lockPath = path_ + ".lock";
+        Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!fd) {
+            return fd;
+        }
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return Fd();
+            }
+        }
+        return fd;
+    }
+
+    // With the lock held: the document, with a bad file moved aside first. nullopt when the file cannot
+    // be read or a bad file cannot be moved aside.
+    std::optional<RegFile> ReadLocked() {
+        std::string text;
+        exists_ = false;
+        switch (ReadWhole(path_, text)) {
+            case ReadResult::Missing:
+                return RegFile();
+            case ReadResult::Failed:
+                return std::nullopt;
+            case ReadResult::Ok:
+                break;
+        }
+        exists_ = true;
+        if (auto doc = ParseRegFile(text)) {
+            return doc;
+        }
+        if (!MoveAside()) {
+            return std::nullopt;
+        }
+        exists_ = false;
+        return RegFile();
+    }
+
+    // "<file>.bad", or "<file>.bad.2" and up when earlier ones are there: no bad file overwrites another.
+    bool MoveAside() {
+        for (int n = 1; n < 1000; ++n) {
+            const std::string target = path_ + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+            if (::link(path_.c_str(), target.c_str()) == 0) {
+                ::unlink(path_.c_str());
+                return true;
+            }
+            if (errno == EEXIST) {
+                continue;
+            }
+            // A file system without hard links: rename, having checked the name is free.
+            struct stat st {};
+            if (::lstat(target.c_str(), &st) == 0) {
+                continue;
+            }
+            return ::rename(path_.c_str(), target.c_str()) == 0;
+        }
+        return false;
+    }
+
+    bool Replace(const std::string& text) {
+        const std::string dir = DirName(path_);
+        std::string temp = path_ + std::string(kTempInfix) + "XXXXXX";
+        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!fd) {
+            return false;
+        }
+        // Keep the mode of the file it replaces; a new profile is private.
+        mode_t mode = 0600;
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        }
+        const bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0 &&
+                        fd.Close() && ::rename(temp.c_str(), path_.c_str()) == 0;
+        if (!ok) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        exists_ = true;
+        Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dirFd) {
+            ::fsync(dirFd.get());
+        }
+        return true;
+    }
+
+    std::string path_;
+    bool exists_ = false;  // whether ReadLocked found a file (an empty document still needs writing)
+};
+
+namespace {
+
+std::string JoinKey(std::string_view base, std::string_view rest) {
+    std::string out(base);
+    while (!rest.empty()) {
+        const auto pos = rest.find('\\');
+        const auto part = rest.substr(0, pos);
+        if (!part.empty()) {
+            out += '\\';
+            out += part;
+        }
+        if (pos == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(pos + 1);
+    }
+    return out;
+}
+
+// HKEY_CURRENT_USER and its Software key are always there, as in every user's registry.
+bool AlwaysThere(std::string_view key) {
+    return SameRegName(key, kRoot) || SameRegName(key, std::string(kRoot) + "\\Software");
+}
+
+class ProfileFileKey : public RegistryKey {
+  public:
+    ProfileFileKey(std::shared_ptr<ProfileFile> file, std::string key)
+        : file_(std::move(file)), key_(std::move(key)) {}
+
+    RegStatus QueryValue(std::string_view name, std::uint32_t* type, std::uint8_t* data,
+                         std::uint32_t* size) override {
+        if (data != nullptr && size == nullptr) {
+            return kErrorInvalidParameter;
+        }
+        const auto doc = file_->Read();
+        if (!doc) {
+            return kErrorAccessDenied;
+        }
+        const RegData* v = doc->Find(key_, name);
+        if (v == nullptr) {
+            return kErrorFileNotFound;
+        }
+        return AnswerQuery(v->type, v->bytes, type, data, size);
+    }
+
+    RegStatus SetValue(std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                       std::uint32_t size) override {
+        if ((data == nullptr && size != 0) || !RegFile::IsValidName(name)) {
+            return kErrorInvalidParameter;
+        }
+        RegData value{type, data != nullptr ? std::vector<std::uint8_t>(data, data + size)
+                                            : std::vector<std::uint8_t>{}};
+        return file_->Modify([&](RegFile& doc) { return doc.Set(key_, name, value); });
+    }
+
+    RegStatus OpenSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
+        return OpenKeyIn(file_, JoinKey(key_, name), false, out);
+    }
+    RegStatus CreateSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
+        return OpenKeyIn(file_, JoinKey(key_, name), true, out);
+    }
+
+    static RegStatus OpenKeyIn(const std::shared_ptr<ProfileFile>& file, std::string key, bool create,
+                               std::unique_ptr<RegistryKey>& out) {
+        out.reset();
+        if (!AlwaysThere(key)) {
+            if (!RegFile::IsValidKeyPath(key)) {
+                return kErrorInvalidParameter;
+            }
+            const auto doc = file->Read();
+            if (!doc) {
+                return kErrorAccessDenied;
+            }
+            if (!doc->HasKey(key)) {
+                if (!create) {
+                    return kErrorFileNotFound;
+                }
+                const RegStatus st = file->Modify([&](RegFile& d) {
+                    d.AddKey(key);  // false when another process made it meanwhile: nothing to do
+                    return true;
+                });
+                if (st != kErrorSuccess) {
+                    return st;
+                }
+            }
+        }
+        out = std::make_unique<ProfileFileKey>(file, std::move(key));
+        return kErrorSuccess;
+    }
+
+  private:
+    std::shared_ptr<ProfileFile> file_;
+    std::string key_;
+};
+
+}  // namespace
+
+std::string ProfileFilePath(std::string_view appName, const char* xdgConfigHome, const char* home) {
+    std::string base;
+    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+        base = xdgConfigHome;
+    } else if (home != nullptr && home[0] == '/') {
+        base = std::string(home) + "/.config";
+    } else {
+        return {};
+    }
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/Murello/" + std::string(appName) + ".reg";
+}
+
+std::string ProfileFilePathFromEnvironment(std::string_view appName) {
+    const char* home = std::getenv("HOME");
+    std::string pwHome;
+    if (home == nullptr || home[0] != '/') {
+        std::vector<char> buf(16384);
+        passwd pw{};
+        passwd* result = nullptr;
+        if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result != nullptr &&
+            result->pw_dir != nullptr) {
+            pwHome = result->pw_dir;
+            home = pwHome.c_str();
+        }
+    }
+    return ProfileFilePath(appName, std::getenv("XDG_CONFIG_HOME"), home);
+}
+
+ProfileFileHive::ProfileFileHive(std::string path) : file_(std::make_shared<ProfileFile>(std::move(path))) {
+    file_->RemoveStaleTemps();
+}
+
+ProfileFileHive::~ProfileFileHive() = default;
+
+const std::string& ProfileFileHive::Path() const {
+    return file_->Path();
+}
+
+RegStatus ProfileFileHive::OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) {
+    return ProfileFileKey::OpenKeyIn(file_, JoinKey(kRoot, path), false, out);
+}
+
+}  // namespace murello

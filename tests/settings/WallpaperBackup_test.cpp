@@ -1,0 +1,265 @@
+#include "settings/WallpaperBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "settings/MemoryHive.h"
+#include "tests/fakes/FakeDesktop.h"
+
+namespace murello {
+namespace {
+
+using testing::FakeDesktop;
+constexpr const char* kStore = "Software\\Murello\\murello\\Store";
+constexpr const char* kDesk = FakeDesktop::kDesktopKey;
+
+MemoryHive::Value Text(std::string_view t) {
+    MemoryHive::Value v{kRegSz, std::vector<std::uint8_t>(t.begin(), t.end())};
+    v.bytes.push_back(0);
+    return v;
+}
+MemoryHive::Value Dword(std::uint32_t n) {
+    return {kRegDword,
+            {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)}};
+}
+
+class BackupTest : public ::testing::Test {
+  protected:
+    BackupTest() {
+        profile.SetApplicationName("murello");
+        profile.SetRegistryKey("Murello");
+        hive.SetString(kDesk, "Wallpaper", "/home/me/own.png");
+        hive.SetString(kDesk, "WallpaperStyle", "10");
+        hive.SetString(kDesk, "TileWallpaper", "0");
+    }
+    MemoryHive hive;
+    ProfileStore profile{hive};
+    FakeDesktop desktop{hive};
+};
+
+TEST_F(BackupTest, FirstStartStoresTheDesktopValues) {
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
+    EXPECT_EQ(hive.Get(kStore, "Wallpaper"), Text("/home/me/own.png"));
+    EXPECT_EQ(hive.Get(kStore, "WallpaperStyle"), Dword(10));  // not 49, the first byte of "10"
+    EXPECT_EQ(hive.Get(kStore, "WallpaperStyleType"), Dword(kRegSz));
+    EXPECT_EQ(hive.Get(kStore, "TileWallpaper"), Text("0"));
+    // "NeedStore" is written before the desktop key is opened.
+    const auto writes = hive.Writes();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes[0].name, "NeedStore");
+    EXPECT_EQ(desktop.Calls(), (std::vector<std::string>{"OpenDesktopKey", "ReadExtras"}));
+}
+
+// The "NeedStore" table, start and exit, row by row.
+TEST_F(BackupTest, NeedStoreStateTable) {
+    const struct {
+        const char* what;
+        std::optional<std::uint32_t> needStore;  // nullopt: no value
+        bool backupTaken;
+        bool restoreActs;
+    } rows[] = {
+        {"no value", std::nullopt, true, false},
+        {"0: a backup is held", 0u, false, true},
+        {"1", 1u, true, false},
+        {"5 counts as 1", 5u, true, false},
+        {"-1", 0xffffffffu, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        // Start-up.
+        {
+            MemoryHive h;
+            h.SetString(kDesk, "Wallpaper", "/new.bmp");
+            h.SetString(kStore, "Wallpaper", "/held.bmp");
+            if (r.needStore) {
+                h.SetDword(kStore, "NeedStore", *r.needStore);
+            }
+            ProfileStore p(h);
+            p.SetApplicationName("murello");
+            p.SetRegistryKey("Murello");
+            FakeDesktop d(h);
+            BackupOriginalWallpaper(p, d);
+            EXPECT_EQ(h.GetString(kStore, "Wallpaper"), r.backupTaken ? "/new.bmp" : "/held.bmp");
+            EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 0u);
+        }
+        // Exit with Yes.
+        {
+            MemoryHive h;
+            h.SetString(kDesk, "Wallpaper", "/shown.bmp");
+            h.SetString(kStore, "Wallpaper", "/held.bmp");
+            if (r.needStore) {
+                h.SetDword(kStore, "NeedStore", *r.needStore);
+            }
+            ProfileStore p(h);
+            p.SetApplicationName("murello");
+            p.SetRegistryKey("Murello");
+            FakeDesktop d(h);
+            const auto before = h.AllValues().size();
+            RestoreOriginalWallpaper(p, d);
+            if (r.restoreActs) {
+                EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 1u);
+                EXPECT_EQ(h.GetString(kDesk, "Wallpaper"), "/held.bmp");
+                EXPECT_EQ(d.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, "/held.bmp"}}));
+            } else {
+                EXPECT_TRUE(h.Writes().empty());
+                EXPECT_EQ(h.AllValues().size(), before);
+                EXPECT_EQ(h.GetString(kDesk, "Wallpaper"), "/shown.bmp");
+                EXPECT_TRUE(d.ShownWallpapers().empty());
+            }
+        }
+    }
+}
+
+TEST_F(BackupTest, StartExitNoStartAgainKeepsTheFirstBackup) {
+    BackupOriginalWallpaper(profile, desktop);
+    hive.SetString(kDesk, "Wallpaper", "/rotated/PIC.bmp");  // what the rotation left
+    BackupOriginalWallpaper(profile, desktop);               // exit with No, start again
+    EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/home/me/own.png");
+    RestoreOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
+    BackupOriginalWallpaper(profile, desktop);  // the next start takes a fresh backup
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
+}
+
+// The style goes back in the type it had; a store without the type restores as REG_DWORD.
+TEST_F(BackupTest, StyleTypesRoundTrip) {
+    const struct {
+        const char* what;
+        std::optional<MemoryHive::Value> desktopStyle;
+        std::int32_t stored;
+        MemoryHive::Value restored;
+    } cases[] = {
+        {"text of one digit", Text("2"), 2, Text("2")},
+        {"text of two digits", Text("10"), 10, Text("10")},
+        {"dword", Dword(1), 1, Dword(1)},
+        {"dword above 255", Dword(300), 300, Dword(300)},
+        {"expandable text", MemoryHive::Value{kRegExpandSz, {'6', 0}}, 6,
+         MemoryHive::Value{kRegExpandSz, {'6', 0}}},
+        {"text not a number", Text("x"), 0, Text("0")},
+        {"missing", std::nullopt, 0, Dword(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryHive h;
+        h.CreateKey(kDesk);
+        if (c.desktopStyle) {
+            h.Set(kDesk, "WallpaperStyle", c.desktopStyle->type, c.desktopStyle->bytes);
+        }
+        ProfileStore p(h);
+        p.SetApplicationName("murello");
+        p.SetRegistryKey("Murello");
+        FakeDesktop d(h);
+        BackupOriginalWallpaper(p, d);
+        EXPECT_EQ(h.GetDword(kStore, "WallpaperStyle"), static_cast<std::uint32_t>(c.stored));
+        h.SetDword(kDesk, "WallpaperStyle", 1);  // as the rotation writes it
+        RestoreOriginalWallpaper(p, d);
+        EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), c.restored);
+        ASSERT_EQ(d.ShownWallpapers().size(), 1u);
+        EXPECT_EQ(d.ShownWallpapers()[0].uiParam, c.stored);
+    }
+
+    // A store from before the type was kept.
+    MemoryHive h;
+    h.CreateKey(kDesk);
+    h.SetDword(kStore, "NeedStore", 0);
+    h.SetDword(kStore, "WallpaperStyle", 2);
+    ProfileStore p(h);
+    p.SetApplicationName("murello");
+    p.SetRegistryKey("Murello");
+    FakeDesktop d(h);
+    RestoreOriginalWallpaper(p, d);
+    EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), Dword(2));
+}
+
+TEST_F(BackupTest, RestoreWritesTheThreeValuesInOrderThenShows) {
+    hive.SetDword(kStore, "NeedStore", 0);
+    hive.SetString(kStore, "Wallpaper", "/home/me/21-chars.bmp");
+    ASSERT_EQ(std::string("/home/me/21-chars.bmp").size(), 21u);
+    hive.SetDword(kStore, "WallpaperStyle", 2);
+    hive.RemoveValue(kDesk, "TileWallpaper");
+    hive.ClearWrites();
+    RestoreOriginalWallpaper(profile, desktop);
+
+    std::vector<MemoryHive::Entry> desk;
+    for (const auto& w : hive.Writes()) {
+        if (w.keyPath == kDesk) {
+            desk.push_back(w);
+        }
+    }
+    ASSERT_EQ(desk.size(), 3u);
+    EXPECT_EQ(desk[0].name, "Wallpaper");
+    EXPECT_EQ(desk[0].value.bytes.size(), 22u);
+    EXPECT_EQ(desk[1].name, "WallpaperStyle");
+    EXPECT_EQ(desk[1].value, Dword(2));
+    EXPECT_EQ(desk[2].name, "TileWallpaper");
+    EXPECT_EQ(desk[2].value, Text("0"));  // missing from "Store": "0" with 2 bytes
+    EXPECT_EQ(desk[2].value.bytes.size(), 2u);
+    EXPECT_EQ(desktop.Calls(), (std::vector<std::string>{"OpenDesktopKey", "SetDeskWallpaper"}));
+    EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{2, "/home/me/21-chars.bmp"}}));
+}
+
+TEST_F(BackupTest, ADesktopWithoutValuesRestoresAnEmptyWallpaper) {
+    hive.RemoveKey(kDesk);
+    hive.CreateKey(kDesk);
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.Get(kStore, "Wallpaper"), Text(""));
+    EXPECT_EQ(hive.Get(kStore, "TileWallpaper"), Text(""));
+    RestoreOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.Get(kDesk, "Wallpaper"), Text(""));  // 1 byte, the zero alone
+    EXPECT_EQ(hive.Get(kDesk, "TileWallpaper"), Text(""));
+    EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, ""}}));
+}
+
+TEST_F(BackupTest, DesktopKeyThatCannotBeOpened) {
+    hive.FailOpen(kDesk);
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
+    EXPECT_EQ(hive.AllValues().size(), 3u + 1u);  // the three desktop values and "NeedStore"
+
+    // The restore still shows the stored path, with uiParam 0.
+    hive.SetString(kStore, "Wallpaper", "/held.bmp");
+    hive.SetDword(kStore, "WallpaperStyle", 2);
+    RestoreOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 1u);
+    EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
+    EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, "/held.bmp"}}));
+}
+
+TEST_F(BackupTest, LongTextsAreKeptWholeOrCutAtFifteen) {
+    const std::string longPath = "/" + std::string(400, 'p') + ".png";  // beyond 259 characters
+    hive.SetString(kDesk, "Wallpaper", longPath);
+    hive.SetString(kDesk, "TileWallpaper", "0123456789abcdefghij");
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), longPath);
+    EXPECT_EQ(hive.GetString(kStore, "TileWallpaper"), "0123456789abcde");
+
+    hive.SetString(kStore, "TileWallpaper", "abcdefghijklmn\xC3\xA9xyz");  // é across the 15th byte
+    RestoreOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), longPath);
+    EXPECT_EQ(hive.GetString(kDesk, "TileWallpaper"), "abcdefghijklmn");
+}
+
+TEST_F(BackupTest, ExtrasAreStoredAndGivenBackBeforeShowing) {
+    desktop.SetExtras({{"GnomePictureOptions", "zoom"}, {"GnomeDarkUri", "file:///d.png"}});
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetString(kStore, "GnomePictureOptions"), "zoom");
+    EXPECT_EQ(hive.GetString(kStore, "GnomeDarkUri"), "file:///d.png");
+
+    hive.RemoveValue(kStore, "GnomeDarkUri");  // a missing one is not invented
+    RestoreOriginalWallpaper(profile, desktop);
+    const auto written = desktop.WrittenExtras();
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_EQ(written[0].size(), 1u);
+    EXPECT_EQ(written[0][0].name, "GnomePictureOptions");
+    EXPECT_EQ(written[0][0].value, "zoom");
+    const auto calls = desktop.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "WriteExtras");
+    EXPECT_EQ(calls.back(), "SetDeskWallpaper");
+}
+
+}  // namespace
+}  // namespace murello
