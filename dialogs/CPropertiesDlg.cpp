@@ -23,42 +23,27 @@ void CPropertiesDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 bool CPropertiesDlg::OnNotify(int id, int code) {
-    switch (id) {
-        case res::IDC_BROWSE:
-            if (code == kBnClicked) {
-                OnBrowseFolder();
-                return true;
-            }
-            return false;
-        case res::IDC_APPLY:
-            if (code == kBnClicked) {
-                OnApply();
-                return true;
-            }
-            return false;
-        case res::IDC_AUTORUN:
-        case res::IDC_SUBFOLDERS:
-        case res::IDC_LAYOUT_CENTER:
-        case res::IDC_LAYOUT_TILE:
-        case res::IDC_LAYOUT_FIT:
-        case res::IDC_LAYOUT_WORKAREA:
-            if (code == kBnClicked) {
-                OnSettingChanged();
-                return true;
-            }
-            return false;
-        case res::IDC_FOLDER:
-        case res::IDC_MINUTE:
-        case res::IDC_HOUR:
-        case res::IDC_SECONDS:
-            if (code == kEnChange) {
-                OnSettingChanged();
-                return true;
-            }
-            return false;
-        default:
-            return false;
+    if (code == kBnClicked && id == res::IDC_BROWSE) {
+        OnBrowseFolder();
+        return true;
     }
+    if (code == kBnClicked && id == res::IDC_APPLY) {
+        OnApply();
+        return true;
+    }
+    // Every edit, check box and layout button of the template counts as a change.
+    const res::ControlTemplate* control = res::FindControl(Template(), id);
+    if (control == nullptr) {
+        return false;
+    }
+    const bool clicked = code == kBnClicked && (control->kind == res::ControlKind::AutoCheckBox ||
+                                                control->kind == res::ControlKind::AutoRadioButton);
+    const bool typed = code == kEnChange && control->kind == res::ControlKind::Edit;
+    if (clicked || typed) {
+        OnSettingChanged();
+        return true;
+    }
+    return false;
 }
 
 bool CPropertiesDlg::OnInitDialog() {

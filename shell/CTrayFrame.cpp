@@ -48,6 +48,10 @@ CTrayFrame::~CTrayFrame() {
 }
 
 int CTrayFrame::OnCreate() {
+    // WM_CREATE comes once; a second icon or timer would never be removed.
+    if (windowExists_) {
+        return 0;
+    }
     windowExists_ = true;
     AddTrayIcon();
     m_Timer.SetTimerId(ports_.ui.SetTimer(IDT_INTERVAL, kTimerPeriodMs));

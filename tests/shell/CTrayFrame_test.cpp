@@ -122,6 +122,13 @@ TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {
     EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 2);
 }
 
+TEST_F(TrayFrameTest, ADialogThatCouldNotRunAppliesNothingAndFreesTheGuard) {
+    Start();
+    Properties([](FakeControls&) {});  // ends without EndDialog: the host reports -1
+    EXPECT_EQ(rig.state.g_bPropertiesOpen, 0);
+    EXPECT_TRUE(SettingsWrites(rig.hive).empty());
+}
+
 TEST_F(TrayFrameTest, PropertiesOpensWithTheSettingsInForce) {
     rig.hive.SetDword(ShellRig::kSettings, "Layout", 7);
     rig.hive.SetDword(ShellRig::kSettings, "IncludeSubflders", 5);
