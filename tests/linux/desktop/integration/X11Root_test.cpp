@@ -1,0 +1,219 @@
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../unit/BmpFixture.h"
+#include "Helpers.h"
+#include "Session.h"
+#include "platform/linux/desktop/ScreenGeometry.h"
+#include "platform/linux/desktop/X11RootBackEnd.h"
+
+namespace murello::linuxdesktop::test {
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+
+struct X {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    X() {
+        c = xcb_connect(nullptr, nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    ~X() { xcb_disconnect(c); }
+    X(const X&) = delete;
+    X& operator=(const X&) = delete;
+
+    xcb_atom_t Atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+        xcb_atom_t a = r->atom;
+        free(r);
+        return a;
+    }
+    std::uint32_t Pixmap(const char* prop) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, Atom(prop), XCB_ATOM_PIXMAP, 0, 1),
+                                         nullptr);
+        std::uint32_t v = r && xcb_get_property_value_length(r) == 4
+                              ? *static_cast<std::uint32_t*>(xcb_get_property_value(r))
+                              : 0;
+        free(r);
+        return v;
+    }
+    bool Alive(std::uint32_t pixmap) {
+        auto* r = xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr);
+        free(r);
+        return r != nullptr;
+    }
+    // The root window's pixels, 0xRRGGBB each (Xvfb depth 24: 32 bits a pixel, red in the high byte).
+    std::vector<std::uint32_t> Shot() {
+        auto* r = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, kW, kH, ~0u),
+                                      nullptr);
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(kW * kH));
+        const auto* d = xcb_get_image_data(r);
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            px[i] = (static_cast<std::uint32_t>(d[i * 4 + 2]) << 16 |
+                     static_cast<std::uint32_t>(d[i * 4 + 1]) << 8 | d[i * 4]);
+        }
+        free(r);
+        return px;
+    }
+};
+
+std::uint32_t Packed(Rgb p) {
+    return static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 | p.b;
+}
+
+std::string WriteBmp(const std::string& name, int w, int h, const std::function<Rgb(int, int)>& pixel) {
+    const std::string path = Session::Get().Root() + "/" + name;
+    auto bytes = MakeBmp(w, h, pixel);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// Expected root: the picture placed centred (clipped) or tiled from the top left, black elsewhere.
+void ExpectScreen(X& x, int w, int h, bool tiled, const std::function<Rgb(int, int)>& pixel) {
+    auto shot = x.Shot();
+    const int left = (kW - w) / 2;
+    const int top = (kH - h) / 2;
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int xx = 0; xx < kW; ++xx) {
+            std::uint32_t expected = 0;
+            if (tiled) {
+                expected = Packed(pixel(xx % w, y % h));
+            } else if (xx >= left && xx < left + w && y >= top && y < top + h) {
+                expected = Packed(pixel(xx - left, y - top));
+            }
+            if (shot[static_cast<std::size_t>(y * kW + xx)] != expected && ++wrong < 5) {
+                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex
+                              << shot[static_cast<std::size_t>(y * kW + xx)] << " not " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+struct X11Root : ::testing::Test {
+    void SetUp() override { Session::Get().StartX(kW, kH); }
+};
+
+TEST_F(X11Root, CentredAndTiledPixelForPixel) {
+    auto desktop = Only(MakeX11RootBackEnd());
+    X x;
+    struct Case {
+        int w, h, tile;
+    };
+    // Odd sizes, a picture larger than the screen (clipped around its centre) and tiling.
+    for (Case c : {Case{101, 51, 0}, Case{400, 300, 0}, Case{70, 50, 1}, Case{1, 1, 1}}) {
+        const std::string path = WriteBmp("P" + std::to_string(c.w) + ".BMP", c.w, c.h, Pattern);
+        EngineApplies(*desktop, path, c.tile);
+        ExpectScreen(x, c.w, c.h, c.tile == 1, Pattern);
+        auto key = desktop->OpenDesktopKey();
+        EXPECT_EQ(Text(*key, "Wallpaper"), path);
+        EXPECT_EQ(Text(*key, "TileWallpaper"), std::to_string(c.tile));
+    }
+}
+
+TEST_F(X11Root, PixmapOutlivesUsIsAnnouncedAndThePreviousIsFreed) {
+    X x;
+    const std::string a = WriteBmp("A.BMP", 40, 30, Pattern);
+    std::uint32_t first = 0;
+    {
+        auto desktop = Only(MakeX11RootBackEnd());
+        EngineApplies(*desktop, a, 0);
+        first = x.Pixmap("_XROOTPMAP_ID");
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(x.Pixmap("ESETROOT_PMAP_ID"), first);
+    }
+    EXPECT_TRUE(x.Alive(first)) << "RetainPermanent keeps the wallpaper after we leave";
+    // The same path with new content still shows the new content.
+    auto inverse = [](int px, int py) {
+        Rgb p = Pattern(px, py);
+        return Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
+                   static_cast<std::uint8_t>(255 - p.b)};
+    };
+    WriteBmp("A.BMP", 40, 30, inverse);
+    auto desktop = Only(MakeX11RootBackEnd());
+    EngineApplies(*desktop, a, 0);
+    ExpectScreen(x, 40, 30, false, inverse);
+    const std::uint32_t second = x.Pixmap("_XROOTPMAP_ID");
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(x.Alive(first)) << "the previous pixmap is freed";
+    EXPECT_TRUE(x.Alive(second));
+}
+
+TEST_F(X11Root, BadBitmapLeavesTheScreenAsItWas) {
+    X x;
+    std::ostringstream log;
+    auto desktop = Only(MakeX11RootBackEnd(), &log);
+    const std::string a = WriteBmp("A.BMP", 20, 20, Pattern);
+    EngineApplies(*desktop, a, 1);
+    const std::uint32_t shown = x.Pixmap("_XROOTPMAP_ID");
+    const std::string bad = Session::Get().Root() + "/BAD.BMP";
+    std::ofstream(bad) << "BM not really a bitmap";
+    EXPECT_FALSE(desktop->SetDeskWallpaper(0, bad));
+    EXPECT_FALSE(desktop->SetDeskWallpaper(0, Session::Get().Root() + "/missing.BMP"));
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), shown);
+    ExpectScreen(x, 20, 20, true, Pattern);
+    EXPECT_NE(log.str().find("x11 could not show the picture"), std::string::npos) << log.str();
+}
+
+TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
+    X x;
+    // Somebody else's wallpaper, kept by the server the way setters keep it.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    xcb_pixmap_t theirs = xcb_generate_id(other);
+    xcb_create_pixmap(other, screen->root_depth, theirs, screen->root, kW, kH);
+    xcb_gcontext_t gc = xcb_generate_id(other);
+    const std::uint32_t colour = 0x336699;
+    xcb_create_gc(other, gc, theirs, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t all{0, 0, kW, kH};
+    xcb_poly_fill_rectangle(other, theirs, gc, 1, &all);
+    xcb_change_window_attributes(other, screen->root, XCB_CW_BACK_PIXMAP, &theirs);
+    xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
+                        32, 1, &theirs);
+    xcb_set_close_down_mode(other, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    xcb_disconnect(other);
+
+    auto desktop = Only(MakeX11RootBackEnd());
+    const Backup backup = TakeBackup(*desktop);
+    EXPECT_EQ(backup.wallpaper, "");
+    EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 0);
+    const std::uint32_t ours = x.Pixmap("_XROOTPMAP_ID");
+    Restore(*desktop, backup);
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), theirs);
+    EXPECT_FALSE(x.Alive(ours));
+    auto shot = x.Shot();
+    EXPECT_EQ(shot[0], 0x336699u);
+    EXPECT_EQ(shot[static_cast<std::size_t>(kW * kH / 2 + kW / 2)], 0x336699u);
+}
+
+TEST_F(X11Root, GeometryOfTheScreenAndItsWorkArea) {
+    auto geometry = MakeX11ScreenGeometry();
+    EXPECT_EQ(geometry->ScreenSize().width, kW);
+    EXPECT_EQ(geometry->ScreenSize().height, kH);
+    X x;
+    const std::uint32_t area[] = {0, 24, kW, kH - 24};
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, x.root, x.Atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4,
+                        area);
+    free(xcb_get_input_focus_reply(x.c, xcb_get_input_focus(x.c), nullptr));
+    const Rect r = geometry->WorkArea();
+    EXPECT_EQ(r.top, 24);
+    EXPECT_EQ(r.bottom, kH);
+    EXPECT_EQ(r.right, kW);
+}
+
+}  // namespace
+}  // namespace murello::linuxdesktop::test
