@@ -136,8 +136,13 @@ bool EnterSubfolder(const fs::path& path, const fs::path& parentCanonical, fs::p
     if (canonical.empty() || canonical == context.wallpaperFolder) {
         return false;
     }
+    const auto wasFollowed = [&context](const fs::path& target) {
+        return std::find(context.followedLinks.begin(), context.followedLinks.end(), target) !=
+               context.followedLinks.end();
+    };
     if (canonical == parentCanonical / path.filename()) {
-        return true;  // a plain subfolder: a tree has no loops
+        // A plain subfolder: a tree has no loops, but a link may have led into it before.
+        return !wasFollowed(canonical);
     }
     // Reached through a link or junction: taken only when it leads outside everything walked so far.
     if (IsWithin(canonical, context.startCanonical)) {

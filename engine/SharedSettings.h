@@ -8,7 +8,7 @@
 namespace murello {
 
 class SharedSettings {
-public:
+  public:
     std::string StartPath() const {
         std::lock_guard lock(mutex_);
         return startPath_;
@@ -22,7 +22,7 @@ public:
     std::int32_t Layout() const { return layout_.load(); }
     void SetLayout(std::int32_t value) { layout_.store(value); }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string startPath_;
     std::atomic<std::int32_t> includeSubfolders_{0};

@@ -137,9 +137,13 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
     if ((*flags & kVolumeIdAndLocalBasePath) == 0) {
         return *size;
     }
+    // The code-page strings are always there; the Unicode copies, when given, are what is used.
     const std::size_t limit = start + *size;
-    std::optional<std::string> base;
-    std::optional<std::string> suffix;
+    std::optional<std::string> base = TerminatedText(bytes, start + *baseOffset, limit, false);
+    std::optional<std::string> suffix = TerminatedText(bytes, start + *suffixOffset, limit, false);
+    if (!base || !suffix) {
+        return std::nullopt;
+    }
     if (unicodeOffsets) {
         const auto wideBase = bytes.U32(start + 28);
         const auto wideSuffix = bytes.U32(start + 32);
@@ -148,30 +152,15 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
         }
         if (*wideBase != 0) {
             base = TerminatedText(bytes, start + *wideBase, limit, true);
-            if (!base) {
-                return std::nullopt;
-            }
         }
         if (*wideSuffix != 0) {
             suffix = TerminatedText(bytes, start + *wideSuffix, limit, true);
-            if (!suffix) {
-                return std::nullopt;
-            }
         }
-    }
-    if (!base) {
-        base = TerminatedText(bytes, start + *baseOffset, limit, false);
-        if (!base) {
+        if (!base || !suffix) {
             return std::nullopt;
         }
     }
-    if (!suffix && *suffixOffset != 0) {
-        suffix = TerminatedText(bytes, start + *suffixOffset, limit, false);
-        if (!suffix) {
-            return std::nullopt;
-        }
-    }
-    localPath = *base + suffix.value_or(std::string());
+    localPath = *base + *suffix;
     return *size;
 }
 
@@ -329,7 +318,7 @@ std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::s
     AppendU32(out, 0);             // FileSize
     AppendU32(out, 0);             // IconIndex
     AppendU32(out, 1);             // ShowCommand: SW_SHOWNORMAL
-    out.insert(out.end(), 10, 0);  // HotKey and the reserved fields
+    out.insert(out.end(), 12, 0);  // HotKey and the reserved fields
     // LinkInfo with a fixed-disk VolumeID, the local base path in both forms and empty suffixes.
     const std::size_t info = out.size();
     out.resize(info + kLinkInfoHeaderUnicode, 0);

@@ -1,0 +1,245 @@
+#pragma once
+// Small fakes and fixtures shared by the engine's tests.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ports/DesktopWallpaper.h"
+#include "ports/PlatformPaths.h"
+#include "ports/RegistryHive.h"
+#include "ports/ThreadControl.h"
+#include "ports/TipSink.h"
+
+namespace murello::testing {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "murello-engine-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed";
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+inline void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Names in a folder, sorted, folders marked with a trailing "/".
+inline std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An ordered record of what the engine did, readable from other threads.
+class Log {
+  public:
+    void Add(std::string line) {
+        {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(std::move(line));
+        }
+        cv_.notify_all();
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        lines_.clear();
+    }
+    // Waits until pred holds over the lines, up to timeout.
+    bool WaitUntil(const std::function<bool(const std::vector<std::string>&)>& pred,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, timeout, [&] { return pred(lines_); });
+    }
+    bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        return WaitUntil(
+            [&](const auto& lines) { return std::find(lines.begin(), lines.end(), line) != lines.end(); },
+            timeout);
+    }
+    std::size_t Count(const std::string& line) const {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::string> lines_;
+};
+
+struct SetValueCall {
+    std::string name;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// The desktop key: records every write; reads back what was written.
+class RecordingKey : public RegistryKey {
+  public:
+    explicit RecordingKey(std::vector<SetValueCall>& calls) : calls_(calls) {}
+    RegStatus QueryValue(std::string_view, std::uint32_t*, std::uint8_t*, std::uint32_t*) override {
+        return kErrorFileNotFound;
+    }
+    RegStatus SetValue(std::string_view name, std::uint32_t type, const std::uint8_t* data,
+                       std::uint32_t size) override {
+        calls_.push_back({std::string(name), type, std::vector<std::uint8_t>(data, data + size)});
+        return kErrorSuccess;
+    }
+    RegStatus OpenSubKey(std::string_view, std::unique_ptr<RegistryKey>&) override {
+        return kErrorFileNotFound;
+    }
+    RegStatus CreateSubKey(std::string_view, std::unique_ptr<RegistryKey>&) override {
+        return kErrorAccessDenied;
+    }
+
+  private:
+    std::vector<SetValueCall>& calls_;
+};
+
+// Records key writes and "apply now" calls; the log gets "apply <file name> tile=<n>".
+class FakeDesktop : public DesktopWallpaper {
+  public:
+    explicit FakeDesktop(Log* log = nullptr) : log_(log) {}
+    std::unique_ptr<RegistryKey> OpenDesktopKey() override {
+        std::lock_guard lock(mutex_);
+        if (!keyOpens) {
+            return nullptr;
+        }
+        return std::make_unique<RecordingKey>(keyWrites);
+    }
+    bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            applied.push_back({uiParam, path});
+            hook = onApply;
+        }
+        if (log_ != nullptr) {
+            log_->Add("apply " + fs::path(path).filename().string() + " tile=" + std::to_string(uiParam));
+        }
+        if (hook) {
+            hook(path);
+        }
+        return true;
+    }
+    Rect WorkArea() override { return {0, 0, 1024, 740}; }
+    Size ScreenSize() override { return {1024, 768}; }
+
+    struct Applied {
+        std::int32_t tile;
+        std::string path;
+    };
+    std::mutex mutex_;
+    bool keyOpens = true;
+    std::vector<SetValueCall> keyWrites;
+    std::vector<Applied> applied;
+    std::function<void(const std::string&)> onApply;  // runs on the applying thread
+
+  private:
+    Log* log_;
+};
+
+class LogTips : public TipSink {
+  public:
+    explicit LogTips(Log& log) : log_(log) {}
+    void PostTip(const std::string& text) override { log_.Add("tip " + text); }
+
+  private:
+    Log& log_;
+};
+
+class FakePaths : public PlatformPaths {
+  public:
+    explicit FakePaths(fs::path wallpaper) : wallpaper_(std::move(wallpaper)) {}
+    std::string WallpaperFolder() const override { return wallpaper_.string(); }
+    std::string ExecutablePath() const override { return "/usr/bin/murello"; }
+    std::string DefaultStartPath() const override { return "/"; }
+
+  private:
+    fs::path wallpaper_;
+};
+
+// Counts walks (the priority is lowered before each) and keeps the hook for tests that measure them.
+class CountingThreads : public ThreadControl {
+  public:
+    void SetLowestPriority() override {
+        walks.fetch_add(1);
+        if (onWalk) {
+            onWalk();
+        }
+    }
+    std::atomic<int> walks{0};
+    std::function<void()> onWalk;  // set before the worker starts
+};
+
+// Content that the fake conversion takes for a picture.
+inline constexpr const char* kPicture = "PICTURE";
+
+// The image step as the walk sees it: logs "prepare <source relative to base> -> <output name> [wall:
+// <what the wallpaper folder held>]"; a source whose content starts with kPicture gives a bitmap.
+inline std::optional<std::string> FakeConvert(const fs::path& base, const fs::path& wall, Log& log,
+                                              const std::string& source, const std::string& output) {
+    std::string held;
+    for (const std::string& name : Listing(wall)) {
+        held += (held.empty() ? "" : " ") + name;
+    }
+    log.Add("prepare " + fs::path(source).lexically_relative(base).string() + " -> " +
+            fs::path(output).filename().string() + " [wall: " + held + "]");
+    if (ReadFile(source).rfind(kPicture, 0) != 0) {
+        return std::nullopt;
+    }
+    WriteFile(output, "BM");
+    return output;
+}
+
+}  // namespace murello::testing

@@ -1,0 +1,432 @@
+#include "engine/FolderWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/ShellLinkFiles.h"
+#include "tests/engine/EngineFakes.h"
+#include "tests/engine/LnkBuilder.h"
+
+namespace murello {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeConvert;
+using testing::kPicture;
+using testing::Log;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WriteFile;
+
+TEST(FolderWalkNaming, UpperCasesAsciiOnly) {
+    EXPECT_EQ(UpperAscii("/pics/\xc3\xa9t\xc3\xa9-sunset.jpg"), "/PICS/\xc3\xa9T\xc3\xa9-SUNSET.JPG");
+    EXPECT_EQ(UpperAscii("az AZ 09 {}"), "AZ AZ 09 {}");
+}
+
+TEST(FolderWalkNaming, MatchesTheFirstEndingAnywhereInThePath) {
+    const struct {
+        const char* path;
+        std::optional<std::size_t> ending;
+    } cases[] = {
+        {"/P/PHOTO.JPEG", std::nullopt},  // ".JPG" is not in ".JPEG"
+        {"/P/SCAN.TIFF", 4},
+        {"/P/NOTES.BMP.TXT", 1},
+        {"/P/PICS.JPG/README", 3},
+        {"/P/X.BMP.LNK", 0},  // the shortcut ending is tried first
+        {"/P.GIF/A.TGA", 2},  // ".GIF" comes before ".TGA" in the table
+        {"/P/A.PNG", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchEnding(c.path), c.ending) << c.path;
+    }
+    EXPECT_EQ(MatchEnding("/P/X.BMP.LNK", 1), 1u);
+}
+
+TEST(FolderWalkNaming, OutputNameIsTheStemWithBmp) {
+    const struct {
+        const char* source;
+        const char* output;
+    } cases[] = {
+        {"/PICS/SUNSET.JPG", "SUNSET.bmp"}, {"/PICS/NOTES.BMP.TXT", "NOTES.BMP.bmp"},
+        {"/PICS.JPG/README", "README.bmp"}, {"/PICS/.HIDDEN.JPG", ".HIDDEN.bmp"},
+        {"SUNSET.JPG", "SUNSET.bmp"},       {"/PICS/", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutputFileName(c.source), c.output) << c.source;
+    }
+}
+
+// One worker's walk run on the test's thread; every wait for a tick returns at once and is logged.
+class WalkHarness {
+  public:
+    WalkHarness()
+        : root(tmp.path() / "pics"),
+          wall(tmp.path() / "wall"),
+          desktop(&log),
+          tips(log),
+          paths(wall),
+          ports{settings, tick,
+                desktop,  links,
+                tips,     paths,
+                threads,  [this](const std::string& s, const std::string& o) { return Prepare(s, o); }} {
+        fs::create_directories(root);
+        fs::create_directories(wall);
+        settings.SetStartPath(root.string());
+    }
+
+    // Runs walks; returns the log with paths relative to the temporary folder.
+    std::vector<std::string> Walk(int walks = 1) {
+        WalkContext context{
+            .ports = ports,
+            .options = options,
+            .stop = stop.get_token(),
+            .awaitTick =
+                [this] {
+                    log.Add("wait");
+                    if (onWait) {
+                        onWait();
+                    }
+                    return true;
+                },
+            .desktopLock = lock,
+            .wallpaperFolder = fs::canonical(wall),
+        };
+        for (int i = 0; i < walks; ++i) {
+            lastEnd = WalkOnce(settings.StartPath(), context);
+            showed.push_back(context.showedPicture);
+        }
+        return log.Lines();
+    }
+
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output) {
+        if (onPrepare) {
+            onPrepare(source);
+        }
+        return FakeConvert(tmp.path(), wall, log, source, output);
+    }
+
+    TempDir tmp;
+    fs::path root;
+    fs::path wall;
+    Log log;
+    SharedSettings settings;
+    Event tick;
+    testing::FakeDesktop desktop;
+    ShellLinkFiles links;
+    testing::LogTips tips;
+    testing::FakePaths paths;
+    testing::CountingThreads threads;
+    WorkerPorts ports;
+    WorkerOptions options;
+    std::stop_source stop;
+    std::mutex lock;
+    std::function<void()> onWait;
+    std::function<void(const std::string&)> onPrepare;
+    WalkEnd lastEnd = WalkEnd::Finished;
+    std::vector<bool> showed;
+};
+
+using Block = std::vector<std::string>;
+
+// The log cut into one block per picture shown; the order of the blocks is the file system's.
+std::vector<Block> Blocks(const std::vector<std::string>& lines) {
+    std::vector<Block> blocks;
+    for (const std::string& line : lines) {
+        if (line.rfind("prepare ", 0) == 0 || blocks.empty()) {
+            blocks.emplace_back();
+        }
+        blocks.back().push_back(line);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+Block Shown(const std::string& source, const std::string& output, const std::string& listed, bool converts,
+            const std::string& wall = "") {
+    Block block{"prepare " + source + " -> " + output + " [wall: " + wall + "]"};
+    if (converts) {
+        block.push_back("apply " + output + " tile=0");
+    }
+    block.push_back("tip Wallpaper - " + listed);
+    block.push_back("wait");
+    return block;
+}
+
+TEST(FolderWalk, EdgeCasesOfMatchingNamingAndShortcuts) {
+    struct Case {
+        const char* what;
+        std::function<void(WalkHarness&)> make;
+        bool subfolders;
+        std::vector<Block> expected;
+    };
+    const std::string gif = "elsewhere/beach.gif";
+    const Case cases[] = {
+        {"photo.jpeg is never taken",
+         [](WalkHarness& h) { WriteFile(h.root / "photo.jpeg", kPicture); },
+         false,
+         {}},
+        {"scan.tiff is taken",
+         [](WalkHarness& h) { WriteFile(h.root / "scan.tiff", kPicture); },
+         false,
+         {Shown("pics/scan.tiff", "SCAN.bmp", "scan.tiff", true)}},
+        {"notes.bmp.txt is taken and fails: tip and one interval",
+         [](WalkHarness& h) { WriteFile(h.root / "notes.bmp.txt", "just notes"); },
+         false,
+         {Shown("pics/notes.bmp.txt", "NOTES.BMP.bmp", "notes.bmp.txt", false)}},
+        {"everything under a folder Pics.jpg matches",
+         [](WalkHarness& h) {
+             WriteFile(h.root / "Pics.jpg" / "readme", kPicture);
+             WriteFile(h.root / "Pics.jpg" / "a.png", kPicture);
+         },
+         true,
+         {Shown("pics/Pics.jpg/a.png", "A.bmp", "a.png", true),
+          Shown("pics/Pics.jpg/readme", "README.bmp", "readme", true)}},
+        {"a folder Pics.jpg is not itself a picture",
+         [](WalkHarness& h) { fs::create_directories(h.root / "Pics.jpg"); },
+         false,
+         {}},
+        {"Sunset.JPG gives SUNSET.bmp",
+         [](WalkHarness& h) { WriteFile(h.root / "Sunset.JPG", kPicture); },
+         false,
+         {Shown("pics/Sunset.JPG", "SUNSET.bmp", "Sunset.JPG", true)}},
+        {"a hidden picture is taken",
+         [](WalkHarness& h) { WriteFile(h.root / ".sunset.jpg", kPicture); },
+         false,
+         {Shown("pics/.sunset.jpg", ".SUNSET.bmp", ".sunset.jpg", true)}},
+        {"only ASCII letters are upper-cased",
+         [](WalkHarness& h) { WriteFile(h.root / "\xc3\xa9t\xc3\xa9.gif", kPicture); },
+         false,
+         {Shown("pics/\xc3\xa9t\xc3\xa9.gif", "\xc3\xa9T\xc3\xa9.bmp", "\xc3\xa9t\xc3\xa9.gif", true)}},
+        {"Beach.lnk to a gif: named after the target, tip after the shortcut",
+         [gif](WalkHarness& h) {
+             WriteFile(h.tmp.path() / gif, kPicture);
+             WriteBytes(h.root / "Beach.lnk", testing::LnkTo((h.tmp.path() / gif).string()));
+         },
+         false,
+         {Shown(gif, "BEACH.bmp", "Beach.lnk", true)}},
+        {"a relative shortcut from another machine",
+         [gif](WalkHarness& h) {
+             WriteFile(h.tmp.path() / gif, kPicture);
+             testing::LnkParts parts;
+             parts.localBase = "D:\\Photos\\beach.gif";
+             parts.relativePath = "..\\elsewhere\\beach.gif";
+             WriteBytes(h.root / "Trip.LnK", testing::BuildLnk(parts));
+         },
+         false,
+         {Shown("pics/../" + gif, "BEACH.bmp", "Trip.LnK", true)}},
+        {"a shortcut to readme.txt is skipped",
+         [](WalkHarness& h) {
+             WriteFile(h.root / "readme.txt", kPicture);
+             WriteBytes(h.root / "to-readme.lnk", testing::LnkTo((h.root / "readme.txt").string()));
+         },
+         false,
+         {}},
+        {"x.bmp.lnk to readme.txt: its own file goes to the conversion",
+         [](WalkHarness& h) {
+             WriteFile(h.root / "readme.txt", kPicture);
+             WriteBytes(h.root / "x.bmp.lnk", testing::LnkTo((h.root / "readme.txt").string()));
+         },
+         false,
+         {Shown("pics/x.bmp.lnk", "X.BMP.bmp", "x.bmp.lnk", false)}},
+        {"a shortcut whose picture is gone costs nothing",
+         [](WalkHarness& h) {
+             WriteBytes(h.root / "gone.lnk", testing::LnkTo((h.root / "gone.gif").string()));
+         },
+         false,
+         {}},
+        {"a broken shortcut costs nothing",
+         [](WalkHarness& h) { WriteFile(h.root / "Beach.lnk", "not a shortcut"); },
+         false,
+         {}},
+        {"a shortcut of another machine's path alone costs nothing",
+         [](WalkHarness& h) {
+             testing::LnkParts parts;
+             parts.localBase = "C:\\Photos\\beach.gif";
+             WriteBytes(h.root / "win.lnk", testing::BuildLnk(parts));
+         },
+         false,
+         {}},
+        {"a dangling symbolic link costs nothing",
+         [](WalkHarness& h) { fs::create_symlink(h.root / "nowhere.jpg", h.root / "dangling.jpg"); },
+         false,
+         {}},
+        {"same-named pictures in two folders never meet",
+         [](WalkHarness& h) {
+             WriteFile(h.root / "a" / "sun.jpg", kPicture);
+             WriteFile(h.root / "b" / "sun.jpg", kPicture);
+         },
+         true,
+         {Shown("pics/a/sun.jpg", "SUN.bmp", "sun.jpg", true),
+          Shown("pics/b/sun.jpg", "SUN.bmp", "sun.jpg", true)}},
+        {"subfolders off: only the top level",
+         [](WalkHarness& h) {
+             WriteFile(h.root / "top.gif", kPicture);
+             WriteFile(h.root / "a" / "deep.gif", kPicture);
+         },
+         false,
+         {Shown("pics/top.gif", "TOP.bmp", "top.gif", true)}},
+        {"a bitmap name longer than a file name may be is passed over",
+         [](WalkHarness& h) {
+             // 255 bytes as a source; as a bitmap ".b" grows to ".bmp": 257.
+             WriteFile(h.root / "Pics.jpg" / (std::string(253, 'a') + ".b"), kPicture);
+         },
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WalkHarness h;
+        c.make(h);
+        h.settings.SetIncludeSubfolders(c.subfolders ? 1 : 0);
+        EXPECT_EQ(Blocks(h.Walk()), c.expected);
+        EXPECT_EQ(h.showed.back(), !c.expected.empty());
+    }
+}
+
+TEST(FolderWalk, TakesEntriesInTheFileSystemsOrder) {
+    WalkHarness h;
+    for (int i = 0; i < 40; ++i) {
+        WriteFile(h.root / ("p" + std::to_string(i * 7919 % 97) + ".gif"), kPicture);
+    }
+    std::vector<std::string> listed;
+    for (const auto& entry : fs::directory_iterator(h.root)) {
+        listed.push_back("tip Wallpaper - " + entry.path().filename().string());
+    }
+    std::vector<std::string> tips;
+    for (const std::string& line : h.Walk()) {
+        if (line.rfind("tip ", 0) == 0) {
+            tips.push_back(line);
+        }
+    }
+    EXPECT_EQ(tips, listed);
+}
+
+TEST(FolderWalk, EmptiesTheWallpaperFolderOfFilesButKeepsFolders) {
+    WalkHarness h;
+    WriteFile(h.wall / "user.txt", "mine");
+    fs::create_directories(h.wall / "keep");
+    WriteFile(h.wall / "keep" / "inner.txt", "kept");
+    WriteFile(h.root / "a.gif", kPicture);
+    const auto lines = h.Walk();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "prepare pics/a.gif -> A.bmp [wall: keep/]");
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{"A.bmp", "keep/"}));
+    EXPECT_TRUE(fs::exists(h.wall / "keep" / "inner.txt"));
+}
+
+TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
+    for (const bool missing : {false, true}) {
+        WalkHarness h;
+        if (missing) {
+            h.settings.SetStartPath((h.tmp.path() / "nothing-here").string());
+        }
+        EXPECT_TRUE(h.Walk(3).empty());
+        EXPECT_EQ(h.showed, (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(h.lastEnd, WalkEnd::Finished);
+    }
+}
+
+TEST(FolderWalk, SwitchingSubfoldersOnMidWalkCountsFromTheNextEntry) {
+    WalkHarness h;
+    for (const char* name : {"p1.gif", "p2.gif", "p3.gif", "p4.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    WriteFile(h.root / "sub" / "s.gif", kPicture);
+    std::vector<std::string> order;
+    for (const auto& entry : fs::directory_iterator(h.root)) {
+        order.push_back(entry.path().filename().string());
+    }
+    // Switched on at the first wait: a "sub" listed after the first picture is walked in this walk.
+    const auto firstPicture =
+        std::find_if(order.begin(), order.end(), [](const auto& n) { return n != "sub"; });
+    const bool subLater = std::find(firstPicture, order.end(), "sub") != order.end();
+    h.onWait = [&h] { h.settings.SetIncludeSubfolders(1); };
+    h.Walk();
+    EXPECT_EQ(h.log.Count("tip Wallpaper - s.gif"), subLater ? 1u : 0u);
+    h.log.Clear();
+    h.Walk();
+    EXPECT_EQ(h.log.Count("tip Wallpaper - s.gif"), 1u);
+}
+
+TEST(FolderWalk, LayoutIsReadAtEachPicture) {
+    WalkHarness h;
+    WriteFile(h.root / "a.gif", kPicture);
+    WriteFile(h.root / "b.gif", kPicture);
+    h.settings.SetLayout(1);
+    h.onWait = [&h] { h.settings.SetLayout(2); };
+    const auto lines = h.Walk();
+    std::vector<std::string> applies;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(applies),
+                 [](const auto& l) { return l.rfind("apply", 0) == 0; });
+    ASSERT_EQ(applies.size(), 2u);
+    EXPECT_NE(applies[0].find("tile=1"), std::string::npos);
+    EXPECT_NE(applies[1].find("tile=0"), std::string::npos);
+}
+
+TEST(FolderWalk, NeverWalksTheWallpaperFolder) {
+    WalkHarness h;
+    // The wallpaper folder below the start: its own bitmap would otherwise come round as a picture.
+    h.settings.SetStartPath(h.tmp.path().string());
+    h.settings.SetIncludeSubfolders(1);
+    WriteFile(h.root / "a.gif", kPicture);
+    fs::create_directory_symlink(h.wall, h.root / "wall-link");
+    const auto lines = h.Walk(2);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 2u);
+    EXPECT_EQ(lines.size(), 8u);
+    // Nor as the start itself.
+    h.log.Clear();
+    h.settings.SetStartPath(h.wall.string());
+    EXPECT_TRUE(h.Walk().empty());
+}
+
+TEST(FolderWalk, DirectoryLinksAreFollowedOnceAndNeverRoundALoop) {
+    WalkHarness h;
+    h.settings.SetIncludeSubfolders(1);
+    WriteFile(h.root / "a" / "in.gif", kPicture);
+    fs::create_directory_symlink(h.root, h.root / "a" / "loop");   // back to the start
+    fs::create_directory_symlink(h.root / "a", h.root / "again");  // into the tree
+    fs::create_directory_symlink("..", h.root / "a" / "up");       // relative, to the start
+    WriteFile(h.tmp.path() / "outside" / "out.gif", kPicture);
+    WriteFile(h.tmp.path() / "outside" / "deeper" / "deep.gif", kPicture);
+    fs::create_directory_symlink(h.tmp.path() / "outside", h.root / "ext1");
+    fs::create_directory_symlink(h.tmp.path() / "outside", h.root / "ext2");             // the same again
+    fs::create_directory_symlink(h.tmp.path() / "outside" / "deeper", h.root / "ext3");  // inside it
+    fs::create_directory_symlink(h.root, h.tmp.path() / "outside" / "home");             // and back
+    h.Walk();
+    EXPECT_EQ(h.log.Count("tip Wallpaper - in.gif"), 1u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - out.gif"), 1u);
+    // deep.gif once, whether reached through ext1/ext2 or ext3 first.
+    EXPECT_EQ(h.log.Count("tip Wallpaper - deep.gif"), 1u) << ::testing::PrintToString(h.log.Lines());
+    EXPECT_EQ(h.lastEnd, WalkEnd::Finished);
+}
+
+TEST(FolderWalk, AnOutputPathBeyondTheLimitIsPassedOver) {
+    WalkHarness h;
+    WriteFile(h.root / "short.gif", kPicture);
+    WriteFile(h.root / "a-much-longer-name.gif", kPicture);
+    h.options.maxPathBytes = (fs::canonical(h.wall) / "SHORT.bmp").string().size();
+    h.Walk();
+    EXPECT_EQ(h.log.Lines(),
+              (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp [wall: ]",
+                                        "apply SHORT.bmp tile=0", "tip Wallpaper - short.gif", "wait"}));
+}
+
+TEST(FolderWalk, AWorkerStoppedDuringConversionAppliesAndNamesNothing) {
+    WalkHarness h;
+    WriteFile(h.root / "a.gif", kPicture);
+    WriteFile(h.root / "b.gif", kPicture);
+    h.onPrepare = [&h](const std::string&) { h.stop.request_stop(); };
+    const auto lines = h.Walk();
+    EXPECT_EQ(h.lastEnd, WalkEnd::Stopped);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("prepare ", 0), 0u);
+    EXPECT_TRUE(h.desktop.applied.empty());
+}
+
+}  // namespace
+}  // namespace murello

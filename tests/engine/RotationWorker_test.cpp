@@ -1,0 +1,358 @@
+#include "engine/RotationWorker.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/ShellLinkFiles.h"
+#include "tests/engine/EngineFakes.h"
+
+namespace murello {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::kPicture;
+using testing::Log;
+using testing::WriteFile;
+
+using Lines = std::vector<std::string>;
+
+std::size_t CountPrefix(const Lines& lines, const std::string& prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+// A gate a fake conversion can be held at.
+class Gate {
+  public:
+    void Arrive() {
+        std::unique_lock lock(mutex_);
+        arrived_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return open_; });
+    }
+    bool WaitArrived() {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, 10s, [this] { return arrived_; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
+// Folders a (a1, a2), b (b1, b2), empty, and the path of a missing one.
+class WorkerTest : public ::testing::Test {
+  protected:
+    WorkerTest()
+        : wall(tmp.path() / "wall"),
+          desktop(&log),
+          tips(log),
+          paths(wall),
+          ports{settings, tick,
+                desktop,  links,
+                tips,     paths,
+                threads,  [this](const std::string& s, const std::string& o) { return Prepare(s, o); }} {
+        for (const char* name : {"a/a1.gif", "a/a2.gif", "b/b1.gif", "b/b2.gif"}) {
+            WriteFile(tmp.path() / name, kPicture);
+        }
+        fs::create_directories(tmp.path() / "empty");
+    }
+
+    std::string Folder(const char* name) const { return (tmp.path() / name).string(); }
+
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output) {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(hookMutex);
+            hook = onPrepare;
+        }
+        if (hook) {
+            hook(source);
+        }
+        return testing::FakeConvert(tmp.path(), wall, log, source, output);
+    }
+
+    bool WaitRunning(RotationWorker& worker, int count) {
+        for (int i = 0; i < 1000; ++i) {
+            if (worker.RunningWorkers() == count) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    testing::TempDir tmp;
+    fs::path wall;
+    Log log;
+    SharedSettings settings;
+    Event tick;
+    testing::FakeDesktop desktop;
+    ShellLinkFiles links;
+    testing::LogTips tips;
+    testing::FakePaths paths;
+    testing::CountingThreads threads;
+    WorkerPorts ports;
+    std::mutex hookMutex;
+    std::function<void(const std::string&)> onPrepare;
+};
+
+auto TipsFrom(char folder) {
+    return [folder](const Lines& lines) {
+        return std::count_if(lines.begin(), lines.end(), [folder](const auto& l) {
+            return l.rfind(std::string("tip Wallpaper - ") + folder, 0) == 0;
+        });
+    };
+}
+
+TEST_F(WorkerTest, ShowsTheFirstPictureAtOnceAndTheNextAtTheTick) {
+    settings.SetStartPath(Folder("a"));
+    RotationWorker worker(ports);
+    worker.Start();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 1; }));
+    EXPECT_TRUE(fs::exists(wall));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(TipsFrom('a')(log.Lines()), 1);
+    tick.Set();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 2; }));
+    worker.Start();  // already going on: no second worker
+    EXPECT_EQ(worker.RunningWorkers(), 1);
+}
+
+TEST_F(WorkerTest, RestartWhileWaitingLeavesOneWorkerAndNoStrayTick) {
+    settings.SetStartPath(Folder("a"));
+    RotationWorker worker(ports);
+    worker.Start();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 1; }));
+    // As the settings change does it: the new folder, a tick, then the restart.
+    settings.SetStartPath(Folder("b"));
+    tick.Set();
+    worker.Restart();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }));
+    EXPECT_TRUE(WaitRunning(worker, 1));
+    // The new folder's first picture stays up until the next real tick.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(TipsFrom('b')(log.Lines()), 1);
+    EXPECT_EQ(TipsFrom('a')(log.Lines()), 1);
+    tick.Set();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 2; }));
+    EXPECT_EQ(TipsFrom('a')(log.Lines()), 1);
+}
+
+TEST_F(WorkerTest, RestartWhileConvertingAppliesOnlyTheNewFolder) {
+    settings.SetStartPath(Folder("a"));
+    Gate gate;
+    onPrepare = [&gate](const std::string& source) {
+        if (source.find("/a/") != std::string::npos) {
+            gate.Arrive();
+        }
+    };
+    RotationWorker worker(ports);
+    worker.Start();
+    ASSERT_TRUE(gate.WaitArrived());
+    settings.SetStartPath(Folder("b"));
+    worker.Restart();
+    gate.Open();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }));
+    EXPECT_TRUE(WaitRunning(worker, 1));
+    const Lines lines = log.Lines();
+    EXPECT_EQ(TipsFrom('a')(lines), 0);
+    EXPECT_EQ(CountPrefix(lines, "apply A"), 0u);
+    EXPECT_EQ(CountPrefix(lines, "apply B"), 1u);
+}
+
+TEST_F(WorkerTest, RestartWhileWalkingAMissingFolder) {
+    settings.SetStartPath(Folder("missing"));
+    RotationWorker worker(ports);
+    worker.Start();
+    while (threads.walks.load() < 1) {
+        std::this_thread::sleep_for(1ms);
+    }
+    settings.SetStartPath(Folder("b"));
+    worker.Restart();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }, 500ms));
+    EXPECT_TRUE(WaitRunning(worker, 1));
+}
+
+TEST_F(WorkerTest, StopDuringConversionWaitsAndNothingIsAppliedAfterIt) {
+    settings.SetStartPath(Folder("a"));
+    Gate gate;
+    onPrepare = [&gate](const std::string&) { gate.Arrive(); };
+    RotationWorker worker(ports);
+    worker.Start();
+    ASSERT_TRUE(gate.WaitArrived());
+    std::atomic<bool> stopped{false};
+    std::thread exiting([&] {
+        worker.Stop();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(stopped.load());  // the conversion is waited for, not abandoned
+    gate.Open();
+    exiting.join();
+    EXPECT_EQ(worker.RunningWorkers(), 0);
+    EXPECT_EQ(CountPrefix(log.Lines(), "apply"), 0u);
+    EXPECT_EQ(CountPrefix(log.Lines(), "tip"), 0u);
+}
+
+TEST_F(WorkerTest, StopEndsAWaitAndAPause) {
+    for (const char* folder : {"a", "empty", "missing"}) {
+        SCOPED_TRACE(folder);
+        settings.SetStartPath(Folder(folder));
+        RotationWorker worker(ports);
+        worker.Start();
+        while (threads.walks.load() < 1) {
+            std::this_thread::sleep_for(1ms);
+        }
+        std::this_thread::sleep_for(20ms);
+        const auto before = std::chrono::steady_clock::now();
+        worker.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+        EXPECT_EQ(worker.RunningWorkers(), 0);
+        threads.walks = 0;
+    }
+}
+
+TEST_F(WorkerTest, AnIntervalShorterThanAConversionShowsPicturesBackToBack) {
+    settings.SetStartPath(Folder("a"));
+    onPrepare = [this](const std::string&) { tick.Set(); };  // the timer fired while converting
+    RotationWorker worker(ports);
+    worker.Start();
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) >= 4; }));
+}
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(WorkerTest, AnEmptyOrMissingFolderCostsNoProcessor) {
+    for (const char* folder : {"empty", "missing"}) {
+        SCOPED_TRACE(folder);
+        threads.walks = 0;
+        settings.SetStartPath(Folder(folder));
+        RotationWorker worker(ports);
+        const double cpuBefore = ProcessCpuSeconds();
+        worker.Start();
+        std::this_thread::sleep_for(1200ms);
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
+        EXPECT_LE(threads.walks.load(), 3);
+        EXPECT_GE(threads.walks.load(), 1);
+        EXPECT_LT(cpu, 0.25);
+        // A tick ends the pause at once.
+        const int walks = threads.walks.load();
+        tick.Set();
+        for (int i = 0; i < 200 && threads.walks.load() == walks; ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_GT(threads.walks.load(), walks);
+    }
+}
+
+TEST_F(WorkerTest, AFolderThatAppearsIsTakenUpWithinAboutASecond) {
+    settings.SetStartPath(Folder("later"));
+    RotationWorker worker(ports);
+    worker.Start();
+    std::this_thread::sleep_for(100ms);
+    WriteFile(tmp.path() / "later" / "l1.gif", kPicture);
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('l')(l) == 1; }, 2500ms));
+}
+
+TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
+    for (int f = 0; f < 4; ++f) {
+        for (int p = 0; p < 3; ++p) {
+            WriteFile(tmp.path() / ("f" + std::to_string(f)) /
+                          ("f" + std::to_string(f) + "_" + std::to_string(p) + ".gif"),
+                      kPicture);
+        }
+    }
+    const std::vector<std::string> folders = {Folder("f0"), Folder("f1"),    Folder("f2"),
+                                              Folder("f3"), Folder("empty"), Folder("missing")};
+    std::atomic<bool> stopped{true};
+    std::atomic<int> appliedWhileStopped{0};
+    desktop.onApply = [&](const std::string&) {
+        if (stopped.load()) {
+            appliedWhileStopped.fetch_add(1);
+        }
+    };
+    std::atomic<unsigned> conversions{0};
+    onPrepare = [&](const std::string&) {
+        if (conversions.fetch_add(1) % 3 == 0) {
+            std::this_thread::sleep_for(200us);  // busy converting
+        }
+    };
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        while (ticking.load()) {
+            tick.Set();
+            std::this_thread::sleep_for(100us);
+        }
+    });
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    RotationWorker worker(ports);
+    settings.SetStartPath(folders[0]);
+    stopped = false;
+    worker.Start();
+    for (int i = 0; i < 1000; ++i) {
+        const unsigned action = random() % 10;
+        if (action < 6) {
+            settings.SetStartPath(folders[random() % folders.size()]);
+            worker.Restart();
+        } else if (action < 8) {
+            worker.Stop();
+            stopped = true;
+            ASSERT_EQ(worker.RunningWorkers(), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+            stopped = false;
+            worker.Start();
+        } else if (action == 8) {
+            worker.Start();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+    }
+    // The last change: exactly one worker goes on, on its folder, and only its pictures come.
+    settings.SetStartPath(Folder("f2"));
+    worker.Restart();
+    ASSERT_TRUE(WaitRunning(worker, 1));
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) {
+        return std::count(l.begin(), l.end(), "apply F2_0.bmp tile=0") +
+                   std::count(l.begin(), l.end(), "apply F2_1.bmp tile=0") +
+                   std::count(l.begin(), l.end(), "apply F2_2.bmp tile=0") >
+               0;
+    }));
+    log.Clear();
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return CountPrefix(l, "apply") >= 6; }));
+    worker.Stop();
+    stopped = true;
+    const Lines lines = log.Lines();
+    EXPECT_EQ(CountPrefix(lines, "apply F2_"), CountPrefix(lines, "apply"));
+    EXPECT_EQ(worker.RunningWorkers(), 0);
+    std::this_thread::sleep_for(20ms);
+    ticking = false;
+    ticker.join();
+    EXPECT_EQ(appliedWhileStopped.load(), 0);
+}
+
+}  // namespace
+}  // namespace murello
