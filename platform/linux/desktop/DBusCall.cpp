@@ -11,6 +11,8 @@ Status CallSessionBus(const DBusTarget& target, const char* method, GVariant* ar
     if (!bus) {
         return Status::Fail(BackEndError::NotAvailable, "no session bus: " + error.message());
     }
+    // GLib's shared connection raises SIGTERM when the bus goes away; the wallpaper is not worth dying for.
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
     reply.reset(g_dbus_connection_call_sync(bus.get(), target.name, target.path, target.interface, method,
                                             ownedArgs.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, timeoutMs,
                                             nullptr, error.out()));

@@ -56,6 +56,7 @@ Environment Environment::FromProcess(bool listBusNames) {
         GErrorPtr error;
         GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
         if (bus) {
+            g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
             GVariantPtr reply(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus",
                                                           "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                                           "ListNames", nullptr, G_VARIANT_TYPE("(as)"),

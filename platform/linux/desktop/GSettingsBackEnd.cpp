@@ -184,6 +184,11 @@ class GSettingsBackEnd final : public BackEnd {
             return Status::Fail(BackEndError::NotAvailable,
                                 "no settings service (GSettings stores in memory only)");
         }
+        // dconf shares GLib's session connection, which by default raises SIGTERM when the bus goes away.
+        if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            g_object_unref(bus);
+        }
         out.reset(g_settings_new_full(schema.get(), nullptr, nullptr));
         return Status::Ok();
     }

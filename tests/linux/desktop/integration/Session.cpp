@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,6 +121,11 @@ std::string Session::StartX(int width, int height) {
 }
 
 void Session::Stop() {
+    // GLib ends the process with SIGTERM when its shared bus connection closes, unless told otherwise.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        g_object_unref(bus);
+    }
     StopPid(xPid_);
     StopPid(busPid_);
     std::error_code ec;
