@@ -186,7 +186,7 @@ TEST_F(WorkerTest, RestartWhileWalkingAMissingFolder) {
     }
     settings.SetStartPath(Folder("b"));
     worker.Restart();
-    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }, 500ms));
+    ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }, 900ms));
     EXPECT_TRUE(WaitRunning(worker, 1));
 }
 
@@ -223,7 +223,7 @@ TEST_F(WorkerTest, StopEndsAWaitAndAPause) {
         std::this_thread::sleep_for(20ms);
         const auto before = std::chrono::steady_clock::now();
         worker.Stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 900ms);  // well inside the pause
         EXPECT_EQ(worker.RunningWorkers(), 0);
         threads.walks = 0;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,30 @@ TEST(ShellLinkFormat, RejectsWhatDoesNotFit) {
     unterminated[plainInfo] = static_cast<std::uint8_t>(baseOffset + 3);
     ASSERT_LT(baseOffset + 3, linkInfoSize);
     EXPECT_FALSE(ParseShellLink(unterminated).has_value());
+}
+
+TEST(ShellLinkFormat, SurvivesMutatedFiles) {
+    LnkParts p;
+    p.idList = true;
+    p.localBase = "/pics/";
+    p.commonSuffix = "beach.gif";
+    p.unicodeLinkInfo = true;
+    p.name = "Descriptor";
+    p.relativePath = "beach.gif";
+    p.workingDir = "/pics";
+    const std::vector<std::uint8_t> good = BuildLnk(p);
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < edits; ++i) {
+            bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+        }
+        bytes.resize(random() % (bytes.size() + 1));
+        if (const auto link = ParseShellLink(bytes)) {
+            ShellLinkTarget(*link, "/pics");  // whatever it says, it is only a path
+        }
+    }
 }
 
 TEST(ShellLinkFiles, ResolvesTargetsAsThisMachineSeesThem) {
