@@ -31,7 +31,7 @@ class SwayBackEnd final : public BackEnd {
         out = shown_;
         out.style = DwordValue(0);
         if (out.tile.empty()) {
-            out.tile = "0";
+            out.tile.push_back('0');  // not "= \"0\"": GCC 12 warns falsely at -O2
         }
         return Status::Ok();
     }
@@ -48,8 +48,10 @@ class SwayBackEnd final : public BackEnd {
         if (state.wallpaper.front() != '/') {
             return Status::Fail(BackEndError::BadPicture, "not an absolute path: " + state.wallpaper);
         }
-        std::vector<std::string> args = SwaybgArguments(state);
-        args.insert(args.begin(), program_);
+        std::vector<std::string> args{program_};
+        for (auto& a : SwaybgArguments(state)) {
+            args.push_back(std::move(a));
+        }
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -95,7 +97,14 @@ class SwayBackEnd final : public BackEnd {
 }  // namespace
 
 std::vector<std::string> SwaybgArguments(const DesktopState& state) {
-    return {"-o", "*", "-i", state.wallpaper, "-m", state.Tiled() ? "tile" : "center"};
+    std::vector<std::string> args;
+    for (const char* a : {"-o", "*", "-i"}) {
+        args.emplace_back(a);
+    }
+    args.push_back(state.wallpaper);
+    args.emplace_back("-m");
+    args.emplace_back(state.Tiled() ? "tile" : "center");
+    return args;
 }
 
 std::unique_ptr<BackEnd> MakeSwayBackEnd(std::string program) {
