@@ -1,0 +1,35 @@
+#pragma once
+// Tips from the worker thread reach the user-interface thread as a queued signal; the worker never
+// touches a widget. After Close() (the frame is going) tips still in the queue are dropped.
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "ports/TipSink.h"
+
+namespace murello::qtui {
+
+class QtTipSink : public QObject, public TipSink {
+    Q_OBJECT
+  public:
+    using Deliver = std::function<void(const std::string& text)>;
+
+    // Create it on the user-interface thread: delivery happens on the thread the object lives in.
+    explicit QtTipSink(Deliver deliver);
+
+    // Any thread.
+    void PostTip(const std::string& text) override;
+    // User-interface thread.
+    void Close() { deliver_ = nullptr; }
+
+  signals:
+    void tipPosted(const QString& text);
+
+  private:
+    void OnTip(const QString& text);
+
+    Deliver deliver_;
+};
+
+}  // namespace murello::qtui

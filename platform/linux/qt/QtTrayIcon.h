@@ -1,0 +1,55 @@
+#pragma once
+// The tray icon on Qt: StatusNotifierItem when a host is on the session bus, XEmbed otherwise. Clicks
+// are translated into the mouse messages the frame understands; menu choices into its commands.
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+
+#include "ports/TrayIcon.h"
+
+class QMenu;
+
+namespace murello::qtui {
+
+class QtTrayIcon : public QObject, public TrayIcon {
+    Q_OBJECT
+  public:
+    using Notify = std::function<void(unsigned id, long mouseMessage)>;
+    using Command = std::function<void(int id)>;
+
+    // diagnostics: where the one line about a missing tray goes (stderr).
+    explicit QtTrayIcon(std::ostream& diagnostics);
+    ~QtTrayIcon() override;
+
+    void SetHandlers(Notify notify, Command command);
+
+    bool Add(unsigned id, const std::string& tip) override;
+    bool Modify(unsigned id, const std::string& tip) override;
+    bool Remove(unsigned id) override;
+    void ShowMenu(int menuId) override;
+
+    // True when the icon went to a StatusNotifierItem host (every click one activation, host's menu).
+    bool UsesStatusNotifier() const { return statusNotifier_; }
+    QSystemTrayIcon* Icon() const { return icon_.get(); }
+    QMenu* Menu() const { return menu_.get(); }
+    QString ToolTip() const;
+
+  private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+    std::ostream& diagnostics_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    Notify notify_;
+    Command command_;
+    unsigned id_ = 0;
+    bool statusNotifier_ = false;
+    bool toldNoTray_ = false;
+};
+
+// Whether a StatusNotifierItem host is registered on the session bus (what Qt itself checks).
+bool StatusNotifierHostPresent();
+
+}  // namespace murello::qtui

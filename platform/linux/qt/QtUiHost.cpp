@@ -1,0 +1,93 @@
+#include "platform/linux/qt/QtUiHost.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CPropertiesDlg.h"
+#include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/MessageBoxes.h"
+#include "platform/linux/qt/TemplateDialog.h"
+
+namespace murello::qtui {
+
+QtUiHost::QtUiHost() = default;
+QtUiHost::~QtUiHost() = default;
+
+int QtUiHost::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+    return ShowMessageBox(nullptr, text, caption, style);
+}
+
+int QtUiHost::RunDialog(CDialog& dialog) {
+    TemplateDialog window(dialog.Template());
+    dialog.AttachControls(&window);
+    window.SetNotify([&dialog](int id, int code) { dialog.OnControlNotify(id, code); });
+    const bool focusFirst = dialog.OnInitDialog();
+    window.CentreOnWorkArea();
+    if (focusFirst) {
+        window.FocusFirstTabStop();
+    }
+    const int result = window.exec();
+    window.SetNotify(nullptr);
+    dialog.AttachControls(nullptr);
+    return result;
+}
+
+int QtUiHost::RunPropertiesDialog(CPropertiesDlg& dialog) {
+    return RunDialog(dialog);
+}
+
+int QtUiHost::RunAboutDialog(CAboutDlg& dialog) {
+    return RunDialog(dialog);
+}
+
+std::optional<std::string> QtUiHost::BrowseForFolder(const std::string& title) {
+    // Owned by the hidden main window, so no parent; starts where the toolkit likes, nothing preselected.
+    QFileDialog browser(nullptr, QString::fromStdString(title));
+    browser.setObjectName(QStringLiteral("folderBrowser"));
+    browser.setFileMode(QFileDialog::Directory);
+    browser.setOption(QFileDialog::ShowDirsOnly, true);
+    browser.setWindowIcon(MainIcon());
+    if (browser.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = browser.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front().toStdString();
+}
+
+void QtUiHost::OpenAddress(const std::string& address) {
+    // The result is not looked at: with no program for the scheme the dialog just stays open.
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::TolerantMode));
+}
+
+unsigned QtUiHost::SetTimer(unsigned id, unsigned milliseconds) {
+    if (id == 0) {
+        return 0;
+    }
+    auto timer = std::make_unique<QTimer>();
+    timer->setTimerType(Qt::CoarseTimer);
+    connect(timer.get(), &QTimer::timeout, this, [this, id] {
+        if (onTimer_) {
+            onTimer_(id);
+        }
+    });
+    timer->start(static_cast<int>(milliseconds));
+    timers_[id] = std::move(timer);
+    return id;
+}
+
+void QtUiHost::KillTimer(unsigned id) {
+    timers_.erase(id);
+}
+
+void QtUiHost::Quit() {
+    quitRequested_ = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace murello::qtui

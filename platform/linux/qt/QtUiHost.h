@@ -1,0 +1,47 @@
+#pragma once
+// The user-interface services on Qt: message boxes, the two dialogs over their templates, the folder
+// browser, addresses handed to the desktop, the frame's timers and the end of the message loop.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ports/UiHost.h"
+
+namespace murello {
+class CDialog;
+}
+
+namespace murello::qtui {
+
+class QtUiHost : public QObject, public UiHost {
+    Q_OBJECT
+  public:
+    using TimerHandler = std::function<void(unsigned id)>;
+
+    QtUiHost();
+    ~QtUiHost() override;
+
+    // Where timer ticks go (CTrayFrame::OnTimer).
+    void SetTimerHandler(TimerHandler handler) { onTimer_ = std::move(handler); }
+    bool QuitRequested() const { return quitRequested_; }
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+    int RunPropertiesDialog(CPropertiesDlg& dialog) override;
+    int RunAboutDialog(CAboutDlg& dialog) override;
+    std::optional<std::string> BrowseForFolder(const std::string& title) override;
+    void OpenAddress(const std::string& address) override;
+    unsigned SetTimer(unsigned id, unsigned milliseconds) override;
+    void KillTimer(unsigned id) override;
+    void Quit() override;
+
+  private:
+    int RunDialog(CDialog& dialog);
+
+    TimerHandler onTimer_;
+    std::map<unsigned, std::unique_ptr<QTimer>> timers_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace murello::qtui

@@ -1,0 +1,69 @@
+#include "platform/linux/qt/TerminationSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace murello::qtui {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
+
+extern "C" void OnTerminationSignal(int signalNumber) {
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals() {
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::OnReadable);
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : kSignals) {
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+TerminationSignals::~TerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kSignals) {
+        ::sigaction(sig, &action, nullptr);
+    }
+    notifier_.reset();
+    for (int& fd : g_pipe) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+void TerminationSignals::OnReadable() {
+    unsigned char byte = 0;
+    int last = 0;
+    while (::read(g_pipe[0], &byte, 1) == 1) {
+        last = byte;
+    }
+    if (last != 0) {
+        emit terminationRequested(last);
+    }
+}
+
+}  // namespace murello::qtui

@@ -1,0 +1,26 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the user-interface thread (a self-pipe: the
+// handler only writes one byte, everything else runs in the event loop).
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+
+namespace murello::qtui {
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+  public:
+    // One per process. Installs the handlers; the destructor restores the defaults.
+    TerminationSignals();
+    ~TerminationSignals() override;
+
+  signals:
+    void terminationRequested(int signalNumber);
+
+  private:
+    void OnReadable();
+
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace murello::qtui
