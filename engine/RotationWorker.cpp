@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,15 +31,21 @@ struct RotationWorker::Impl {
     std::vector<std::unique_ptr<Worker>> workers;
     Worker* current = nullptr;
 
-    // With mutex held.
+    // With mutex held. A thread that cannot be had leaves no worker running, silently; the next Start or
+    // Restart tries again.
     void StartOne() {
+        current = nullptr;
         auto worker = std::make_unique<Worker>();
         Worker* raw = worker.get();
+        try {
+            raw->thread = std::jthread([this, raw](std::stop_token stop) {
+                RotationThreadProc(stop, ports, options, desktopLock);
+                raw->finished.store(true);
+            });
+        } catch (const std::system_error&) {
+            return;
+        }
         workers.push_back(std::move(worker));
-        raw->thread = std::jthread([this, raw](std::stop_token stop) {
-            RotationThreadProc(stop, ports, options, desktopLock);
-            raw->finished.store(true);
-        });
         current = raw;
     }
 
@@ -64,7 +71,7 @@ RotationWorker::~RotationWorker() {
 void RotationWorker::Start() {
     std::lock_guard lock(impl_->mutex);
     impl_->Reap();
-    if (impl_->current == nullptr) {
+    if (impl_->current == nullptr || impl_->current->finished.load()) {
         impl_->StartOne();
     }
 }

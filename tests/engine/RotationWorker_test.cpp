@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,22 @@ TEST_F(WorkerTest, AnIntervalShorterThanAConversionShowsPicturesBackToBack) {
     RotationWorker worker(ports);
     worker.Start();
     EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) >= 4; }));
+}
+
+TEST_F(WorkerTest, AnExceptionEndsTheWorkerAndStartTakesUpAgain) {
+    settings.SetStartPath(Folder("a"));
+    onPrepare = [](const std::string&) { throw std::runtime_error("out of memory, say"); };
+    RotationWorker worker(ports);
+    worker.Start();
+    ASSERT_TRUE(WaitRunning(worker, 0));
+    EXPECT_EQ(CountPrefix(log.Lines(), "tip"), 0u);
+    {
+        std::lock_guard lock(hookMutex);
+        onPrepare = nullptr;
+    }
+    worker.Start();
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 1; }));
+    EXPECT_EQ(worker.RunningWorkers(), 1);
 }
 
 double ProcessCpuSeconds() {
