@@ -1,0 +1,138 @@
+# Test harness for Murello's program under a private X server. Source it, then call what you need:
+#   e2e_setup                   temp HOME and XDG tree (runtime dir mode 700), cleanup on exit
+#   e2e_start_xvfb [WxHxD]      private Xvfb (-displayfd, -noreset), exports DISPLAY
+#   e2e_start_dbus              private session bus, exports DBUS_SESSION_BUS_ADDRESS
+#   e2e_start_trayer            an XEmbed tray (trayer)
+#   e2e_start_sni_host          a StatusNotifierItem host (gtk-sni-tray-standalone) on the private bus
+#   e2e_start_murello ARGS...   the program, its PID in MURELLO_PID, output in $E2E_ROOT/murello.log
+#   e2e_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+# Everything started is stopped by PID, in reverse order, when the shell exits.
+# shellcheck shell=bash
+
+E2E_PIDS=()
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${E2E_ROOT:-}" ] && [ -f "$E2E_ROOT/murello.log" ]; then
+        echo "--- murello output:" >&2
+        cat "$E2E_ROOT/murello.log" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    local i pid
+    command -v xdotool >/dev/null 2>&1 && [ -n "${DISPLAY:-}" ] && xdotool keyup Return Escape Tab 2>/dev/null || true
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    E2E_PIDS=()
+    if [ -n "${E2E_ROOT:-}" ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$E2E_ROOT"
+    fi
+}
+
+e2e_track() { E2E_PIDS+=("$1"); }
+
+e2e_wait_for() {
+    local desc=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        if [ $SECONDS -ge $deadline ]; then
+            e2e_fail "timed out after ${seconds}s waiting for $desc"
+        fi
+        sleep 0.1
+    done
+}
+
+e2e_setup() {
+    E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/murello-e2e.XXXXXX")
+    trap e2e_cleanup EXIT
+    export HOME="$E2E_ROOT/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_RUNTIME_DIR="$E2E_ROOT/run"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export NO_AT_BRIDGE=1 GTK_A11Y=none QT_ACCESSIBILITY=0
+    # Nothing of the caller's session may leak in: the desktop back end is chosen from these.
+    unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION SWAYSOCK \
+        WAYLAND_DISPLAY DISPLAY QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+}
+
+e2e_start_xvfb() {
+    local screen=${1:-800x600x24} out="$E2E_ROOT/display" n
+    : >"$out"
+    Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset 9>"$out" 2>"$E2E_ROOT/xvfb.log" &
+    e2e_track $!
+    e2e_wait_for "Xvfb to name its display" 10 test -s "$out"
+    n=$(head -n1 "$out")
+    export DISPLAY=":$n"
+    e2e_wait_for "the X server" 10 xdpyinfo
+}
+
+e2e_start_dbus() {
+    local out="$E2E_ROOT/bus-address"
+    : >"$out"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=9 \
+        9>"$out" 2>"$E2E_ROOT/dbus.log" &
+    e2e_track $!
+    e2e_wait_for "the session bus" 10 test -s "$out"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$out")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+e2e_bus_has() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+e2e_start_trayer() {
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false \
+        >"$E2E_ROOT/trayer.log" 2>&1 &
+    e2e_track $!
+    e2e_wait_for "the trayer window" 10 xdotool search --classname trayer
+}
+
+e2e_start_sni_host() {
+    gtk-sni-tray-standalone >"$E2E_ROOT/sni-host.log" 2>&1 &
+    e2e_track $!
+    e2e_wait_for "a StatusNotifierWatcher on the bus" 15 e2e_bus_has org.kde.StatusNotifierWatcher
+}
+
+e2e_start_murello() {
+    "$MURELLO" "$@" >"$E2E_ROOT/murello.log" 2>&1 &
+    MURELLO_PID=$!
+    e2e_track "$MURELLO_PID"
+}
+
+# Writes the profile (values as name=dword or name=text pairs, already in the file's syntax).
+e2e_write_profile() {
+    mkdir -p "$XDG_CONFIG_HOME/Murello"
+    {
+        printf 'Windows Registry Editor Version 5.00\n\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n'
+        printf '%s\n' "$@"
+    } >"$XDG_CONFIG_HOME/Murello/murello.reg"
+}
+
+# Waits for a top-level window whose name is exactly $1; prints its id.
+e2e_window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+e2e_has_window() { [ -n "$(e2e_window_named "$1")" ]; }
+
+e2e_exited() { ! kill -0 "$1" 2>/dev/null; }
+
+# Exit status of a tracked child that has ended.
+e2e_status_of() {
+    local rc=0
+    wait "$1" || rc=$?
+    echo "$rc"
+}
