@@ -81,18 +81,23 @@ std::optional<std::string> ParseQuoted(std::string_view& s) {
     std::string out;
     std::size_t i = 1;
     while (i < s.size()) {
-        const char c = s[i];
-        if (c == '"') {
+        const auto stop = s.find_first_of("\"\\", i);
+        if (stop == std::string_view::npos) {
+            break;
+        }
+        out.append(s.substr(i, stop - i));
+        i = stop;
+        if (s[i] == '"') {
             s.remove_prefix(i + 1);
             return out;
         }
-        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+        if (i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
             out += s[i + 1];
             i += 2;
-            continue;
+        } else {
+            out += '\\';
+            ++i;
         }
-        out += c;
-        ++i;
     }
     return std::nullopt;  // unterminated
 }

@@ -1,0 +1,371 @@
+#include "platform/linux/profile/ProfileFileHive.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "settings/ProfileStore.h"
+#include "settings/RegFile.h"
+#include "settings/RotationSettingsStore.h"
+
+namespace murello {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSettingsKey = "HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings";
+
+class TempDir {
+  public:
+    TempDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl =
+            std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/murello-profile-XXXXXX";
+        if (::mkdtemp(tmpl.data()) != nullptr) {
+            path_ = tmpl;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+struct Profile {
+    explicit Profile(const fs::path& file) : hive(file.string()) {
+        store.SetApplicationName("murello");
+        store.SetRegistryKey("Murello");
+    }
+    ProfileFileHive hive;
+    ProfileStore store{hive};
+};
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    fs::path file = dir.path() / "Murello" / "murello.reg";
+};
+
+TEST(ProfileFilePath, FollowsTheBaseDirectoryRules) {
+    EXPECT_EQ(ProfileFilePath("murello", "/x/conf", "/home/me"), "/x/conf/Murello/murello.reg");
+    EXPECT_EQ(ProfileFilePath("murello", "/x/conf/", "/home/me"), "/x/conf/Murello/murello.reg");
+    EXPECT_EQ(ProfileFilePath("murello", "", "/home/me"), "/home/me/.config/Murello/murello.reg");
+    EXPECT_EQ(ProfileFilePath("murello", "relative", "/home/me"), "/home/me/.config/Murello/murello.reg");
+    EXPECT_EQ(ProfileFilePath("other", nullptr, "/home/me"), "/home/me/.config/Murello/other.reg");
+    EXPECT_EQ(ProfileFilePath("murello", nullptr, nullptr), "");
+}
+
+TEST_F(ProfileFileTest, FirstStartWritesTheSettingsInTheDocumentedFormat) {
+    Profile p(file);
+    RotationSettings s;
+    s.StartPath = "/home/me/Pictures \"2024\"\\x";
+    EXPECT_EQ(LoadRotationSettings(p.store, "/home/me/Pictures"),
+              (RotationSettings{0, 0, "/home/me/Pictures", 0, 1, 10, 0}));
+    SaveRotationSettings(p.store, s);
+    const std::string text = ReadFile(file);
+    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n"
+                        "\"IncludeSubflders\"=dword:00000000\n"
+                        "\"AutoRun\"=dword:00000001\n"
+                        "\"Minute\"=dword:0000000a\n"
+                        "\"Hour\"=dword:00000000\n"
+                        "\"StartPath\"=\"/home/me/Pictures \\\"2024\\\"\\\\x\"\n"
+                        "\"Layout\"=dword:00000000\n"
+                        "\"Seconds\"=dword:00000000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    Profile again(file);
+    EXPECT_EQ(LoadRotationSettings(again.store, "/elsewhere"), s);
+}
+
+TEST_F(ProfileFileTest, EditsMadeMeanwhileAreSeenAndKept) {
+    Profile p(file);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 5));
+    // Someone edits the file by hand, in CRLF with a BOM, adding foreign content.
+    const std::string edited =
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+        "; my notes\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\r\n"
+        "\"Minute\"=dword:00000007\r\n"
+        "\"Mine\"=hex(2):25,00,48,00,00,00\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Someone\\Else]\r\n"
+        "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n";
+    WriteFile(file, edited);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 7u);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 8));
+    std::string expected = edited;
+    expected.replace(expected.find("dword:00000007"), 14, "dword:00000008");
+    EXPECT_EQ(ReadFile(file), expected);
+}
+
+TEST_F(ProfileFileTest, AFileThatIsNotAProfileIsKeptAside) {
+    fs::create_directories(file.parent_path());
+    const std::string garbage("\x00\x13garbage, not a profile\n", 25);
+    WriteFile(file, garbage);
+    WriteFile(file.string() + ".bad", "an older one");
+    Profile p(file);
+    EXPECT_EQ(LoadRotationSettings(p.store, "/pics"), (RotationSettings{0, 0, "/pics", 0, 1, 10, 0}));
+    EXPECT_EQ(ReadFile(file.string() + ".bad"), "an older one");
+    EXPECT_EQ(ReadFile(file.string() + ".bad.2"), garbage);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Hour", 2));
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Hour", 0), 2u);
+    EXPECT_EQ(ReadFile(file.string() + ".bad.2"), garbage);
+}
+
+TEST_F(ProfileFileTest, DamagedLinesGiveDefaultsForTheirValuesOnly) {
+    fs::create_directories(file.parent_path());
+    WriteFile(
+        file,
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n"
+        "\"Minute\"=dword:0000001e\n\"Hour\"=\"unterminated\n\"Layout\"=dword:00000002\n\"Seconds\"=dword:0");
+    Profile p(file);
+    EXPECT_EQ(LoadRotationSettings(p.store, "/pics"), (RotationSettings{0, 2, "/pics", 0, 1, 30, 0}));
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+    SaveRotationSettings(p.store, RotationSettings{4, 2, "/pics", 0, 1, 30, 3});
+    Profile again(file);
+    EXPECT_EQ(LoadRotationSettings(again.store, "/x"), (RotationSettings{4, 2, "/pics", 0, 1, 30, 3}));
+}
+
+TEST_F(ProfileFileTest, AFolderThatCannotBeMadeGivesDefaultsAndReportedFailures) {
+    // A plain file where the folder should be: even root cannot create the profile there.
+    WriteFile(dir.path() / "blocker", "x");
+    Profile p(dir.path() / "blocker" / "Murello" / "murello.reg");
+    EXPECT_EQ(LoadRotationSettings(p.store, "/pics"), (RotationSettings{0, 0, "/pics", 0, 1, 10, 0}));
+    EXPECT_FALSE(p.store.WriteProfileInt("Settings", "Minute", 1));
+    EXPECT_FALSE(p.store.WriteProfileString("Settings", "StartPath", "/x"));
+    SaveRotationSettings(p.store, RotationSettings{});  // no crash, nothing to report
+    EXPECT_EQ(ReadFile(dir.path() / "blocker"), "x");
+}
+
+TEST_F(ProfileFileTest, AProfileThatCannotBeReadIsNeverOverwritten) {
+    fs::create_directories(file / "inside");  // a folder in the file's place
+    Profile p(file);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 10u);
+    EXPECT_FALSE(p.store.WriteProfileInt("Settings", "Minute", 1));
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
+TEST_F(ProfileFileTest, StaleTemporaryFilesAreRemovedAtStart) {
+    fs::create_directories(file.parent_path());
+    WriteFile(file.string() + ".tmp.Ab12Cd", "half a profile");
+    WriteFile(file.parent_path() / "other.reg.tmp.Ab12Cd", "not ours");
+    Profile p(file);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(file.parent_path() / "other.reg.tmp.Ab12Cd"));
+}
+
+TEST_F(ProfileFileTest, KeysFollowTheRegistrysRules) {
+    ProfileFileHive hive(file.string());
+    std::unique_ptr<RegistryKey> key;
+    ASSERT_EQ(hive.OpenKey("Software", key), kErrorSuccess);  // always there, file or not
+    EXPECT_FALSE(fs::exists(file));
+    std::unique_ptr<RegistryKey> sub;
+    EXPECT_EQ(key->OpenSubKey("Murello", sub), kErrorFileNotFound);
+    ASSERT_EQ(key->CreateSubKey("Murello", sub), kErrorSuccess);
+    EXPECT_TRUE(fs::exists(file));  // a created key lasts, empty or not
+    ASSERT_EQ(key->OpenSubKey("MURELLO", sub), kErrorSuccess);
+
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(sub->SetValue("Five", kRegDword, bytes, 5), kErrorSuccess);
+    std::uint8_t four[4];
+    std::uint32_t size = 4;
+    EXPECT_EQ(sub->QueryValue("five", nullptr, four, &size), kErrorMoreData);
+    EXPECT_EQ(size, 5u);
+    std::uint32_t type = 0;
+    size = 0;
+    ASSERT_EQ(sub->QueryValue("Five", &type, nullptr, &size), kErrorSuccess);
+    EXPECT_EQ(type, kRegDword);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(sub->SetValue("bad\nname", kRegDword, bytes, 4), kErrorInvalidParameter);
+    EXPECT_EQ(hive.OpenKey("Control Panel\\desktop", key), kErrorFileNotFound);
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// A child process running body; killed and reaped when the guard goes, whatever the test did.
+class Child {
+  public:
+    template <class F>
+    explicit Child(F body) : pid_(::fork()) {
+        if (pid_ == 0) {
+            body();
+            ::_exit(0);
+        }
+    }
+    ~Child() { Kill(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    Child(Child&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+    // Waits for it to end by itself; returns the wait status.
+    int Wait() { return pid_ > 0 ? WaitFor(std::exchange(pid_, -1)) : -1; }
+    void Kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+
+  private:
+    pid_t pid_;
+};
+
+TEST_F(ProfileFileTest, AWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+    Profile p(file);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 1));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 2));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    // A new file took the old one's name: never rewritten in place, where a crash would leave half.
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);  // the user's choice of mode is kept
+    for (const auto& e : fs::directory_iterator(file.parent_path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "murello.reg" || name == "murello.reg.lock") << name;
+    }
+}
+
+TEST_F(ProfileFileTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kWriters = 3;
+    constexpr int kValues = 15;
+    std::vector<Child> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            Profile p(file);
+            for (int i = 0; i < kValues; ++i) {
+                if (!p.store.WriteProfileInt("Settings", "W" + std::to_string(w) + "_" + std::to_string(i),
+                                             i)) {
+                    ::_exit(1);
+                }
+            }
+        });
+        ASSERT_TRUE(writers.back().Started());
+    }
+    for (auto& writer : writers) {
+        const int status = writer.Wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Profile p(file);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int i = 0; i < kValues; ++i) {
+            EXPECT_EQ(
+                p.store.GetProfileInt("Settings", "W" + std::to_string(w) + "_" + std::to_string(i), -1),
+                static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+// The text a writer stores at its n-th write: its length and content both follow from n.
+std::string Payload(int n) {
+    return std::to_string(n) + ":" + std::string(20000 + (n % 13) * 997, static_cast<char>('a' + n % 26));
+}
+
+// The file as a reader finds it must be a whole profile whose "Blob" is one writer's whole payload.
+int ExpectWholeProfile(const fs::path& file, int round) {
+    const std::string text = ReadFile(file);
+    const auto doc = ParseRegFile(text);
+    EXPECT_TRUE(doc) << "round " << round;
+    const RegData* blob = doc ? doc->Find(kSettingsKey, "Blob") : nullptr;
+    EXPECT_NE(blob, nullptr) << "round " << round << ", file of " << text.size() << " bytes";
+    if (blob == nullptr || blob->bytes.empty()) {
+        return -1;
+    }
+    EXPECT_EQ(doc->BadLines(), 0u) << "round " << round;
+    const std::string value(blob->bytes.begin(), blob->bytes.end() - 1);
+    const int n = std::atoi(value.c_str());
+    EXPECT_EQ(value, Payload(n)) << "round " << round;
+    return n;
+}
+
+TEST_F(ProfileFileTest, AWriterKilledMidWriteLeavesTheOldFileOrTheNew) {
+    {
+        Profile p(file);
+        ASSERT_TRUE(p.store.WriteProfileString("Settings", "Blob", Payload(0)));
+    }
+    std::mt19937 rng(12345);
+    int next = 1;
+    int writesSeen = 0;
+    for (int round = 0; round < 30; ++round) {
+        const int first = next;
+        Child writer([&] {
+            Profile p(file);
+            for (int n = first;; ++n) {
+                p.store.WriteProfileString("Settings", "Blob", Payload(n));
+            }
+        });
+        ASSERT_TRUE(writer.Started());
+        // Read while it writes (a quick look at both ends, often), then kill it at a random moment.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000 + rng() % 40000);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string text = ReadFile(file);
+            ASSERT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u) << "round " << round;
+            ASSERT_TRUE(text.ends_with("\"\n"))
+                << "round " << round << ", file of " << text.size() << " bytes";
+        }
+        writer.Kill();
+        if (ExpectWholeProfile(file, round) >= first) {
+            ++writesSeen;
+        }
+        next += 1000;
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(writesSeen, 0) << "the writer never got to write";
+    // Whatever the kills left behind is cleared at the next start, and the profile still works.
+    Profile p(file);
+    for (const auto& e : fs::directory_iterator(file.parent_path())) {
+        EXPECT_EQ(e.path().filename().string().find("murello.reg.tmp."), std::string::npos) << e.path();
+    }
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 3));
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 3u);
+}
+
+}  // namespace
+}  // namespace murello
