@@ -43,9 +43,11 @@ QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
             const int command = item.command;
             action->setObjectName(QStringLiteral("command%1").arg(command));
             connect(action, &QAction::triggered, this, [this, command] {
-                if (command_) {
-                    command_(command);
-                }
+                Later([this, command] {
+                    if (command_) {
+                        command_(command);
+                    }
+                });
             });
         }
     }
@@ -110,26 +112,38 @@ QString QtTrayIcon::ToolTip() const {
     return icon_ ? icon_->toolTip() : QString();
 }
 
+void QtTrayIcon::Later(std::function<void()> call) {
+    // Handlers may run a modal dialog; doing that inside a D-Bus method call (Activate, a menu event)
+    // would hold the host's reply until the dialog closes. They run from the event loop instead.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void QtTrayIcon::PostMouse(long mouseMessage) {
+    const unsigned id = id_;
+    Later([this, id, mouseMessage] {
+        if (notify_) {
+            notify_(id, mouseMessage);
+        }
+    });
+}
+
 void QtTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (!notify_) {
-        return;
-    }
     switch (reason) {
         case QSystemTrayIcon::DoubleClick:
-            notify_(id_, kWmLButtonDblClk);
+            PostMouse(kWmLButtonDblClk);
             break;
         case QSystemTrayIcon::Trigger:
             // A StatusNotifierItem host reports every click as one activation and never a double click:
             // there the activation opens Properties. XEmbed single clicks do nothing.
-            notify_(id_, statusNotifier_ ? kWmLButtonDblClk : kWmLButtonUp);
+            PostMouse(statusNotifier_ ? kWmLButtonDblClk : kWmLButtonUp);
             break;
         case QSystemTrayIcon::Context:
             if (!statusNotifier_) {
-                notify_(id_, kWmRButtonUp);
+                PostMouse(kWmRButtonUp);
             }
             break;
         case QSystemTrayIcon::MiddleClick:
-            notify_(id_, kWmMButtonUp);
+            PostMouse(kWmMButtonUp);
             break;
         case QSystemTrayIcon::Unknown:
             break;

@@ -38,6 +38,8 @@ class QtTrayIcon : public QObject, public TrayIcon {
 
   private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    void PostMouse(long mouseMessage);
+    void Later(std::function<void()> call);
 
     std::ostream& diagnostics_;
     std::unique_ptr<QMenu> menu_;

@@ -101,7 +101,7 @@ e2e_start_trayer() {
 }
 
 e2e_start_sni_host() {
-    gtk-sni-tray-standalone >"$E2E_ROOT/sni-host.log" 2>&1 &
+    gtk-sni-tray-standalone --watcher >"$E2E_ROOT/sni-host.log" 2>&1 &
     e2e_track $!
     e2e_wait_for "a StatusNotifierWatcher on the bus" 15 e2e_bus_has org.kde.StatusNotifierWatcher
 }

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The tray icon on a StatusNotifierItem host (gtk-sni-tray-standalone on a private session bus), driven
+# over D-Bus as a host drives it: the ToolTip names the picture on show, Activate opens Properties, the
+# exported menu has the five items, and its "Exit" asks the question and ends the program.
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/harness.sh"
+
+e2e_setup
+e2e_start_xvfb 800x600x24
+e2e_start_dbus
+e2e_start_sni_host
+mkdir -p "$HOME/pics"
+gm convert -size 64x48 xc:green "$HOME/pics/Green Field.jpg"
+e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
+e2e_start_murello
+
+items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
+}
+registered() { items | grep -q "'"; }
+e2e_wait_for "our item registered with the watcher" 15 registered
+# "service" or "service/path"; Qt registers its bus name with the path /StatusNotifierItem.
+entry=$(items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
+service=${entry%%/*}
+path=/StatusNotifierItem
+[ "$entry" != "$service" ] && path=/${entry#*/}
+
+item_property() {
+    gdbus call --session --dest "$service" --object-path "$path" --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierItem "$1"
+}
+tip_names_picture() { item_property ToolTip | grep -qF "Wallpaper - Green Field.jpg"; }
+e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
+
+# Activate (what every click on such a host sends): Properties.
+gdbus call --session --dest "$service" --object-path "$path" --method org.kde.StatusNotifierItem.Activate 10 10 \
+    >/dev/null
+e2e_wait_for "Properties after Activate" 10 e2e_has_window Properties
+xdotool windowfocus --sync "$(e2e_window_named Properties)" 2>/dev/null || true
+xdotool key Escape
+props_gone() { ! e2e_has_window Properties; }
+e2e_wait_for "Properties to close" 10 props_gone
+
+# The exported menu: Properties, Close, About, a separator, Exit.
+menu=$(item_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
+[ -n "$menu" ] || e2e_fail "the item exports no menu"
+layout=$(gdbus call --session --dest "$service" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
+labels=$(echo "$layout" | grep -oE "'label': <'[^']*'>" | cut -d"'" -f4 | tr '\n' ',')
+[ "$labels" = "Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
+echo "$layout" | grep -q "'type': <'separator'>" || e2e_fail "no separator in the menu"
+exit_id=$(echo "$layout" | grep -oE "\(([0-9]+), \{[^}]*'label': <'Exit'>" | grep -oE '^\([0-9]+' | tr -d '(')
+[ -n "$exit_id" ] || e2e_fail "no id for Exit in: $layout"
+
+gdbus call --session --dest "$service" --object-path "$menu" --method com.canonical.dbusmenu.Event \
+    "$exit_id" clicked '<"">' 0 >/dev/null
+e2e_wait_for "the question after Exit" 10 e2e_has_window Question
+xdotool windowfocus --sync "$(e2e_window_named Question)" 2>/dev/null || true
+xdotool key Return
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+rc=$(e2e_status_of "$MURELLO_PID")
+[ "$rc" -eq 0 ] || e2e_fail "exit status $rc"
+echo "PASS"
