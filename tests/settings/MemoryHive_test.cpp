@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace murello {
 namespace {
 
@@ -73,6 +75,28 @@ TEST(MemoryHive, FailuresCanBeArranged) {
     const std::uint8_t b = 0;
     EXPECT_EQ(key->SetValue("v", kRegBinary, &b, 1), kErrorAccessDenied);
     EXPECT_FALSE(hive.Get("Software", "v"));
+}
+
+// The engine's worker writes the desktop key while the user-interface thread reads it.
+TEST(MemoryHive, KeysMayBeUsedFromSeveralThreads) {
+    MemoryHive hive;
+    hive.CreateKey("Control Panel\\desktop");
+    auto work = [&hive](std::uint8_t b) {
+        for (int i = 0; i < 200; ++i) {
+            std::unique_ptr<RegistryKey> key;
+            ASSERT_EQ(hive.OpenKey("Control Panel\\desktop", key), kErrorSuccess);
+            const std::uint8_t data[2] = {b, 0};
+            key->SetValue("TileWallpaper", kRegSz, data, 2);
+            std::uint32_t size = 0;
+            key->QueryValue("TileWallpaper", nullptr, nullptr, &size);
+            hive.AllValues();
+        }
+    };
+    std::thread a(work, '0');
+    std::thread b(work, '1');
+    a.join();
+    b.join();
+    EXPECT_EQ(hive.Writes().size(), 400u);
 }
 
 }  // namespace

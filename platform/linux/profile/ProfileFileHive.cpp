@@ -153,8 +153,8 @@ class ProfileFile {
         }
         // Not a registry export: set it aside under the lock, unless a writer replaced it meanwhile.
         Fd lock = Lock();
-        if (auto doc = ReadLocked()) {
-            return doc;
+        if (auto found = ReadLocked(); found.doc) {
+            return std::move(found.doc);
         }
         return RegFile();
     }
@@ -168,7 +168,8 @@ class ProfileFile {
         if (!lock) {
             return kErrorWriteFault;
         }
-        std::optional<RegFile> doc = ReadLocked();
+        Found found = ReadLocked();
+        std::optional<RegFile>& doc = found.doc;
         if (!doc) {
             return kErrorAccessDenied;
         }
@@ -177,7 +178,7 @@ class ProfileFile {
             return kErrorInvalidParameter;
         }
         const std::string after = doc->Serialize();
-        if (after == before && exists_) {
+        if (after == before && found.exists) {
             return kErrorSuccess;
         }
         return Replace(after) ? kErrorSuccess : kErrorWriteFault;
@@ -227,28 +228,30 @@ class ProfileFile {
         return fd;
     }
 
-    // With the lock held: the document, with a bad file moved aside first. nullopt when the file cannot
-    // be read or a bad file cannot be moved aside.
-    std::optional<RegFile> ReadLocked() {
+    struct Found {
+        std::optional<RegFile> doc;
+        bool exists = false;  // a file is there (an empty document still needs writing when not)
+    };
+
+    // With the lock held: the document, with a bad file moved aside first. No document when the file
+    // cannot be read or a bad file cannot be moved aside.
+    Found ReadLocked() {
         std::string text;
-        exists_ = false;
         switch (ReadWhole(path_, text)) {
             case ReadResult::Missing:
-                return RegFile();
+                return {RegFile(), false};
             case ReadResult::Failed:
-                return std::nullopt;
+                return {std::nullopt, true};
             case ReadResult::Ok:
                 break;
         }
-        exists_ = true;
         if (auto doc = ParseRegFile(text)) {
-            return doc;
+            return {std::move(doc), true};
         }
         if (!MoveAside()) {
-            return std::nullopt;
+            return {std::nullopt, true};
         }
-        exists_ = false;
-        return RegFile();
+        return {RegFile(), false};
     }
 
     // "<file>.bad", or "<file>.bad.2" and up when earlier ones are there: no bad file overwrites another.
@@ -291,7 +294,6 @@ class ProfileFile {
             ::unlink(temp.c_str());
             return false;
         }
-        exists_ = true;
         Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dirFd) {
             ::fsync(dirFd.get());
@@ -299,8 +301,7 @@ class ProfileFile {
         return true;
     }
 
-    std::string path_;
-    bool exists_ = false;  // whether ReadLocked found a file (an empty document still needs writing)
+    const std::string path_;
 };
 
 namespace {
