@@ -34,14 +34,19 @@ item_property() {
 tip_names_picture() { item_property ToolTip | grep -qF "Wallpaper - Green Field.jpg"; }
 e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
 
-# Activate (what every click on such a host sends): Properties.
+# Activate (what every click on such a host sends): Properties. OK with "Auto run program" ticked (the
+# default) writes the autostart entry for this very executable and all settings.
 gdbus call --session --dest "$service" --object-path "$path" --method org.kde.StatusNotifierItem.Activate 10 10 \
     >/dev/null
 e2e_wait_for "Properties after Activate" 10 e2e_has_window Properties
 xdotool windowfocus --sync "$(e2e_window_named Properties)" 2>/dev/null || true
-xdotool key Escape
+xdotool key Return
 props_gone() { ! e2e_has_window Properties; }
-e2e_wait_for "Properties to close" 10 props_gone
+e2e_wait_for "Properties to close on Enter (OK)" 10 props_gone
+entry="$XDG_CONFIG_HOME/autostart/murello.desktop"
+e2e_wait_for "the autostart entry" 10 test -f "$entry"
+grep -qxF "Exec=\"$(readlink -f "$MURELLO")\"" "$entry" || e2e_fail "autostart entry: $(cat "$entry")"
+grep -qE '^"AutoRun"=dword:00000001' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "settings not written on OK"
 
 # The exported menu: Properties, Close, About, a separator, Exit.
 menu=$(item_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Bad input never crashes the program nor loses a setting: no display at all and a corrupt profile
+# (kept aside, defaults used, still rotating into the wallpaper folder); then a picture folder that
+# does not exist (the program idles and still ends at once on SIGTERM).
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/harness.sh"
+
+e2e_setup
+profile="$XDG_CONFIG_HOME/Murello/murello.reg"
+mkdir -p "$XDG_CONFIG_HOME/Murello" "$HOME/Pictures"
+gm convert -size 40x30 xc:'#123456' "$HOME/Pictures/only.gif"
+printf 'this is \001 not a registry export\n[[[' >"$profile"
+cp "$profile" "$E2E_ROOT/corrupt.copy"
+
+# 1. No display and no bus. The default folder is ~/Pictures.
+e2e_start_murello
+e2e_wait_for "the bitmap of the default folder's picture" 15 test -e "$XDG_DATA_HOME/Murello/Wallpaper/ONLY.bmp"
+kill -0 "$MURELLO_PID" || e2e_fail "the program ended without a display"
+grep -q "no display" "$E2E_ROOT/murello.log" || e2e_fail "no word about the missing display"
+bad=$(find "$XDG_CONFIG_HOME/Murello" -name 'murello.reg*.bad' | head -n1)
+[ -n "$bad" ] || e2e_fail "the corrupt profile was not kept aside"
+cmp -s "$bad" "$E2E_ROOT/corrupt.copy" || e2e_fail "the kept-aside profile is not the original"
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the end on SIGTERM" 10 e2e_exited "$MURELLO_PID"
+rc=$(e2e_status_of "$MURELLO_PID")
+[ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM without a display"
+grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Store]' "$profile" || e2e_fail "no backup written"
+
+# 2. A display, and a picture folder that is gone.
+e2e_start_xvfb 640x480x24
+e2e_write_profile "\"StartPath\"=\"$HOME/vanished\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001'
+e2e_start_murello
+sleep 2
+kill -0 "$MURELLO_PID" || e2e_fail "the program ended on a missing folder"
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the end on SIGTERM while the folder is missing" 10 e2e_exited "$MURELLO_PID"
+rc=$(e2e_status_of "$MURELLO_PID")
+[ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM with a missing folder"
+echo "PASS"
