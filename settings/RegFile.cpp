@@ -1,7 +1,6 @@
 #include "settings/RegFile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "settings/RegistryValue.h"
@@ -126,11 +125,29 @@ std::optional<std::vector<std::uint8_t>> ParseByteList(std::string_view list) {
     }
 }
 
+// Lower-case hex digits of v, at least minDigits of them.
+void AppendHex(std::string& out, std::uint32_t v, int minDigits) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[v & 0xFu];
+        v >>= 4;
+    } while (v != 0 && n < 8);
+    while (n < minDigits) {
+        buf[n++] = '0';
+    }
+    while (n > 0) {
+        out += buf[--n];
+    }
+}
+
 void AppendHexList(std::string& out, const std::vector<std::uint8_t>& bytes) {
-    char buf[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%s%02x", i == 0 ? "" : ",", bytes[i]);
-        out += buf;
+        if (i != 0) {
+            out += ',';
+        }
+        AppendHex(out, bytes[i], 2);
     }
 }
 
@@ -236,16 +253,15 @@ std::string RegFile::FormatValue(std::string_view name, const RegData& data) {
                                 (static_cast<std::uint32_t>(data.bytes[1]) << 8) |
                                 (static_cast<std::uint32_t>(data.bytes[2]) << 16) |
                                 (static_cast<std::uint32_t>(data.bytes[3]) << 24);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "dword:%08x", v);
-        out += buf;
+        out += "dword:";
+        AppendHex(out, v, 8);
     } else {
         if (data.type == kRegBinary) {
             out += "hex:";
         } else {
-            char buf[24];
-            std::snprintf(buf, sizeof buf, "hex(%x):", data.type);
-            out += buf;
+            out += "hex(";
+            AppendHex(out, data.type, 1);
+            out += "):";
         }
         AppendHexList(out, data.bytes);
     }
@@ -298,7 +314,7 @@ std::optional<RegFile> RegFile::Parse(std::string_view text) {
     };
     for (; i < lines.size(); ++i) {
         const std::string_view content = Trim(Content(lines[i]));
-        Line line(std::string(lines[i]));
+        Line line{std::string(lines[i])};
         if (content.empty() || content.front() == ';') {
             current().push_back(std::move(line));
             continue;

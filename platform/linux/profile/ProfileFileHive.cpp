@@ -202,7 +202,7 @@ class ProfileFile {
             return;
         }
         std::vector<std::string> stale;
-        while (const dirent* e = ::readdir(d.get())) {
+        while (const dirent* e = ::readdir(d.get())) {  // NOLINT(concurrency-mt-unsafe): a stream of our own
             const std::string_view name(e->d_name);
             if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix) {
                 stale.emplace_back(name);
@@ -417,7 +417,7 @@ std::string ProfileFilePath(std::string_view appName, const char* xdgConfigHome,
 }
 
 std::string ProfileFilePathFromEnvironment(std::string_view appName) {
-    const char* home = std::getenv("HOME");
+    const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe): nobody sets the environment
     std::string pwHome;
     if (home == nullptr || home[0] != '/') {
         std::vector<char> buf(16384);
@@ -429,7 +429,7 @@ std::string ProfileFilePathFromEnvironment(std::string_view appName) {
             home = pwHome.c_str();
         }
     }
-    return ProfileFilePath(appName, std::getenv("XDG_CONFIG_HOME"), home);
+    return ProfileFilePath(appName, std::getenv("XDG_CONFIG_HOME"), home);  // NOLINT(concurrency-mt-unsafe)
 }
 
 ProfileFileHive::ProfileFileHive(std::string path) : file_(std::make_shared<ProfileFile>(std::move(path))) {
