@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace murello {
@@ -232,6 +233,56 @@ TEST(RegFile, KeysExistWithTheirAncestorsAndCanBeAddedEmpty) {
     EXPECT_FALSE(doc.Set(kKey, "line\nbreak", Dword(1)));
     EXPECT_FALSE(doc.AddKey("HKEY_CURRENT_USER\\bad\\\\path"));
     EXPECT_FALSE(doc.AddKey(""));
+}
+
+// Mangled files: never a crash, and whatever parses is written back exactly as it was read, before and
+// after a value is set.
+TEST(RegFile, MangledFilesParseSafelyAndRoundTripExactly) {
+    const std::string seed =
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\r\n"
+        "\"StartPath\"=\"/home/me/Bilder \\\"x\\\"\"\r\n"
+        "\"Minute\"=dword:0000000a\r\n"
+        "\"Bin\"=hex(7):61,00,\\\r\n  62,00,00,00\r\n"
+        "@=hex:\r\n\r\n[HKEY_CURRENT_USER\\Other]\n;c\n";
+    const std::string alphabet = "[]\"\\=@:,()hexdword0aF;\r\n \t\xff\xc3\x00-";
+    std::mt19937 rng(2024);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = seed;
+        const int edits = 1 + static_cast<int>(rng() % 6);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0:
+                    text[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
+            }
+        }
+        if (rng() % 4 == 0) {
+            text.resize(rng() % (text.size() + 1));  // cut off anywhere
+        }
+        auto doc = ParseRegFile(text);
+        // A file of blanks (and a byte order mark) holds nothing and comes back as a fresh document.
+        const std::size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        if (!doc || text.find_first_not_of(" \t\r\n", bom) == std::string::npos) {
+            continue;
+        }
+        ASSERT_EQ(doc->Serialize(), text) << i;
+        doc->Values();
+        if (doc->Set(kKey, "Minute", Dword(static_cast<std::uint32_t>(i)))) {
+            const auto again = ParseRegFile(doc->Serialize());
+            ASSERT_TRUE(again) << i;
+            ASSERT_NE(again->Find(kKey, "Minute"), nullptr) << i;
+            EXPECT_EQ(*again->Find(kKey, "Minute"), Dword(static_cast<std::uint32_t>(i))) << i;
+            EXPECT_EQ(again->Serialize(), doc->Serialize()) << i;
+        }
+    }
 }
 
 TEST(RegFile, Utf8Validation) {
