@@ -458,6 +458,11 @@ bool RegFile::AddKey(std::string_view keyPath) {
     if (!IsValidKeyPath(keyPath) || HasKey(keyPath)) {
         return false;
     }
+    AppendSection(keyPath);
+    return true;
+}
+
+void RegFile::AppendSection(std::string_view keyPath) {
     EnsureEndsWithLineEnd();
     if (!Trim(Content(LastLine().raw)).empty()) {
         // A blank line between sections, as exports have it.
@@ -467,7 +472,6 @@ bool RegFile::AddKey(std::string_view keyPath) {
     s.header.raw = "[" + std::string(keyPath) + "]" + eol_;
     s.path = std::string(keyPath);
     sections_.push_back(std::move(s));
-    return true;
 }
 
 RegFile::Line* RegFile::LastLineOf(std::string_view keyPath, std::string_view name) {
@@ -521,7 +525,8 @@ bool RegFile::Set(std::string_view keyPath, std::string_view name, const RegData
         }
     }
     if (section == nullptr) {
-        AddKey(keyPath);
+        // The key may exist only through a key below it: it still needs a section of its own.
+        AppendSection(keyPath);
         section = &sections_.back();
     }
     // After the section's last value, before its trailing blank lines and comments.

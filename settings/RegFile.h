@@ -85,6 +85,7 @@ class RegFile {
 
     Line* LastLineOf(std::string_view keyPath, std::string_view name);
     Line& LastLine();
+    void AppendSection(std::string_view keyPath);
     void EnsureEndsWithLineEnd();
 
     std::vector<Line> preamble_;

@@ -231,6 +231,14 @@ TEST(RegFile, KeysExistWithTheirAncestorsAndCanBeAddedEmpty) {
               "[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Store]\n\n"
               "[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n");
     EXPECT_FALSE(doc.Set(kKey, "line\nbreak", Dword(1)));
+
+    // A value of a key that exists only through a key below it lands in a section of its own.
+    ASSERT_TRUE(doc.Set("HKEY_CURRENT_USER\\Software\\Murello", "V", Dword(1)));
+    ASSERT_NE(doc.Find("HKEY_CURRENT_USER\\Software\\Murello", "V"), nullptr);
+    EXPECT_EQ(doc.Find("HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings", "V"), nullptr);
+    const auto back = ParseRegFile(doc.Serialize());
+    ASSERT_TRUE(back);
+    ASSERT_NE(back->Find("HKEY_CURRENT_USER\\Software\\Murello", "V"), nullptr);
     EXPECT_FALSE(doc.AddKey("HKEY_CURRENT_USER\\bad\\\\path"));
     EXPECT_FALSE(doc.AddKey(""));
 }
