@@ -59,25 +59,27 @@ class BmpDirectDecoder : public Decoder {
     int StoredHeight() const override { return height_; }
     int Orientation() const override { return 1; }
 
-    bool Decode(int, int, Bitmap& out) override {
+    bool Decode(int, int, RowSink& sink) override {
         const std::size_t stride = ((static_cast<std::size_t>(width_) * bits_ + 31) / 32) * 4;
         if (offset_ > bytes_.size() ||
             (bytes_.size() - offset_) / stride < static_cast<std::size_t>(height_)) {
             return false;  // truncated
         }
-        if (!Allocate(out, width_, height_)) {
+        if (!sink.Begin(width_, height_, false)) {
             return false;
         }
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(width_) * 3);
         for (int y = 0; y < height_; ++y) {
             const int fileRow = topDown_ ? y : height_ - 1 - y;
             const std::uint8_t* src = bytes_.data() + offset_ + stride * static_cast<std::size_t>(fileRow);
-            std::uint8_t* dst = out.Row(y);
+            std::uint8_t* dst = row.data();
             for (int x = 0; x < width_; ++x, dst += 3) {
                 const std::uint32_t v = bits_ == 16 ? Le16(src + x * 2) : Le32(src + x * 4);
                 dst[0] = b_.Get(v);
                 dst[1] = g_.Get(v);
                 dst[2] = r_.Get(v);
             }
+            sink.Row(row.data());
         }
         return true;
     }

@@ -95,28 +95,48 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
 
 }  // namespace
 
-bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
+FilePtr OpenRead(const fs::path& file) {
+#if defined(_WIN32)
+    return FilePtr(::_wfopen(file.c_str(), L"rb"));
+#else
+    return FilePtr(std::fopen(file.c_str(), "rb"));
+#endif
+}
+
+bool FileReader::Fill() {
+    at_ = 0;
+    size_ = file_ ? std::fread(buffer_, 1, sizeof buffer_, file_.get()) : 0;
+    return size_ > 0;
+}
+
+bool FileReader::Read(std::uint8_t* out, std::size_t n) {
+    while (n > 0) {
+        if (at_ == size_ && !Fill()) {
+            return false;
+        }
+        const std::size_t take = std::min(n, size_ - at_);
+        std::memcpy(out, buffer_ + at_, take);
+        at_ += take;
+        out += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool FileReader::Seek(long offset, int whence) {
+    at_ = 0;
+    size_ = 0;
+    return file_ && std::fseek(file_.get(), offset, whence) == 0;
+}
+
+bool ReadFile(const fs::path& file, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    if (path == nullptr || *path == '\0') {
-        return false;
-    }
     std::error_code ec;
-    const fs::path file = FindIgnoringCase(fs::path(reinterpret_cast<const char8_t*>(path)));
-    if (!fs::is_regular_file(file, ec)) {
-        return false;
-    }
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec || size == 0 || size > kMaxFileBytes) {
         return false;
     }
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-#if defined(_WIN32)
-    std::unique_ptr<std::FILE, Closer> f(::_wfopen(file.c_str(), L"rb"));
-#else
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
-#endif
+    FilePtr f = OpenRead(file);
     if (!f) {
         return false;
     }
@@ -133,25 +153,49 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes) {
 }
 
 std::unique_ptr<Decoder> OpenDecoder(const char* path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
+    if (path == nullptr || *path == '\0') {
         return nullptr;
     }
-    const char* format = DetectFormat(bytes);
+    std::error_code ec;
+    const fs::path file = FindIgnoringCase(fs::path(reinterpret_cast<const char8_t*>(path)));
+    if (!fs::is_regular_file(file, ec)) {
+        return nullptr;
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size == 0) {
+        return nullptr;
+    }
+    // The first bytes decide the format; the streaming readers then open the file themselves.
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, 128)));
+    {
+        FilePtr f = OpenRead(file);
+        if (!f || std::fread(head.data(), 1, head.size(), f.get()) != head.size()) {
+            return nullptr;
+        }
+    }
+    const char* format = DetectFormat(head);
     if (format == nullptr) {
         return nullptr;
     }
     std::unique_ptr<Decoder> decoder;
     if (std::strcmp(format, "JPEG") == 0) {
-        decoder = OpenJpegDecoder(bytes);
-        if (!decoder) {
-            // Sampling layouts libjpeg-turbo's header call does not name still decode elsewhere.
+        decoder = OpenJpegDecoder(file);
+    } else if (std::strcmp(format, "PCX") == 0) {
+        decoder = OpenPcxDecoder(file, size);
+    } else if (std::strcmp(format, "TGA") == 0) {
+        decoder = OpenTgaDecoder(file, size);
+    }
+    if (!decoder) {
+        // Everything the streaming readers do not take (variants they leave out, sampling layouts
+        // libjpeg declines) goes to the general decoder, from the whole file.
+        std::vector<std::uint8_t> bytes;
+        const char* again = ReadFile(file, bytes) ? DetectFormat(bytes) : nullptr;
+        if (again == nullptr || std::strcmp(again, format) != 0) {  // changed since its first bytes
+            return nullptr;
+        }
+        if (std::strcmp(format, "BMP") != 0 || (decoder = OpenBmpDirectDecoder(bytes)) == nullptr) {
             decoder = OpenMagickDecoder(std::move(bytes), format);
         }
-    } else if (std::strcmp(format, "BMP") == 0 && (decoder = OpenBmpDirectDecoder(bytes)) != nullptr) {
-        // read without GraphicsMagick
-    } else {
-        decoder = OpenMagickDecoder(std::move(bytes), format);
     }
     if (!decoder || decoder->StoredWidth() <= 0 || decoder->StoredHeight() <= 0 ||
         static_cast<std::uint64_t>(decoder->StoredWidth()) *

@@ -2,11 +2,13 @@
 // needs them, at the size Stretch asked for.
 #include "gravlet/gravlet.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "gravlet/Bitmap.h"
 #include "gravlet/Decoder.h"
+#include "gravlet/Rows.h"
 
 namespace gravlet {
 namespace {
@@ -19,28 +21,35 @@ struct ImageObject {
     int targetHeight = 0;
     std::optional<Bitmap> result;  // the last bitmap made, kept for a second Save of the same size
 
-    bool Render(Bitmap& out) {
+    // The bitmap for the size asked, made once: decoded at the smallest size the codec offers that
+    // still covers it, resampled row by row as the decoder hands the rows over, and only then turned
+    // by the EXIF orientation (on the small result, not the big decode).
+    const Bitmap* Render() {
         const int wantW = targetWidth > 0 ? targetWidth : width;
         const int wantH = targetHeight > 0 ? targetHeight : height;
         if (result && result->width == wantW && result->height == wantH) {
-            out = *result;
-            return true;
+            return &*result;
         }
+        result.reset();
         const int orientation = decoder->Orientation();
-        // Ask the codec for at least the target in stored axes; never more than the picture itself.
+        // The target in stored axes; the codec is asked for no more than the picture itself.
         const int storedW = SwapsAxes(orientation) ? wantH : wantW;
         const int storedH = SwapsAxes(orientation) ? wantW : wantH;
-        Bitmap decoded;
-        if (!decoder->Decode(std::min(storedW, decoder->StoredWidth()),
-                             std::min(storedH, decoder->StoredHeight()), decoded)) {
-            return false;
+        Bitmap made;
+        {
+            Resampler resampler(storedW, storedH);
+            if (!decoder->Decode(std::min(storedW, decoder->StoredWidth()),
+                                 std::min(storedH, decoder->StoredHeight()), resampler) ||
+                !resampler.Finish(made)) {
+                return nullptr;
+            }
         }
-        decoded = Orient(std::move(decoded), orientation);
-        if (decoded.width <= 0 || !Resample(decoded, wantW, wantH, out)) {
-            return false;
+        made = Orient(std::move(made), orientation);
+        if (made.width != wantW || made.height != wantH) {
+            return nullptr;
         }
-        result = out;
-        return true;
+        result = std::move(made);
+        return &*result;
     }
 };
 
@@ -102,11 +111,8 @@ int Save(void* image, const char* path, int format) {
         return 1;
     }
     try {
-        gravlet::Bitmap bitmap;
-        if (!object->Render(bitmap)) {
-            return 1;
-        }
-        return gravlet::WriteBmp(bitmap, path) ? 0 : 1;
+        const gravlet::Bitmap* bitmap = object->Render();
+        return (bitmap != nullptr && gravlet::WriteBmp(*bitmap, path)) ? 0 : 1;
     } catch (...) {
         return 1;
     }

@@ -85,7 +85,7 @@ class MagickDecoder : public Decoder {
     int StoredHeight() const override { return height_; }
     int Orientation() const override { return orientation_; }
 
-    bool Decode(int /*minWidth*/, int /*minHeight*/, Bitmap& out) override {
+    bool Decode(int /*minWidth*/, int /*minHeight*/, RowSink& sink) override {
         Exception exception;
         ImagePtr image(BlobToImage(info_.get(), bytes_.data(), bytes_.size(), exception.get()));
         if (!image || exception.Failed() || image->exception.severity >= ErrorException) {
@@ -93,28 +93,30 @@ class MagickDecoder : public Decoder {
         }
         const int w = static_cast<int>(image->columns);
         const int h = static_cast<int>(image->rows);
-        if (w != width_ || h != height_ || !Allocate(out, w, h)) {
+        if (w != width_ || h != height_ || !sink.Begin(w, h, false)) {
             return false;
         }
-        if (!image->matte) {
-            return DispatchImage(image.get(), 0, 0, image->columns, image->rows, "BGR", CharPixel,
-                                 out.bgr.data(), exception.get()) == MagickPass;
-        }
-        // Transparency is flattened onto black.
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
+        // Row by row out of GraphicsMagick's pixel cache, so that no second whole picture is made.
+        const bool alpha = image->matte != MagickFalse;
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * (alpha ? 4 : 3));
+        std::vector<std::uint8_t> flat(alpha ? static_cast<std::size_t>(w) * 3 : 0);
         for (int y = 0; y < h; ++y) {
-            if (DispatchImage(image.get(), 0, y, image->columns, 1, "BGRA", CharPixel, row.data(),
-                              exception.get()) != MagickPass) {
+            if (DispatchImage(image.get(), 0, y, image->columns, 1, alpha ? "BGRA" : "BGR", CharPixel,
+                              row.data(), exception.get()) != MagickPass) {
                 return false;
             }
-            std::uint8_t* d = out.Row(y);
-            for (int x = 0; x < w; ++x) {
-                const unsigned a = row[static_cast<std::size_t>(x) * 4 + 3];
-                for (int c = 0; c < 3; ++c) {
-                    d[x * 3 + c] =
-                        static_cast<std::uint8_t>((row[static_cast<std::size_t>(x) * 4 + c] * a + 127) / 255);
+            if (!alpha) {
+                sink.Row(row.data());
+                continue;
+            }
+            // Transparency is flattened onto black.
+            for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+                const unsigned a = row[x * 4 + 3];
+                for (std::size_t c = 0; c < 3; ++c) {
+                    flat[x * 3 + c] = static_cast<std::uint8_t>((row[x * 4 + c] * a + 127) / 255);
                 }
             }
+            sink.Row(flat.data());
         }
         return true;
     }

@@ -1,16 +1,23 @@
-#include "gravlet/Bitmap.h"
-
+// Separable Lanczos resampling over a stream of rows. Each source row is widened to four floats a pixel
+// (B, G, R and a spare lane) so that the horizontal pass works on whole pixels in one SIMD register; the
+// vertical pass is a plain weighted sum of contiguous rows, which the compiler vectorises.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
+#include <new>
 #include <numbers>
-#include <vector>
+
+#include "gravlet/Rows.h"
 
 namespace gravlet {
 namespace {
 
-constexpr int kPrecision = 14;
 constexpr double kSupport = 3.0;
+// Taps, ring and scratch rows together; a request beyond it (a huge enlargement along one axis with a
+// huge reduction along the other) fails instead of exhausting memory.
+constexpr std::uint64_t kMaxWorkBytes = 256ull << 20;
+
+using V4 = float __attribute__((vector_size(16)));
 
 double Sinc(double x) {
     if (x == 0.0) {
@@ -24,142 +31,229 @@ double Lanczos3(double x) {
     return (x > -kSupport && x < kSupport) ? Sinc(x) * Sinc(x / kSupport) : 0.0;
 }
 
-// For each output index along one axis: the first source index and fixed-point weights summing to
-// exactly 1 << kPrecision, so flat areas stay exactly flat.
-struct Taps {
-    std::vector<int> first;
-    std::vector<int> count;
-    std::vector<std::int32_t> weights;  // count.size() * stride
-    int stride = 0;
-};
+inline V4 Load4(const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(float* p, V4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
-Taps MakeTaps(int sourceSize, int targetSize) {
+inline std::uint8_t ToByte(float v) {
+    const int i = static_cast<int>(v + 0.5f);
+    return static_cast<std::uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
+}
+
+// Support (in source pixels) and tap stride of one axis, without building the taps.
+int StrideFor(int sourceSize, int targetSize) {
+    if (sourceSize == targetSize) {
+        return 1;
+    }
+    const double filterScale = std::max(static_cast<double>(sourceSize) / targetSize, 1.0);
+    return std::min(static_cast<int>(std::ceil(kSupport * filterScale)) * 2 + 2, sourceSize);
+}
+
+}  // namespace
+
+Resampler::Taps Resampler::MakeTaps(int sourceSize, int targetSize) {
+    Taps taps;
+    taps.first.resize(static_cast<std::size_t>(targetSize));
+    taps.count.resize(static_cast<std::size_t>(targetSize));
+    taps.stride = StrideFor(sourceSize, targetSize);
+    taps.weights.assign(static_cast<std::size_t>(targetSize) * static_cast<std::size_t>(taps.stride), 0.0f);
+    if (sourceSize == targetSize) {
+        for (int i = 0; i < targetSize; ++i) {
+            taps.first[static_cast<std::size_t>(i)] = i;
+            taps.count[static_cast<std::size_t>(i)] = 1;
+            taps.weights[static_cast<std::size_t>(i)] = 1.0f;
+        }
+        taps.maxCount = 1;
+        return taps;
+    }
     const double scale = static_cast<double>(sourceSize) / targetSize;
     const double filterScale = std::max(scale, 1.0);
     const double support = kSupport * filterScale;
-    Taps taps;
-    taps.stride = static_cast<int>(std::ceil(support)) * 2 + 1;
-    taps.first.resize(static_cast<std::size_t>(targetSize));
-    taps.count.resize(static_cast<std::size_t>(targetSize));
-    taps.weights.assign(static_cast<std::size_t>(targetSize) * static_cast<std::size_t>(taps.stride), 0);
     std::vector<double> w(static_cast<std::size_t>(taps.stride));
     for (int i = 0; i < targetSize; ++i) {
         const double center = (i + 0.5) * scale;
-        int left = static_cast<int>(std::floor(center - support));
-        int right = static_cast<int>(std::ceil(center + support));
-        left = std::max(left, 0);
-        right = std::min(right, sourceSize);
-        right = std::min(right, left + taps.stride);
+        // Both ends only grow with i, which the ring of rows relies on.
+        const int left = std::max(static_cast<int>(std::floor(center - support)), 0);
+        const int right =
+            std::min({static_cast<int>(std::ceil(center + support)), sourceSize, left + taps.stride});
         double total = 0.0;
         for (int j = left; j < right; ++j) {
             const double v = Lanczos3((j + 0.5 - center) / filterScale);
             w[static_cast<std::size_t>(j - left)] = v;
             total += v;
         }
-        if (total == 0.0) {  // cannot happen for a non-empty window, but never divide by it
-            left = std::clamp(static_cast<int>(center), 0, sourceSize - 1);
-            right = left + 1;
+        int first = left;
+        int count = right - left;
+        if (count <= 0 || total == 0.0) {  // cannot happen for a non-empty window, but never divide by it
+            first = std::clamp(static_cast<int>(center), 0, sourceSize - 1);
+            count = 1;
             w[0] = 1.0;
             total = 1.0;
         }
-        std::int32_t* out =
-            &taps.weights[static_cast<std::size_t>(i) * static_cast<std::size_t>(taps.stride)];
-        std::int32_t sum = 0;
-        int largest = 0;
-        for (int j = 0; j < right - left; ++j) {
-            out[j] = static_cast<std::int32_t>(
-                std::lround(w[static_cast<std::size_t>(j)] / total * (1 << kPrecision)));
-            sum += out[j];
-            if (out[j] > out[largest]) {
-                largest = j;
-            }
+        float* out = &taps.weights[static_cast<std::size_t>(i) * static_cast<std::size_t>(taps.stride)];
+        for (int j = 0; j < count; ++j) {
+            out[j] = static_cast<float>(w[static_cast<std::size_t>(j)] / total);
         }
-        out[largest] += (1 << kPrecision) - sum;
-        taps.first[static_cast<std::size_t>(i)] = left;
-        taps.count[static_cast<std::size_t>(i)] = right - left;
+        taps.first[static_cast<std::size_t>(i)] = first;
+        taps.count[static_cast<std::size_t>(i)] = count;
+        taps.maxCount = std::max(taps.maxCount, count);
     }
     return taps;
 }
 
-std::uint8_t Clamp8(std::int32_t accumulated) {
-    const std::int32_t v = (accumulated + (1 << (kPrecision - 1))) >> kPrecision;
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+bool Resampler::Begin(int width, int height, bool bottomUp) {
+    failed_ = true;
+    if (width <= 0 || height <= 0 || wantWidth_ < 0 || wantHeight_ < 0) {
+        return false;
+    }
+    sourceWidth_ = width;
+    sourceHeight_ = height;
+    bottomUp_ = bottomUp;
+    const int outW = wantWidth_ > 0 ? wantWidth_ : width;
+    const int outH = wantHeight_ > 0 ? wantHeight_ : height;
+    copy_ = outW == width && outH == height;
+    rowsIn_ = 0;
+    rowsOut_ = 0;
+    if (!copy_) {
+        const std::uint64_t hStride = static_cast<std::uint64_t>(StrideFor(width, outW));
+        const std::uint64_t vStride = static_cast<std::uint64_t>(StrideFor(height, outH));
+        const std::uint64_t rowFloats = static_cast<std::uint64_t>(outW) * 3 + 1;
+        const std::uint64_t work =
+            4 * (hStride * static_cast<std::uint64_t>(outW) + vStride * static_cast<std::uint64_t>(outH) +
+                 vStride * rowFloats + rowFloats + static_cast<std::uint64_t>(width) * 4);
+        if (work > kMaxWorkBytes) {
+            return false;
+        }
+    }
+    if (!Allocate(out_, outW, outH)) {
+        return false;
+    }
+    if (!copy_) {
+        try {
+            horizontal_ = MakeTaps(width, outW);
+            vertical_ = MakeTaps(height, outH);
+            widened_.assign(static_cast<std::size_t>(width) * 4, 0.0f);
+            ringStride_ = static_cast<std::size_t>(outW) * 3 + 1;
+            ring_.assign(ringStride_ * static_cast<std::size_t>(vertical_.maxCount), 0.0f);
+            sum_.assign(ringStride_, 0.0f);
+        } catch (const std::bad_alloc&) {
+            out_ = Bitmap{};
+            return false;
+        }
+    }
+    failed_ = false;
+    return true;
 }
 
-// Rows [0, rows) of source, resampled along x into out (same row count, width from taps).
-void Horizontal(const Bitmap& source, const Taps& taps, Bitmap& out) {
-    const int outWidth = out.width;
-    for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t* src = source.Row(y);
-        std::uint8_t* dst = out.Row(y);
-        for (int x = 0; x < outWidth; ++x) {
-            const std::size_t xi = static_cast<std::size_t>(x);
-            const std::int32_t* w = &taps.weights[xi * static_cast<std::size_t>(taps.stride)];
-            const std::uint8_t* s = src + static_cast<std::size_t>(taps.first[xi]) * 3;
-            std::int32_t b = 0;
-            std::int32_t g = 0;
-            std::int32_t r = 0;
-            for (int k = 0; k < taps.count[xi]; ++k, s += 3) {
-                b += w[k] * s[0];
-                g += w[k] * s[1];
-                r += w[k] * s[2];
-            }
-            dst[xi * 3] = Clamp8(b);
-            dst[xi * 3 + 1] = Clamp8(g);
-            dst[xi * 3 + 2] = Clamp8(r);
+void Resampler::Horizontal(const std::uint8_t* bgr, float* out) {
+    const int outW = out_.width;
+    if (outW == sourceWidth_) {
+        for (std::size_t i = 0, n = static_cast<std::size_t>(outW) * 3; i < n; ++i) {
+            out[i] = bgr[i];
         }
+        return;
+    }
+    float* __restrict wide = widened_.data();
+    for (int x = 0; x < sourceWidth_; ++x) {
+        wide[x * 4] = bgr[x * 3];
+        wide[x * 4 + 1] = bgr[x * 3 + 1];
+        wide[x * 4 + 2] = bgr[x * 3 + 2];
+    }
+    const std::size_t stride = static_cast<std::size_t>(horizontal_.stride);
+    const float* weights = horizontal_.weights.data();
+    for (int x = 0; x < outW; ++x) {
+        const std::size_t xi = static_cast<std::size_t>(x);
+        const float* w = weights + xi * stride;
+        const float* s = wide + static_cast<std::size_t>(horizontal_.first[xi]) * 4;
+        V4 acc = w[0] * Load4(s);
+        for (int k = 1, n = horizontal_.count[xi]; k < n; ++k) {
+            acc += w[k] * Load4(s + static_cast<std::size_t>(k) * 4);
+        }
+        // Four lanes written at 3 * x: the spare lane lands on the next pixel's B (or the row's slack
+        // float), which the next store overwrites.
+        Store4(out + xi * 3, acc);
     }
 }
 
-void Vertical(const Bitmap& source, const Taps& taps, Bitmap& out) {
-    const std::size_t n = out.Stride();
-    std::vector<std::int32_t> acc(n);
-    for (int y = 0; y < out.height; ++y) {
-        const std::size_t yi = static_cast<std::size_t>(y);
-        const std::int32_t* w = &taps.weights[yi * static_cast<std::size_t>(taps.stride)];
-        std::fill(acc.begin(), acc.end(), 0);
-        for (int k = 0; k < taps.count[yi]; ++k) {
-            const std::uint8_t* s = source.Row(taps.first[yi] + k);
-            const std::int32_t wk = w[k];
+void Resampler::EmitReady() {
+    const std::size_t n = static_cast<std::size_t>(out_.width) * 3;
+    const int ringRows = vertical_.maxCount;
+    while (rowsOut_ < out_.height) {
+        const std::size_t yi = static_cast<std::size_t>(rowsOut_);
+        const int first = vertical_.first[yi];
+        const int count = vertical_.count[yi];
+        if (first + count > rowsIn_) {
+            return;
+        }
+        const float* w = &vertical_.weights[yi * static_cast<std::size_t>(vertical_.stride)];
+        float* __restrict sum = sum_.data();
+        {
+            const float* __restrict s = &ring_[static_cast<std::size_t>(first % ringRows) * ringStride_];
+            const float wk = w[0];
             for (std::size_t i = 0; i < n; ++i) {
-                acc[i] += wk * s[i];
+                sum[i] = wk * s[i];
             }
         }
-        std::uint8_t* dst = out.Row(y);
-        for (std::size_t i = 0; i < n; ++i) {
-            dst[i] = Clamp8(acc[i]);
+        for (int k = 1; k < count; ++k) {
+            const float* __restrict s =
+                &ring_[static_cast<std::size_t>((first + k) % ringRows) * ringStride_];
+            const float wk = w[k];
+            for (std::size_t i = 0; i < n; ++i) {
+                sum[i] += wk * s[i];
+            }
         }
+        std::uint8_t* __restrict dst = out_.Row(bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_);
+        for (std::size_t i = 0; i < n; ++i) {
+            dst[i] = ToByte(sum[i]);
+        }
+        ++rowsOut_;
     }
 }
 
-}  // namespace
+void Resampler::Row(const std::uint8_t* bgr) {
+    if (failed_ || rowsIn_ >= sourceHeight_) {
+        failed_ = true;  // more rows than announced
+        return;
+    }
+    if (copy_) {
+        std::memcpy(out_.Row(bottomUp_ ? sourceHeight_ - 1 - rowsIn_ : rowsIn_), bgr, out_.Stride());
+        ++rowsIn_;
+        return;
+    }
+    Horizontal(bgr, &ring_[static_cast<std::size_t>(rowsIn_ % vertical_.maxCount) * ringStride_]);
+    ++rowsIn_;
+    EmitReady();
+}
+
+bool Resampler::Finish(Bitmap& out) {
+    const bool complete =
+        !failed_ && rowsIn_ == sourceHeight_ && (copy_ || rowsOut_ == out_.height) && out_.width > 0;
+    if (!complete) {
+        return false;
+    }
+    out = std::move(out_);
+    out_ = Bitmap{};
+    failed_ = true;
+    return true;
+}
 
 bool Resample(const Bitmap& source, int width, int height, Bitmap& out) {
     if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) {
         return false;
     }
-    if (width == source.width && height == source.height) {
-        out = source;
-        return true;
-    }
-    Bitmap horizontal;
-    const Bitmap* rows = &source;
-    if (width != source.width) {
-        if (!Allocate(horizontal, width, source.height)) {
-            return false;
-        }
-        Horizontal(source, MakeTaps(source.width, width), horizontal);
-        rows = &horizontal;
-    }
-    if (height == source.height) {
-        out = std::move(horizontal);
-        return true;
-    }
-    if (!Allocate(out, width, height)) {
+    Resampler resampler(width, height);
+    if (!resampler.Begin(source.width, source.height, false)) {
         return false;
     }
-    Vertical(*rows, MakeTaps(source.height, height), out);
-    return true;
+    for (int y = 0; y < source.height; ++y) {
+        resampler.Row(source.Row(y));
+    }
+    return resampler.Finish(out);
 }
 
 }  // namespace gravlet

@@ -1,0 +1,67 @@
+#pragma once
+// Decoders hand their pixels over row by row, so that no decoder needs a whole picture in memory: the
+// resampler below takes each row as it comes and keeps only a window of them.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gravlet/Bitmap.h"
+
+namespace gravlet {
+
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    // Once, before any row: the size of the rows to come and their order (bottomUp: the last row of the
+    // picture comes first). False when the sink cannot take a picture of that size.
+    virtual bool Begin(int width, int height, bool bottomUp) = 0;
+    // One row of width * 3 bytes, B, G, R.
+    virtual void Row(const std::uint8_t* bgr) = 0;
+};
+
+// Resamples the incoming rows to exactly width x height (Lanczos, 3 lobes, also when enlarging), one
+// horizontal pass per row as it arrives and a vertical pass over a ring of the rows it still needs. A
+// size of 0 keeps the source's own size (rows are then copied as they are).
+class Resampler final : public RowSink {
+  public:
+    Resampler(int width, int height) : wantWidth_(width), wantHeight_(height) {}
+
+    bool Begin(int width, int height, bool bottomUp) override;
+    void Row(const std::uint8_t* bgr) override;
+    // The finished bitmap, only when every row announced by Begin has come.
+    bool Finish(Bitmap& out);
+
+    // For each output index along one axis: the first source index, the tap count and the weights
+    // (normalised to 1; `stride` weights per output, the unused ones zero).
+    struct Taps {
+        std::vector<int> first;
+        std::vector<int> count;
+        std::vector<float> weights;
+        int stride = 0;
+        int maxCount = 0;
+    };
+    static Taps MakeTaps(int sourceSize, int targetSize);
+
+  private:
+    void Horizontal(const std::uint8_t* bgr, float* out);
+    void EmitReady();
+
+    int wantWidth_;
+    int wantHeight_;
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
+    bool bottomUp_ = false;
+    bool copy_ = false;  // same size: rows copied straight
+    bool failed_ = true;
+    int rowsIn_ = 0;
+    int rowsOut_ = 0;
+    Taps horizontal_;
+    Taps vertical_;
+    std::vector<float> widened_;  // one source row as B, G, R, 0 floats
+    std::vector<float> ring_;     // vertical_.maxCount rows of out width * 3 floats (+1 of slack)
+    std::size_t ringStride_ = 0;
+    std::vector<float> sum_;
+    Bitmap out_;
+};
+
+}  // namespace gravlet
