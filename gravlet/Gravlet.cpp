@@ -8,6 +8,7 @@
 
 #include "gravlet/Bitmap.h"
 #include "gravlet/Decoder.h"
+#include "gravlet/RowPipe.h"
 #include "gravlet/Rows.h"
 
 namespace gravlet {
@@ -38,9 +39,11 @@ struct ImageObject {
         Bitmap made;
         {
             Resampler resampler(storedW, storedH);
-            if (!decoder->Decode(std::min(storedW, decoder->StoredWidth()),
-                                 std::min(storedH, decoder->StoredHeight()), resampler) ||
-                !resampler.Finish(made)) {
+            RowPipe pipe(resampler);
+            const bool decoded = decoder->Decode(std::min(storedW, decoder->StoredWidth()),
+                                                 std::min(storedH, decoder->StoredHeight()), pipe);
+            pipe.Close();
+            if (!decoded || !resampler.Finish(made)) {
                 return nullptr;
             }
         }

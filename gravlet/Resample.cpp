@@ -230,6 +230,15 @@ void Resampler::Row(const std::uint8_t* bgr) {
     EmitReady();
 }
 
+bool Resampler::WorthAThread() const {
+    // Copies are cheap; below this much work a thread costs more than it saves.
+    constexpr std::uint64_t kMinPixels = 100'000;
+    return !failed_ && !copy_ &&
+           static_cast<std::uint64_t>(sourceWidth_) * static_cast<std::uint64_t>(sourceHeight_) +
+                   static_cast<std::uint64_t>(out_.width) * static_cast<std::uint64_t>(out_.height) >=
+               kMinPixels;
+}
+
 bool Resampler::Finish(Bitmap& out) {
     const bool complete =
         !failed_ && rowsIn_ == sourceHeight_ && (copy_ || rowsOut_ == out_.height) && out_.width > 0;

@@ -17,6 +17,8 @@ class RowSink {
     virtual bool Begin(int width, int height, bool bottomUp) = 0;
     // One row of width * 3 bytes, B, G, R.
     virtual void Row(const std::uint8_t* bgr) = 0;
+    // After Begin: whether the rows cost the sink enough work to be worth a thread of their own.
+    virtual bool WorthAThread() const { return false; }
 };
 
 // Resamples the incoming rows to exactly width x height (Lanczos, 3 lobes, also when enlarging), one
@@ -28,6 +30,7 @@ class Resampler final : public RowSink {
 
     bool Begin(int width, int height, bool bottomUp) override;
     void Row(const std::uint8_t* bgr) override;
+    bool WorthAThread() const override;
     // The finished bitmap, only when every row announced by Begin has come.
     bool Finish(Bitmap& out);
 
