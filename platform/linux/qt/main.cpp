@@ -36,11 +36,15 @@ using namespace murello;
 // Without any display the toolkit would abort; fall back to the offscreen platform so the wallpaper
 // still changes where the desktop allows it (a settings daemon needs no window). Only when the user
 // named no platform.
-bool ChooseFallbackPlatform() {
+// Sets *ours when the variable is our own choice (to be taken back once the toolkit has read it, so
+// that programs started later, a browser for the About links, do not inherit it).
+bool ChooseFallbackPlatform(bool* ours) {
+    *ours = false;
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
     if (chosen != nullptr && *chosen != '\0') {
         return false;
     }
+    *ours = true;
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     const bool hasWayland = wayland != nullptr && *wayland != '\0';
@@ -61,8 +65,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const bool noDisplay = ChooseFallbackPlatform();
+    bool ourPlatform = false;
+    const bool noDisplay = ChooseFallbackPlatform(&ourPlatform);
     QApplication application(argc, argv);
+    if (ourPlatform) {
+        ::unsetenv("QT_QPA_PLATFORM");
+    }
     QApplication::setQuitOnLastWindowClosed(false);  // the dialogs are the only windows
     qtui::TerminationSignals termination;            // before the worker thread exists
     QApplication::setWindowIcon(qtui::MainIcon());
