@@ -22,6 +22,10 @@ int QtUiHost::MessageBox(const std::string& text, const std::string& caption, un
 
 int QtUiHost::RunDialog(CDialog& dialog) {
     TemplateDialog window(dialog.Template());
+    // Modal to its own (empty) window hierarchy only: the tray icon and its menu stay usable while a
+    // dialog is open, as they are on the window system the dialogs come from; the frame's guard keeps
+    // a second Properties from opening.
+    window.setWindowModality(Qt::WindowModal);
     dialog.AttachControls(&window);
     window.SetNotify([&dialog](int id, int code) { dialog.OnControlNotify(id, code); });
     const bool focusFirst = dialog.OnInitDialog();

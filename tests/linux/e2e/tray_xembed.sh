@@ -38,6 +38,13 @@ props=$(e2e_window_named Properties)
 xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 60 1
 sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^Properties$' | wc -l)" -eq 1 ] || e2e_fail "a second Properties opened"
+# The menu still opens, and its "Properties" does nothing while the dialog is open.
+menu_with_dialog() { [ "$(xdotool search --onlyvisible --classname murello | wc -l)" -ge 3 ]; }
+xdotool mousemove --window "$icon" 8 8 click 3
+e2e_wait_for "the tray menu while Properties is open" 10 menu_with_dialog
+xdotool key Down Return
+sleep 0.5
+[ "$(xdotool search --onlyvisible --name '^Properties$' | wc -l)" -eq 1 ] || e2e_fail "the menu opened a second Properties"
 xdotool windowfocus --sync "$props" 2>/dev/null || true
 xdotool key Escape
 e2e_wait_for "Properties to close on Escape" 10 bash -c "! xdotool search --onlyvisible --name '^Properties\$' | grep -q ."
