@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "TempDir.h"
 
@@ -97,6 +100,40 @@ TEST(XdgAutoRunStore, UnwritablePlaceFailsWithoutThrowing) {
     XdgAutoRunStore nowhere("");
     EXPECT_FALSE(nowhere.Create("/usr/bin/murello"));
     EXPECT_FALSE(nowhere.Exists());
+}
+
+}  // namespace
+}  // namespace murello::linux_base
+
+namespace murello::linux_base {
+namespace {
+
+// A real desktop-entry reader starts what the entry names: GLib's launcher (what GNOME's session uses
+// for autostart) runs a recording script placed at a path full of characters that need quoting.
+TEST(XdgAutoRunStore, ADesktopLauncherStartsExactlyThatExecutable) {
+    if (std::system("command -v gio >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "gio is not installed";
+    }
+    murello::testing::TempDir root;
+    const std::string folder = root / "My $HOME \"apps\" `x` back\\slash; & more";
+    fs::create_directories(folder);
+    const std::string program = folder + "/murello";
+    const std::string record = root / "started";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s' \"$0\" > '" << record << "'\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    XdgAutoRunStore store(root / "config");
+    ASSERT_TRUE(store.Create(program));
+
+    const std::string command = "gio launch '" + store.EntryPath() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(store.EntryPath());
+    for (int i = 0; i < 100 && !fs::exists(record); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadFile(record), program);
 }
 
 }  // namespace
