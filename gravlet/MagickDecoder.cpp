@@ -1,12 +1,14 @@
-// Every format but JPEG through GraphicsMagick, read from memory with the coder named by our own
+// What the other readers leave through GraphicsMagick, read from memory with the coder named by our own
 // detection, so that nothing in a file name (a "format:" prefix, a "[n]" frame range, a pipe) can
-// change what is read or run.
+// change what is read or run. GraphicsMagick and the forty libraries it pulls in are loaded only when
+// a picture first needs them: most pictures never do, and loading them costs more time and memory than
+// decoding a photo.
+#include <dlfcn.h>
 #include <magick/api.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "gravlet/Decoder.h"
@@ -16,40 +18,77 @@ namespace {
 
 void Quiet(const ExceptionType, const char*, const char*) {}
 
-// Once per process, from whichever thread comes first: single-threaded, with memory limits, and silent.
-void InitMagickOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        InitializeMagick(nullptr);
-        SetWarningHandler(Quiet);
-        SetErrorHandler(Quiet);
-        SetMagickResourceLimit(ThreadsResource, 1);
-        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(kMaxHeaderPixels));
-        SetMagickResourceLimit(WidthResource, 1 << 18);
-        SetMagickResourceLimit(HeightResource, 1 << 18);
+// The functions used, looked up once in the loaded library.
+struct MagickApi {
+#define GRAVLET_MAGICK_FUNCTIONS(X) \
+    X(InitializeMagick)             \
+    X(SetWarningHandler)            \
+    X(SetErrorHandler)              \
+    X(SetMagickResourceLimit)       \
+    X(CloneImageInfo)               \
+    X(DestroyImageInfo)             \
+    X(DestroyImageList)             \
+    X(GetExceptionInfo)             \
+    X(DestroyExceptionInfo)         \
+    X(BlobToImage)                  \
+    X(PingBlob)                     \
+    X(DispatchImage)
+#define GRAVLET_MAGICK_POINTER(name) decltype(&::name) name = nullptr;
+    GRAVLET_MAGICK_FUNCTIONS(GRAVLET_MAGICK_POINTER)
+#undef GRAVLET_MAGICK_POINTER
+};
+
+// Once per process, from whichever thread comes first: loaded (and kept loaded), set up single-threaded,
+// with memory limits, and silent. Null when the library is missing.
+const MagickApi* Magick() {
+    static const MagickApi* api = []() -> const MagickApi* {
+        void* library = ::dlopen(GRAVLET_MAGICK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        static MagickApi loaded;
+// The name as exported, after any symbol prefix the headers define.
+#define GRAVLET_MAGICK_SYMBOL(name) GRAVLET_MAGICK_QUOTE(name)
+#define GRAVLET_MAGICK_QUOTE(name) #name
+#define GRAVLET_MAGICK_LOOKUP(name)                                                                       \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(library, GRAVLET_MAGICK_SYMBOL(name))); \
+    if (loaded.name == nullptr) {                                                                         \
+        return nullptr;                                                                                   \
+    }
+        GRAVLET_MAGICK_FUNCTIONS(GRAVLET_MAGICK_LOOKUP)
+#undef GRAVLET_MAGICK_LOOKUP
+        loaded.InitializeMagick(nullptr);
+        loaded.SetWarningHandler(Quiet);
+        loaded.SetErrorHandler(Quiet);
+        loaded.SetMagickResourceLimit(ThreadsResource, 1);
+        loaded.SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(kMaxHeaderPixels));
+        loaded.SetMagickResourceLimit(WidthResource, 1 << 18);
+        loaded.SetMagickResourceLimit(HeightResource, 1 << 18);
         // Heap for the pixel cache; no memory-mapped or disk cache beyond it, so a huge picture fails
         // instead of filling the disk.
-        SetMagickResourceLimit(MemoryResource, 320ll << 20);
-        SetMagickResourceLimit(MapResource, 0);
-        SetMagickResourceLimit(DiskResource, 0);
-    });
+        loaded.SetMagickResourceLimit(MemoryResource, 320ll << 20);
+        loaded.SetMagickResourceLimit(MapResource, 0);
+        loaded.SetMagickResourceLimit(DiskResource, 0);
+        return &loaded;
+    }();
+    return api;
 }
 
 struct ImageInfoDeleter {
-    void operator()(ImageInfo* info) const { DestroyImageInfo(info); }
+    void operator()(ImageInfo* info) const { Magick()->DestroyImageInfo(info); }
 };
 struct ImageDeleter {
-    void operator()(Image* image) const { DestroyImageList(image); }
+    void operator()(Image* image) const { Magick()->DestroyImageList(image); }
 };
 using ImageInfoPtr = std::unique_ptr<ImageInfo, ImageInfoDeleter>;
 using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
 
 class Exception {
   public:
-    Exception() { GetExceptionInfo(&info_); }
+    Exception() { Magick()->GetExceptionInfo(&info_); }
     Exception(const Exception&) = delete;
     Exception& operator=(const Exception&) = delete;
-    ~Exception() { DestroyExceptionInfo(&info_); }
+    ~Exception() { Magick()->DestroyExceptionInfo(&info_); }
     ExceptionInfo* get() { return &info_; }
     // Errors fail the read, and so do the warnings that mean missing or damaged data (GraphicsMagick
     // reports some truncation as a warning and hands back a partly grey picture).
@@ -87,7 +126,7 @@ class MagickDecoder : public Decoder {
 
     bool Decode(int /*minWidth*/, int /*minHeight*/, RowSink& sink) override {
         Exception exception;
-        ImagePtr image(BlobToImage(info_.get(), bytes_.data(), bytes_.size(), exception.get()));
+        ImagePtr image(Magick()->BlobToImage(info_.get(), bytes_.data(), bytes_.size(), exception.get()));
         if (!image || exception.Failed() || image->exception.severity >= ErrorException) {
             return false;
         }
@@ -101,8 +140,8 @@ class MagickDecoder : public Decoder {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * (alpha ? 4 : 3));
         std::vector<std::uint8_t> flat(alpha ? static_cast<std::size_t>(w) * 3 : 0);
         for (int y = 0; y < h; ++y) {
-            if (DispatchImage(image.get(), 0, y, image->columns, 1, alpha ? "BGRA" : "BGR", CharPixel,
-                              row.data(), exception.get()) != MagickPass) {
+            if (Magick()->DispatchImage(image.get(), 0, y, image->columns, 1, alpha ? "BGRA" : "BGR",
+                                        CharPixel, row.data(), exception.get()) != MagickPass) {
                 return false;
             }
             if (!alpha) {
@@ -132,8 +171,10 @@ class MagickDecoder : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format) {
-    InitMagickOnce();
-    ImageInfoPtr info(CloneImageInfo(nullptr));
+    if (Magick() == nullptr) {
+        return nullptr;
+    }
+    ImageInfoPtr info(Magick()->CloneImageInfo(nullptr));
     if (!info) {
         return nullptr;
     }
@@ -142,7 +183,7 @@ std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, cons
     info->subimage = 0;         // first frame or page only
     info->subrange = 1;
     Exception exception;
-    ImagePtr header(PingBlob(info.get(), bytes.data(), bytes.size(), exception.get()));
+    ImagePtr header(Magick()->PingBlob(info.get(), bytes.data(), bytes.size(), exception.get()));
     if (!header || exception.Failed()) {
         return nullptr;
     }
