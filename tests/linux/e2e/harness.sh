@@ -100,6 +100,16 @@ e2e_start_trayer() {
     e2e_wait_for "the trayer window" 10 xdotool search --classname trayer
 }
 
+# Our icon window as trayer docks it (a grandchild of trayer's panel); empty while not docked.
+e2e_trayer_icon() {
+    local panel
+    panel=$(xwininfo -root -children | grep -F '("panel" "trayer")' | awk '{print $1; exit}')
+    [ -n "$panel" ] && xwininfo -id "$panel" -tree | grep -F '("murello" "murello")' | awk '{print $1; exit}'
+}
+e2e_icon_docked() { [ -n "$(e2e_trayer_icon)" ]; }
+# Viewable windows of ours: the docked icon, plus a popup menu or dialogs when they are up.
+e2e_our_windows() { xdotool search --onlyvisible --classname murello 2>/dev/null | wc -l; }
+
 e2e_start_sni_host() {
     gtk-sni-tray-standalone --watcher >"$E2E_ROOT/sni-host.log" 2>&1 &
     e2e_track $!

@@ -13,13 +13,7 @@ mkdir -p "$HOME/pics"
 gm convert -size 64x48 xc:navy "$HOME/pics/navy.png.gif"
 e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Seconds"=dword:00000001' '"Minute"=dword:00000000'
 
-icon_window() {
-    local panel
-    panel=$(xwininfo -root -children | grep -F '("panel" "trayer")' | awk '{print $1; exit}')
-    [ -n "$panel" ] && xwininfo -id "$panel" -tree | grep -F '("murello" "murello")' | awk '{print $1; exit}'
-}
-icon_docked() { [ -n "$(icon_window)" ]; }
-menu_up() { [ "$(xdotool search --onlyvisible --classname murello | wc -l)" -ge 2 ]; }
+menu_up() { [ "$(e2e_our_windows)" -ge 2 ]; }
 
 end_with_sigterm() {
     kill -TERM "$MURELLO_PID"
@@ -31,16 +25,16 @@ end_with_sigterm() {
 
 # While Properties is open.
 e2e_start_murello
-e2e_wait_for "the icon" 15 icon_docked
-xdotool mousemove --window "$(icon_window)" 8 8 click --repeat 2 --delay 60 1
+e2e_wait_for "the icon" 15 e2e_icon_docked
+xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click --repeat 2 --delay 60 1
 e2e_wait_for "Properties" 10 e2e_has_window Properties
 end_with_sigterm "with Properties open"
 e2e_has_window Question && e2e_fail "SIGTERM asked the question"
 
 # While the question of Exit waits for an answer.
 e2e_start_murello
-e2e_wait_for "the icon again" 15 icon_docked
-xdotool mousemove --window "$(icon_window)" 8 8 click 3
+e2e_wait_for "the icon again" 15 e2e_icon_docked
+xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click 3
 e2e_wait_for "the tray menu" 10 menu_up
 xdotool key Up Return
 e2e_wait_for "the question" 10 e2e_has_window Question

@@ -14,15 +14,8 @@ gm convert -size 64x48 xc:green "$HOME/pics/green.jpg"
 e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
 e2e_start_murello
 
-# Qt's icon window, docked as a child of trayer's panel.
-icon_window() {
-    local panel
-    panel=$(xwininfo -root -children | grep -F '("panel" "trayer")' | awk '{print $1; exit}')
-    [ -n "$panel" ] && xwininfo -id "$panel" -tree | grep -F '("murello" "murello")' | awk '{print $1; exit}'
-}
-icon_docked() { [ -n "$(icon_window)" ]; }
-e2e_wait_for "the icon docked in trayer" 15 icon_docked
-icon=$(icon_window)
+e2e_wait_for "the icon docked in trayer" 15 e2e_icon_docked
+icon=$(e2e_trayer_icon)
 if grep -q "no system tray" "$E2E_ROOT/murello.log"; then e2e_fail "a tray was there but the program said none"; fi
 
 # A single click does nothing.
@@ -39,7 +32,7 @@ xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 60 1
 sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^Properties$' | wc -l)" -eq 1 ] || e2e_fail "a second Properties opened"
 # The menu still opens, and its "Properties" does nothing while the dialog is open.
-menu_with_dialog() { [ "$(xdotool search --onlyvisible --classname murello | wc -l)" -ge 3 ]; }
+menu_with_dialog() { [ "$(e2e_our_windows)" -ge 3 ]; }
 xdotool mousemove --window "$icon" 8 8 click 3
 e2e_wait_for "the tray menu while Properties is open" 10 menu_with_dialog
 xdotool key Down Return
@@ -51,7 +44,7 @@ e2e_wait_for "Properties to close on Escape" 10 bash -c "! xdotool search --only
 
 # Right click: the menu; "Close" (second item) only dismisses it.
 # The menu is a second viewable window of ours beside the icon.
-menu_up() { [ "$(xdotool search --onlyvisible --classname murello | wc -l)" -ge 2 ]; }
+menu_up() { [ "$(e2e_our_windows)" -ge 2 ]; }
 menu_gone() { ! menu_up; }
 xdotool mousemove --window "$icon" 8 8 click 3
 e2e_wait_for "the tray menu" 10 menu_up
