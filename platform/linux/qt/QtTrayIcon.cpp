@@ -68,7 +68,8 @@ bool QtTrayIcon::Add(unsigned id, const std::string& tip) {
     id_ = id;
     if (!QSystemTrayIcon::isSystemTrayAvailable() && !toldNoTray_) {
         toldNoTray_ = true;
-        diagnostics_ << "murello: no system tray is available; the wallpaper keeps changing without an icon"
+        diagnostics_ << "murello: no system tray is available; the wallpaper keeps changing, and the icon "
+                        "appears when a tray does"
                      << std::endl;
     }
     statusNotifier_ = StatusNotifierHostPresent();
