@@ -65,6 +65,14 @@ bool CAboutDlg::OnNotify(int id, int code) {
     }
 }
 
+std::optional<IconPoint> CAboutDlg::OnPaint(bool iconic, int clientWidth, int clientHeight, int iconWidth,
+                                            int iconHeight) const {
+    if (!iconic) {
+        return std::nullopt;
+    }
+    return MinimisedIconPosition(clientWidth, clientHeight, iconWidth, iconHeight);
+}
+
 // The addresses come from the members; the edits are read-only, so the two agree.
 void CAboutDlg::OnWebLink() {
     if (Host() != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 // The About box (template 180): icon, name and version, and three addresses handed to the shell.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class CAboutDlg : public CDialog {
     void OnWebLink();
     void OnFtpLink();
     void OnMailLink();
+    // WM_PAINT: a minimised dialog draws its icon itself, at the point given back (after erasing the
+    // icon's background); otherwise nothing comes back and the default painting runs.
+    std::optional<IconPoint> OnPaint(bool iconic, int clientWidth, int clientHeight, int iconWidth,
+                                     int iconHeight) const;
 
     int IconId() const { return m_hIcon; }
 

@@ -11,14 +11,14 @@ std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32
 }
 
 bool IntervalTimer::OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
-    if (timerId != timerId_) {
+    if (timerId != m_nTimerId) {
         return false;
     }
-    ++elapsed_;
+    ++m_nElapsedSeconds;
     const std::uint64_t interval = IntervalSeconds(hour, minute, seconds);
-    if (elapsed_ >= interval) {
+    if (m_nElapsedSeconds >= interval) {
         tick_.Set();
-        elapsed_ = 0;
+        m_nElapsedSeconds = 0;
         return true;
     }
     return false;

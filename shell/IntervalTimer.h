@@ -17,18 +17,18 @@ class IntervalTimer {
   public:
     explicit IntervalTimer(Event& tick) : tick_(tick) {}
 
-    // m_nTimerId: what SetTimer returned (IDT_INTERVAL, or 0 on failure).
-    void SetTimerId(unsigned id) { timerId_ = id; }
-    unsigned TimerId() const { return timerId_; }
-    std::uint64_t ElapsedSeconds() const { return elapsed_; }
+    // What SetTimer returned (IDT_INTERVAL, or 0 on failure).
+    void SetTimerId(unsigned id) { m_nTimerId = id; }
+    unsigned TimerId() const { return m_nTimerId; }
+    std::uint64_t ElapsedSeconds() const { return m_nElapsedSeconds; }
 
     // OnTimer's counting. Returns true when this tick released the worker.
     bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
 
   private:
     Event& tick_;
-    unsigned timerId_ = 0;
-    std::uint64_t elapsed_ = 0;
+    unsigned m_nTimerId = 0;
+    std::uint64_t m_nElapsedSeconds = 0;
 };
 
 }  // namespace murello

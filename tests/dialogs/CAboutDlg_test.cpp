@@ -59,6 +59,14 @@ TEST(AboutDlg, MinimisedIconIsCentredRoundingTowardZero) {
         EXPECT_EQ(p.x, c.x) << c.cw;
         EXPECT_EQ(p.y, c.y) << c.ch;
     }
+
+    // Only a minimised dialog paints the icon itself; otherwise the default painting runs.
+    const CAboutDlg dialog;
+    EXPECT_FALSE(dialog.OnPaint(false, 100, 50, 32, 32).has_value());
+    const auto point = dialog.OnPaint(true, 100, 50, 32, 32);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_EQ(point->x, 34);
+    EXPECT_EQ(point->y, 9);
 }
 
 }  // namespace

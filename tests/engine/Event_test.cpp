@@ -12,6 +12,60 @@ namespace {
 
 using namespace std::chrono_literals;
 
+TEST(Event, PollWaitAndTimeOutFollowTheAutoResetRule) {
+    Event event;
+    EXPECT_FALSE(event.Poll());  // created non-signalled
+    event.Set();
+    event.Set();  // at most one pending set is remembered
+    EXPECT_TRUE(event.Poll());
+    EXPECT_FALSE(event.Poll());  // the successful wait reset it
+
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(event.WaitFor(50ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms);
+
+    event.Set();
+    EXPECT_TRUE(event.WaitFor(0ms));
+    event.Set();
+    event.Wait();  // returns at once on a pending set
+    EXPECT_FALSE(event.Poll());
+
+    event.Set();
+    event.Reset();
+    EXPECT_FALSE(event.Poll());
+}
+
+TEST(Event, ASetFromAnotherThreadEndsAWaitWithoutTimeLimit) {
+    Event event;
+    auto waiting = std::async(std::launch::async, [&] {
+        event.Wait();
+        return true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(waiting.wait_for(0ms), std::future_status::timeout);
+    event.Set();
+    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(event.Poll());
+}
+
+TEST(Event, OneSetReleasesOneWaiterOnly) {
+    Event event;
+    auto first = std::async(std::launch::async, [&] { return event.WaitFor(800ms); });
+    auto second = std::async(std::launch::async, [&] { return event.WaitFor(800ms); });
+    std::this_thread::sleep_for(50ms);
+    event.Set();
+    const int released = int{first.get()} + int{second.get()};
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(event.Poll());
+}
+
+TEST(Event, TheProcessWideEventsAreTwoDistinctObjects) {
+    EXPECT_EQ(&TickEvent(), &TickEvent());
+    EXPECT_EQ(&RestartEvent(), &RestartEvent());
+    EXPECT_NE(&TickEvent(), &RestartEvent());
+}
+
 TEST(EventStop, ASetIsTakenOnceAndRemembered) {
     Event event;
     std::stop_source source;
