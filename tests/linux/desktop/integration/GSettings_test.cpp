@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 
 #include "Helpers.h"
 #include "Session.h"
 #include "platform/linux/desktop/GSettingsBackEnd.h"
+
+namespace murello::linuxdesktop {
+// Test names and failure messages show the desktop and its schema, not the struct's raw bytes.
+void PrintTo(const GSettingsLayout& layout, std::ostream* out) {
+    *out << layout.name << " (" << layout.schema << ' ' << layout.pictureKey << ')';
+}
+}  // namespace murello::linuxdesktop
 
 namespace murello::linuxdesktop::test {
 namespace {
