@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/linux/qt/Artwork.h"
 #include "platform/linux/qt/MessageBoxes.h"
@@ -50,6 +51,7 @@ TemplateDialog::TemplateDialog(const res::DialogTemplate& dialogTemplate, QWidge
             byId_.emplace(control.id, widget);
         }
     }
+    WidenClippedTexts();
     // Tab order is template order among the controls with a tab stop.
     for (std::size_t i = 1; i < tabStops_.size(); ++i) {
         setTabOrder(tabStops_[i - 1], tabStops_[i]);
@@ -149,6 +151,42 @@ QWidget* TemplateDialog::MakeControl(const res::ControlTemplate& control) {
         widget->setFocusPolicy(Qt::NoFocus);
     }
     return widget;
+}
+
+void TemplateDialog::WidenClippedTexts() {
+    // The templates were measured with a narrower font than most desktops use: a one-line text that
+    // would be cut off grows to the right, up to the next control on its row or the dialog's edge.
+    // Positions and heights stay as the template has them.
+    const int lineHeight = fontMetrics().lineSpacing();
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const res::ControlKind kind = template_.controls[i].kind;
+        const bool text = kind == res::ControlKind::AutoCheckBox ||
+                          kind == res::ControlKind::AutoRadioButton || kind == res::ControlKind::StaticText;
+        QWidget* widget = widgets_[i];
+        QRect rect = widget->geometry();
+        if (!text || template_.controls[i].text.empty() || rect.height() >= 2 * lineHeight) {
+            continue;
+        }
+        int needed = widget->sizeHint().width();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QMargins m = label->contentsMargins();
+            needed = label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() +
+                     2 * label->margin() + 1;
+        }
+        if (needed <= rect.width()) {
+            continue;
+        }
+        int limit = width();
+        for (QWidget* other : widgets_) {
+            const QRect o = other->geometry();
+            if (other != widget && o.left() >= rect.right() && o.top() <= rect.bottom() &&
+                o.bottom() >= rect.top()) {
+                limit = std::min(limit, o.left());
+            }
+        }
+        rect.setWidth(std::max(rect.width(), std::min(needed, limit - rect.left())));
+        widget->setGeometry(rect);
+    }
 }
 
 void TemplateDialog::ClickedRadio(QAbstractButton* clicked) {

@@ -61,6 +61,7 @@ class TemplateDialog : public QDialog, public DialogControls {
     QWidget* MakeControl(const res::ControlTemplate& control);
     void Emit(int id, int code);
     void ClickedRadio(QAbstractButton* clicked);
+    void WidenClippedTexts();
 
     const res::DialogTemplate& template_;
     BaseUnits units_;

@@ -137,7 +137,18 @@ TEST_F(PropertiesDialogTest, ControlsStandWhereTheTemplatePutsThemInDialogUnits)
             if (c.id == res::IDC_STATIC) {
                 continue;
             }
-            EXPECT_EQ(d->Control(c.id)->geometry(), qtui::DialogRect(u, c.x, c.y, c.cx, c.cy)) << c.id;
+            const QRect want = qtui::DialogRect(u, c.x, c.y, c.cx, c.cy);
+            const QRect got = d->Control(c.id)->geometry();
+            EXPECT_EQ(got.topLeft(), want.topLeft()) << c.id;
+            EXPECT_EQ(got.height(), want.height()) << c.id;
+            // Only a text that would be cut off grows, and only to the right.
+            const bool widenable =
+                c.kind == res::ControlKind::AutoCheckBox || c.kind == res::ControlKind::AutoRadioButton;
+            if (widenable && got.width() > want.width()) {
+                EXPECT_LE(got.width(), d->Control(c.id)->sizeHint().width()) << c.id;
+            } else {
+                EXPECT_EQ(got.width(), want.width()) << c.id;
+            }
             EXPECT_EQ(Button(w, c.id) ? Button(w, c.id)->text().toStdString() : std::string(c.text),
                       std::string(c.text));
         }
@@ -154,6 +165,34 @@ TEST_F(PropertiesDialogTest, ControlsStandWhereTheTemplatePutsThemInDialogUnits)
             }
         }
         EXPECT_TRUE(sawBitmap);
+        Click(w, res::IDCANCEL);
+    });
+    Run();
+}
+
+TEST_F(PropertiesDialogTest, NoTextIsCutOffAndNoControlsOverlap) {
+    driver.Then(kDialog, [](QWidget* w) {
+        TemplateDialog* d = AsDialog(w);
+        const auto& widgets = d->Widgets();
+        for (std::size_t i = 0; i < widgets.size(); ++i) {
+            const auto& c = res::kPropertiesControls[i];
+            QWidget* widget = widgets[i];
+            const QRect r = widget->geometry();
+            EXPECT_TRUE(QRect(QPoint(0, 0), d->size()).contains(r)) << c.text << " leaves the dialog";
+            for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+                EXPECT_FALSE(r.intersects(widgets[j]->geometry()))
+                    << "'" << c.text << "' overlaps '" << res::kPropertiesControls[j].text << "'";
+            }
+            if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                button && (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))) {
+                EXPECT_GE(r.width(), button->sizeHint().width()) << c.text << " is cut off";
+            }
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label && !label->text().isEmpty() && r.height() < 2 * label->fontMetrics().lineSpacing()) {
+                EXPECT_GE(r.width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << c.text << " is cut off";
+            }
+        }
         Click(w, res::IDCANCEL);
     });
     Run();
