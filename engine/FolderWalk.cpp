@@ -77,6 +77,11 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
     if (!fs::exists(PathFromUtf8(source), error)) {
         return WalkEnd::Finished;
     }
+    // A link or shortcut to the bitmap on show: the folder is emptied before the conversion, so it
+    // would delete its own source. Passed over like a source that does not exist.
+    if (IsWithin(Canonical(PathFromUtf8(source)), context.wallpaperFolder)) {
+        return WalkEnd::Finished;
+    }
     const std::string outputName = OutputFileName(upperSource);
     const std::string output = Utf8FromPath(context.wallpaperFolder / PathFromUtf8(outputName));
     if (outputName.empty() || outputName.size() > context.options.maxNameBytes ||

@@ -384,6 +384,24 @@ TEST(FolderWalk, NeverWalksTheWallpaperFolder) {
     EXPECT_TRUE(h.Walk().empty());
 }
 
+TEST(FolderWalk, ALinkOrShortcutToTheBitmapOnShowIsPassedOver) {
+    WalkHarness h;
+    WriteFile(h.wall / "CUR.bmp", kPicture);
+    fs::create_symlink(h.wall / "CUR.bmp", h.root / "current.bmp");
+    WriteBytes(h.root / "current.lnk", testing::LnkTo((h.wall / "CUR.bmp").string()));
+    // Taken, they would have their source deleted under them by the emptying of the folder.
+    EXPECT_TRUE(h.Walk().empty());
+    EXPECT_FALSE(h.showed.back());
+    EXPECT_TRUE(fs::exists(h.wall / "CUR.bmp"));
+
+    WriteFile(h.root / "a.gif", kPicture);
+    h.Walk();
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 1u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - current.bmp"), 0u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - current.lnk"), 0u);
+    EXPECT_EQ(h.desktop.applied.size(), 1u);
+}
+
 TEST(FolderWalk, DirectoryLinksAreFollowedOnceAndNeverRoundALoop) {
     WalkHarness h;
     h.settings.SetIncludeSubfolders(1);
