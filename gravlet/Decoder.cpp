@@ -184,6 +184,10 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path) {
         decoder = OpenPcxDecoder(file, size);
     } else if (std::strcmp(format, "TGA") == 0) {
         decoder = OpenTgaDecoder(file, size);
+    } else if (std::strcmp(format, "GIF") == 0) {
+        decoder = OpenGifDecoder(file);
+    } else if (std::strcmp(format, "TIFF") == 0) {
+        decoder = OpenTiffDecoder(file);
     }
     if (!decoder) {
         // Everything the streaming readers do not take (variants they leave out, sampling layouts

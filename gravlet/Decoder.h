@@ -1,7 +1,7 @@
 #pragma once
 // The codec layer behind the C functions. One back end per platform library sits behind this interface
-// (GraphicsMagick, libjpeg-turbo and our own readers of the simple formats here); the object logic,
-// resampling and the bitmap writer are shared.
+// (GraphicsMagick, libjpeg-turbo, libtiff, giflib and our own readers of the simple formats here); the object
+// logic, resampling and the bitmap writer are shared.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +67,9 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path);
 std::unique_ptr<Decoder> OpenJpegDecoder(const std::filesystem::path& file);
 std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::uint64_t size);
 std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::uint64_t size);
+// Null for the variants they leave to the general decoder (and for files they cannot read).
+std::unique_ptr<Decoder> OpenGifDecoder(const std::filesystem::path& file);
+std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file);
 // Takes the bytes only when it accepts the file (uncompressed 16/32-bit BMP).
 std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes);
 std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);

@@ -1,0 +1,364 @@
+// TIFF through libtiff, streamed: the first page only, strips read a scanline at a time and tiles a
+// row of tiles at a time, each converted straight into the sink. Taken here: contiguous unsigned
+// samples of RGB (8 or 16 bits, with or without one unassociated alpha sample), greyscale (1, 2, 4, 8
+// or 16 bits, either polarity, with or without alpha) and palette (1, 2, 4 or 8 bits), in any
+// compression libtiff decodes but old-style JPEG. Everything else (YCbCr, CMYK, separate planes,
+// associated or unspecified extra samples, floating point...) is left to the general decoder.
+//
+// Messages go to handlers of this one TIFF handle, set when it is opened: they never reach libtiff's
+// process-wide handlers (which GraphicsMagick owns once it is loaded), need no global state, and turn
+// every error into a failed decode. A strip cut short, a bad code or a missing tile all fail.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "gravlet/Decoder.h"
+
+namespace gravlet {
+namespace {
+
+// Of one buffer libtiff allocates for us (a raw strip or tile, a directory array).
+constexpr tmsize_t kMaxTiffAllocation = 256l << 20;
+// Of the row of tiles held while its rows go out.
+constexpr std::uint64_t kMaxTileBand = 256ull << 20;
+
+struct TiffState {
+    bool failed = false;
+};
+
+int OnError(TIFF*, void* user, const char*, const char*, va_list) {
+    static_cast<TiffState*>(user)->failed = true;
+    return 1;  // handled: not passed on to the process-wide handler
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;  // unknown tags and the like: silent
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+struct OptionsFree {
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
+// One open file with its error state, which must outlive the handle.
+struct TiffFile {
+    std::unique_ptr<TiffState> state = std::make_unique<TiffState>();
+    std::unique_ptr<TIFF, TiffCloser> tif;
+    bool ok() const { return tif && !state->failed; }
+};
+
+TiffFile OpenTiff(const std::filesystem::path& file) {
+    TiffFile out;
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        return out;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, out.state.get());
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, nullptr);
+    // "m": read, not map, so that a file cut or changed under us is a read error and not a fault.
+    out.tif.reset(TIFFOpenExt(file.c_str(), "rm", options.get()));
+    return out;
+}
+
+enum class Kind { Rgb, Grey, Palette };
+
+struct TiffLayout {
+    int width = 0;
+    int height = 0;
+    int orientation = 1;
+    Kind kind = Kind::Rgb;
+    int bits = 8;        // per sample
+    int samples = 3;     // per pixel
+    bool alpha = false;  // the last sample, unassociated
+    bool whiteIsZero = false;
+    bool tiled = false;
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileHeight = 0;
+    std::size_t rowBytes = 0;  // one packed row of samples
+    bool operator==(const TiffLayout&) const = default;
+};
+
+// The first page's layout, when this reader takes it.
+bool ReadLayout(TIFF* tif, TiffLayout& l) {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    std::uint16_t photometric = 0;
+    std::uint16_t planar = 0;
+    std::uint16_t format = 0;
+    std::uint16_t compression = 0;
+    std::uint16_t orientation = 1;
+    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1 ||
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) != 1 ||
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression) != 1) {
+        return false;
+    }
+    if (TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation) != 1 || orientation < 1 ||
+        orientation > 8) {
+        orientation = 1;
+    }
+    if (width == 0 || height == 0 || width > (1u << 18) || height > (1u << 18) ||
+        static_cast<std::uint64_t>(width) * height > kMaxHeaderPixels) {
+        return false;
+    }
+    if (format != SAMPLEFORMAT_UINT || compression == COMPRESSION_OJPEG ||
+        TIFFIsCODECConfigured(compression) != 1 || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
+        return false;
+    }
+    // Extra samples: exactly one, and unassociated alpha, or none.
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extraTypes = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) != 1) {
+        extraCount = 0;
+    }
+    if (extraCount > 1 ||
+        (extraCount == 1 && (extraTypes == nullptr || extraTypes[0] != EXTRASAMPLE_UNASSALPHA))) {
+        return false;
+    }
+    l.alpha = extraCount == 1;
+    switch (photometric) {
+        case PHOTOMETRIC_RGB:
+            l.kind = Kind::Rgb;
+            if ((bits != 8 && bits != 16) || samples != 3 + extraCount) {
+                return false;
+            }
+            break;
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_MINISWHITE:
+            l.kind = Kind::Grey;
+            l.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+            if ((bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
+                samples != 1 + extraCount || (extraCount == 1 && bits < 8)) {
+                return false;
+            }
+            break;
+        case PHOTOMETRIC_PALETTE:
+            l.kind = Kind::Palette;
+            if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || samples != 1 || extraCount != 0) {
+                return false;
+            }
+            break;
+        default:
+            return false;
+    }
+    l.width = static_cast<int>(width);
+    l.height = static_cast<int>(height);
+    l.orientation = orientation;
+    l.bits = bits;
+    l.samples = samples;
+    l.rowBytes = (static_cast<std::size_t>(width) * samples * bits + 7) / 8;
+    l.tiled = TIFFIsTiled(tif) != 0;
+    if (l.tiled) {
+        if (TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth) != 1 ||
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &l.tileHeight) != 1 || l.tileWidth == 0 ||
+            l.tileHeight == 0 || l.tileWidth > (1u << 18) || l.tileHeight > (1u << 18)) {
+            return false;
+        }
+        const std::uint64_t tileRow = (static_cast<std::uint64_t>(l.tileWidth) * samples * bits + 7) / 8;
+        if (TIFFTileRowSize64(tif) != tileRow || TIFFTileSize64(tif) != tileRow * l.tileHeight ||
+            (static_cast<std::uint64_t>(width) + l.tileWidth) * samples * bits / 8 * l.tileHeight >
+                kMaxTileBand) {
+            return false;
+        }
+    } else if (TIFFScanlineSize64(tif) != l.rowBytes) {
+        return false;
+    }
+    return true;
+}
+
+class TiffDecoder : public Decoder {
+  public:
+    TiffDecoder(std::filesystem::path file, const TiffLayout& layout) : file_(std::move(file)), l_(layout) {}
+
+    int StoredWidth() const override { return l_.width; }
+    int StoredHeight() const override { return l_.height; }
+    int Orientation() const override { return l_.orientation; }
+
+    bool Decode(int, int, RowSink& sink) override {
+        // Opened again, so that each decode starts afresh; the file must still agree with its header.
+        TiffFile f = OpenTiff(file_);
+        TiffLayout now;
+        if (!f.ok() || !ReadLayout(f.tif.get(), now) || !(now == l_) || !ReadPalette(f.tif.get()) ||
+            !f.ok()) {
+            return false;
+        }
+        if (!sink.Begin(l_.width, l_.height, false)) {
+            return false;
+        }
+        bgr_.resize(static_cast<std::size_t>(l_.width) * 3);
+        return (l_.tiled ? Tiles(f, sink) : Scanlines(f, sink)) && f.ok();
+    }
+
+  private:
+    bool Scanlines(TiffFile& f, RowSink& sink) {
+        std::vector<std::uint8_t> raw(l_.rowBytes);
+        for (int y = 0; y < l_.height; ++y) {
+            if (TIFFReadScanline(f.tif.get(), raw.data(), static_cast<std::uint32_t>(y), 0) != 1 || !f.ok()) {
+                return false;
+            }
+            Convert(raw.data());
+            sink.Row(bgr_.data());
+        }
+        return true;
+    }
+
+    // A row of tiles is read into a band as wide as the tiles cover, and its rows go out in order.
+    bool Tiles(TiffFile& f, RowSink& sink) {
+        const std::size_t tileRow = (static_cast<std::size_t>(l_.tileWidth) * l_.samples * l_.bits + 7) / 8;
+        const std::size_t across = (static_cast<std::size_t>(l_.width) + l_.tileWidth - 1) / l_.tileWidth;
+        const std::size_t bandRow = tileRow * across;
+        std::vector<std::uint8_t> tile(tileRow * l_.tileHeight);
+        std::vector<std::uint8_t> band(bandRow * l_.tileHeight);
+        for (std::uint32_t top = 0; top < static_cast<std::uint32_t>(l_.height); top += l_.tileHeight) {
+            for (std::size_t i = 0; i < across; ++i) {
+                const auto x = static_cast<std::uint32_t>(i * l_.tileWidth);
+                const ttile_t index = TIFFComputeTile(f.tif.get(), x, top, 0, 0);
+                if (TIFFReadEncodedTile(f.tif.get(), index, tile.data(),
+                                        static_cast<tmsize_t>(tile.size())) !=
+                        static_cast<tmsize_t>(tile.size()) ||
+                    !f.ok()) {
+                    return false;
+                }
+                for (std::size_t r = 0; r < l_.tileHeight; ++r) {
+                    std::memcpy(&band[r * bandRow + i * tileRow], &tile[r * tileRow], tileRow);
+                }
+            }
+            const std::uint32_t rows =
+                std::min<std::uint32_t>(l_.tileHeight, static_cast<std::uint32_t>(l_.height) - top);
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                // Sub-byte samples: tile rows are whole bytes, so only whole-byte tile widths line up.
+                Convert(&band[r * bandRow]);
+                sink.Row(bgr_.data());
+            }
+        }
+        return true;
+    }
+
+    // The colour map as 8-bit B, G, R. Maps are 16 bits a channel; one whose values all fit in 8 bits was
+    // written the old way, in 8, and is taken as it stands.
+    bool ReadPalette(TIFF* tif) {
+        if (l_.kind != Kind::Palette) {
+            return true;
+        }
+        std::uint16_t* r = nullptr;
+        std::uint16_t* g = nullptr;
+        std::uint16_t* b = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) != 1 || r == nullptr || g == nullptr ||
+            b == nullptr) {
+            return false;
+        }
+        const std::size_t n = std::size_t{1} << l_.bits;
+        bool sixteen = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            sixteen = sixteen || r[i] > 255 || g[i] > 255 || b[i] > 255;
+        }
+        palette_.assign(n * 3, 0);
+        auto eight = [sixteen](std::uint16_t v) {
+            return static_cast<std::uint8_t>(sixteen ? v / 257u : v);
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            palette_[i * 3] = eight(b[i]);
+            palette_[i * 3 + 1] = eight(g[i]);
+            palette_[i * 3 + 2] = eight(r[i]);
+        }
+        return true;
+    }
+
+    // One packed row of samples (native byte order for 16 bits) into bgr_.
+    void Convert(const std::uint8_t* s) {
+        const std::size_t width = static_cast<std::size_t>(l_.width);
+        std::uint8_t* d = bgr_.data();
+        if (l_.bits == 16) {
+            // To 8 bits first, cut as the general decoder exports them (v / 257), then as 8-bit samples.
+            // White-is-zero grey is turned over at 16 bits, before the rounding.
+            const std::size_t samples = static_cast<std::size_t>(l_.samples);
+            const bool invert = l_.kind == Kind::Grey && l_.whiteIsZero;
+            narrowed_.resize(width * samples);
+            for (std::size_t i = 0; i < narrowed_.size(); ++i) {
+                std::uint16_t v;
+                std::memcpy(&v, s + i * 2, 2);
+                if (invert && i % samples == 0) {
+                    v = static_cast<std::uint16_t>(65535u - v);
+                }
+                narrowed_[i] = static_cast<std::uint8_t>(v / 257u);
+            }
+            s = narrowed_.data();
+        }
+        if (l_.kind == Kind::Rgb) {
+            if (!l_.alpha) {
+                for (std::size_t x = 0; x < width; ++x, s += 3, d += 3) {
+                    d[0] = s[2];
+                    d[1] = s[1];
+                    d[2] = s[0];
+                }
+                return;
+            }
+            for (std::size_t x = 0; x < width; ++x, s += 4, d += 3) {
+                const unsigned a = s[3];
+                d[0] = static_cast<std::uint8_t>((s[2] * a + 127) / 255);
+                d[1] = static_cast<std::uint8_t>((s[1] * a + 127) / 255);
+                d[2] = static_cast<std::uint8_t>((s[0] * a + 127) / 255);
+            }
+            return;
+        }
+        if (l_.bits >= 8) {
+            const std::uint8_t flip = l_.whiteIsZero && l_.bits == 8 ? 0xFF : 0;
+            const std::size_t step = l_.alpha ? 2 : 1;
+            if (l_.kind == Kind::Palette) {
+                for (std::size_t x = 0; x < width; ++x, d += 3) {
+                    std::memcpy(d, &palette_[static_cast<std::size_t>(s[x]) * 3], 3);
+                }
+                return;
+            }
+            for (std::size_t x = 0; x < width; ++x, s += step, d += 3) {
+                const unsigned v = static_cast<std::uint8_t>(s[0] ^ flip);
+                const unsigned a = l_.alpha ? s[1] : 255u;
+                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(l_.alpha ? (v * a + 127) / 255 : v);
+            }
+            return;
+        }
+        // 1, 2 or 4 bits: indices into the palette, or grey levels spread over 0..255.
+        const unsigned bits = static_cast<unsigned>(l_.bits);
+        const unsigned mask = (1u << bits) - 1;
+        for (std::size_t x = 0; x < width; ++x, d += 3) {
+            const std::size_t bit = x * bits;
+            const unsigned v = (s[bit / 8] >> (8 - bits - bit % 8)) & mask;
+            if (l_.kind == Kind::Palette) {
+                std::memcpy(d, &palette_[static_cast<std::size_t>(v) * 3], 3);
+            } else {
+                const unsigned level = (l_.whiteIsZero ? mask - v : v) * 255 / mask;
+                d[0] = d[1] = d[2] = static_cast<std::uint8_t>(level);
+            }
+        }
+    }
+
+    std::filesystem::path file_;
+    TiffLayout l_;
+    std::vector<std::uint8_t> palette_;
+    std::vector<std::uint8_t> bgr_;
+    std::vector<std::uint8_t> narrowed_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file) {
+    TiffFile f = OpenTiff(file);
+    TiffLayout layout;
+    if (!f.ok() || !ReadLayout(f.tif.get(), layout) || !f.ok()) {
+        return nullptr;
+    }
+    return std::make_unique<TiffDecoder>(file, layout);
+}
+
+}  // namespace gravlet
