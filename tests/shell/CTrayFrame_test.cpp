@@ -77,6 +77,11 @@ TEST_F(TrayFrameTest, FirstStartUsesTheDefaults) {
     EXPECT_EQ(frame->Settings().StartPath, "/home/me/Pictures");
     EXPECT_EQ(frame->Shared().StartPath(), "/home/me/Pictures");
     EXPECT_EQ(frame->Settings().Minute, 10);
+    EXPECT_EQ(frame->Settings().AutoRun, 1);
+    // Reading made the two sections, although no setting has been written yet.
+    EXPECT_TRUE(rig.hive.HasKey(ShellRig::kSettings));
+    EXPECT_TRUE(rig.hive.HasKey(ShellRig::kStore));
+    EXPECT_TRUE(SettingsWrites(rig.hive).empty());
 }
 
 TEST_F(TrayFrameTest, TrayNotificationsDecideLikeTheShell) {
