@@ -141,19 +141,24 @@ TEST_F(WorkerTest, RestartWhileWaitingLeavesOneWorkerAndNoStrayTick) {
     RotationWorker worker(ports);
     worker.Start();
     ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 1; }));
-    // As the settings change does it: the new folder, a tick, then the restart.
-    settings.SetStartPath(Folder("b"));
+    // A tick that falls just before the change (the timer's, say), then the new folder and the restart.
+    // The old worker may still take that tick and show its next picture before it is told to stop; what
+    // must hold is that it shows nothing once the restart is made, and that no tick is left over to cut
+    // the new folder's first picture short.
     tick.Set();
+    settings.SetStartPath(Folder("b"));
     worker.Restart();
     ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 1; }));
     EXPECT_TRUE(WaitRunning(worker, 1));
+    const auto tipsOfA = TipsFrom('a')(log.Lines());
+    EXPECT_LE(tipsOfA, 2);
     // The new folder's first picture stays up until the next real tick.
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(TipsFrom('b')(log.Lines()), 1);
-    EXPECT_EQ(TipsFrom('a')(log.Lines()), 1);
+    EXPECT_EQ(TipsFrom('a')(log.Lines()), tipsOfA);
     tick.Set();
     ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('b')(l) == 2; }));
-    EXPECT_EQ(TipsFrom('a')(log.Lines()), 1);
+    EXPECT_EQ(TipsFrom('a')(log.Lines()), tipsOfA);
 }
 
 TEST_F(WorkerTest, RestartWhileConvertingAppliesOnlyTheNewFolder) {
