@@ -1,13 +1,15 @@
 #include "dialogs/CAboutDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace murello {
 
 std::string AboutVersionText() {
-    char line[64];
-    std::snprintf(line, sizeof line, "Murello version %.3f", static_cast<double>(APP_VERSION));
-    std::string text(line);
+    char line[64] = {};
+    const int length =
+        std::snprintf(line, sizeof line, "Murello version %.3f", static_cast<double>(APP_VERSION));
+    std::string text(line, length > 0 ? std::min(static_cast<std::size_t>(length), sizeof line - 1) : 0);
     text += '\n';
     text += kVersionSecondLine;
     return text;
