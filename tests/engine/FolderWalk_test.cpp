@@ -320,10 +320,17 @@ TEST(FolderWalk, EmptiesTheWallpaperFolderOfFilesButKeepsFolders) {
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
-    for (const bool missing : {false, true}) {
+    enum class Start { EmptyFolder, Missing, EmptyText, APicture };
+    for (const Start start : {Start::EmptyFolder, Start::Missing, Start::EmptyText, Start::APicture}) {
+        SCOPED_TRACE(static_cast<int>(start));
         WalkHarness h;
-        if (missing) {
+        if (start == Start::Missing) {
             h.settings.SetStartPath((h.tmp.path() / "nothing-here").string());
+        } else if (start == Start::EmptyText) {
+            h.settings.SetStartPath("");  // handed over as typed
+        } else if (start == Start::APicture) {
+            WriteFile(h.root / "a.gif", kPicture);  // a file, not a folder
+            h.settings.SetStartPath((h.root / "a.gif").string());
         }
         EXPECT_TRUE(h.Walk(3).empty());
         EXPECT_EQ(h.showed, (std::vector<bool>{false, false, false}));
