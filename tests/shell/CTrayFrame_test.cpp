@@ -67,6 +67,16 @@ TEST_F(TrayFrameTest, ConstructionBacksUpLoadsCreatesThenStartsTheWorker) {
     // The user's own wallpaper was copied before anything could change it.
     EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 0u);
     EXPECT_EQ(rig.hive.GetString(ShellRig::kStore, "Wallpaper"), "/home/me/own.bmp");
+    // The backup came before the settings load: every "Store" read precedes every "Settings" read.
+    const auto queries = rig.hive.Queries();
+    ASSERT_FALSE(queries.empty());
+    EXPECT_TRUE(queries.front().keyPath.ends_with("Store"));
+    EXPECT_EQ(queries.front().name, "NeedStore");
+    const auto firstSettings = std::find_if(queries.begin(), queries.end(),
+                                            [](const auto& q) { return q.keyPath.ends_with("Settings"); });
+    ASSERT_NE(firstSettings, queries.end());
+    EXPECT_TRUE(std::none_of(firstSettings, queries.end(),
+                             [](const auto& q) { return q.keyPath.ends_with("Store"); }));
     // Nothing of the settings is written at start.
     EXPECT_TRUE(SettingsWrites(rig.hive).empty());
     EXPECT_TRUE(rig.desktop.hive.Writes().empty());
