@@ -187,7 +187,11 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path) {
     } else if (std::strcmp(format, "GIF") == 0) {
         decoder = OpenGifDecoder(file);
     } else if (std::strcmp(format, "TIFF") == 0) {
-        decoder = OpenTiffDecoder(file);
+        bool cut = false;
+        decoder = OpenTiffDecoder(file, cut);
+        if (cut) {
+            return nullptr;  // the general decoder would read on without the missing tags
+        }
     }
     if (!decoder) {
         // Everything the streaming readers do not take (variants they leave out, sampling layouts

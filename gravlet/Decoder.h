@@ -69,7 +69,8 @@ std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::
 std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::uint64_t size);
 // Null for the variants they leave to the general decoder (and for files they cannot read).
 std::unique_ptr<Decoder> OpenGifDecoder(const std::filesystem::path& file);
-std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file);
+// cut: the file ends inside its own tag data, so no decoder may read it.
+std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut);
 // Takes the bytes only when it accepts the file (uncompressed 16/32-bit BMP).
 std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes);
 std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);

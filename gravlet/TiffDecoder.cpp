@@ -1,9 +1,9 @@
-// TIFF through libtiff, streamed: the first page only, strips read a scanline at a time and tiles a
-// row of tiles at a time, each converted straight into the sink. Taken here: contiguous unsigned
-// samples of RGB (8 or 16 bits, with or without one unassociated alpha sample), greyscale (1, 2, 4, 8
-// or 16 bits, either polarity, with or without alpha) and palette (1, 2, 4 or 8 bits), in any
-// compression libtiff decodes but old-style JPEG. Everything else (YCbCr, CMYK, separate planes,
-// associated or unspecified extra samples, floating point...) is left to the general decoder.
+// TIFF through libtiff, streamed: the first page only, strips read one at a time (a scanline at a time when
+// big) and tiles a row of tiles at a time, each converted straight into the sink. Taken here: contiguous
+// unsigned samples of RGB (8 or 16 bits, with or without one unassociated alpha sample), greyscale (1, 2, 4,
+// 8 or 16 bits, either polarity, with or without alpha) and palette (1, 2, 4 or 8 bits), in any compression
+// libtiff decodes but old-style JPEG. Everything else (YCbCr, CMYK, separate planes, associated or
+// unspecified extra samples, floating point...) is left to the general decoder.
 //
 // Messages go to handlers of this one TIFF handle, set when it is opened: they never reach libtiff's
 // process-wide handlers (which GraphicsMagick owns once it is loaded), need no global state, and turn
@@ -21,11 +21,14 @@ namespace {
 
 // Of one buffer libtiff allocates for us (a raw strip or tile, a directory array).
 constexpr tmsize_t kMaxTiffAllocation = 256l << 20;
+// Of one decoded strip held while its rows go out; bigger strips are read by scanlines.
+constexpr std::uint64_t kMaxStripBuffer = 4ull << 20;
 // Of the row of tiles held while its rows go out.
 constexpr std::uint64_t kMaxTileBand = 256ull << 20;
 
 struct TiffState {
     bool failed = false;
+    bool cut = false;  // tag data past the end of the file
 };
 
 int OnError(TIFF*, void* user, const char*, const char*, va_list) {
@@ -33,8 +36,15 @@ int OnError(TIFF*, void* user, const char*, const char*, va_list) {
     return 1;  // handled: not passed on to the process-wide handler
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;  // unknown tags and the like: silent
+// Unknown tags and the like are no reason to fail, but libtiff only warns when a tag's data lie past
+// the end of the file, and then goes on without it: a palette picture cut inside its colour map would
+// come out as grey levels. That is a truncated file, and fails.
+int OnWarning(TIFF*, void* user, const char*, const char* format, va_list) {
+    if (format != nullptr && std::strncmp(format, "IO error", 8) == 0) {
+        static_cast<TiffState*>(user)->failed = true;
+        static_cast<TiffState*>(user)->cut = true;
+    }
+    return 1;
 }
 
 struct TiffCloser {
@@ -59,7 +69,7 @@ TiffFile OpenTiff(const std::filesystem::path& file) {
     }
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, out.state.get());
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, out.state.get());
     // "m": read, not map, so that a file cut or changed under us is a read error and not a fault.
     out.tif.reset(TIFFOpenExt(file.c_str(), "rm", options.get()));
     return out;
@@ -197,10 +207,37 @@ class TiffDecoder : public Decoder {
             return false;
         }
         bgr_.resize(static_cast<std::size_t>(l_.width) * 3);
-        return (l_.tiled ? Tiles(f, sink) : Scanlines(f, sink)) && f.ok();
+        return (l_.tiled ? Tiles(f, sink) : Strips(f, sink)) && f.ok();
     }
 
   private:
+    // Whole strips where they are small: a run of the coder may then go on past a row's end, as some
+    // writers have it. A strip too big to hold is read a scanline at a time.
+    bool Strips(TiffFile& f, RowSink& sink) {
+        std::uint32_t perStrip = 0;
+        if (TIFFGetFieldDefaulted(f.tif.get(), TIFFTAG_ROWSPERSTRIP, &perStrip) != 1 || perStrip == 0) {
+            return false;
+        }
+        const std::uint32_t height = static_cast<std::uint32_t>(l_.height);
+        perStrip = std::min(perStrip, height);
+        if (static_cast<std::uint64_t>(perStrip) * l_.rowBytes > kMaxStripBuffer) {
+            return Scanlines(f, sink);
+        }
+        std::vector<std::uint8_t> strip(perStrip * l_.rowBytes);
+        for (std::uint32_t top = 0, index = 0; top < height; top += perStrip, ++index) {
+            const std::uint32_t rows = std::min(perStrip, height - top);
+            const auto want = static_cast<tmsize_t>(rows * l_.rowBytes);
+            if (TIFFReadEncodedStrip(f.tif.get(), index, strip.data(), want) != want || !f.ok()) {
+                return false;
+            }
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                Convert(&strip[r * l_.rowBytes]);
+                sink.Row(bgr_.data());
+            }
+        }
+        return true;
+    }
+
     bool Scanlines(TiffFile& f, RowSink& sink) {
         std::vector<std::uint8_t> raw(l_.rowBytes);
         for (int y = 0; y < l_.height; ++y) {
@@ -264,9 +301,7 @@ class TiffDecoder : public Decoder {
             sixteen = sixteen || r[i] > 255 || g[i] > 255 || b[i] > 255;
         }
         palette_.assign(n * 3, 0);
-        auto eight = [sixteen](std::uint16_t v) {
-            return static_cast<std::uint8_t>(sixteen ? v / 257u : v);
-        };
+        auto eight = [sixteen](std::uint16_t v) { return static_cast<std::uint8_t>(sixteen ? v / 257u : v); };
         for (std::size_t i = 0; i < n; ++i) {
             palette_[i * 3] = eight(b[i]);
             palette_[i * 3 + 1] = eight(g[i]);
@@ -352,10 +387,12 @@ class TiffDecoder : public Decoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file) {
+std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut) {
     TiffFile f = OpenTiff(file);
     TiffLayout layout;
-    if (!f.ok() || !ReadLayout(f.tif.get(), layout) || !f.ok()) {
+    const bool taken = f.ok() && ReadLayout(f.tif.get(), layout) && f.ok();
+    cut = f.state->cut;
+    if (!taken) {
         return nullptr;
     }
     return std::make_unique<TiffDecoder>(file, layout);

@@ -527,6 +527,180 @@ Bytes EncodeTga(const Indexed& indexed, const Picture& picture, const TgaOptions
     return out;
 }
 
+namespace {
+
+// Codes of `bits` bits, least significant bit first, in sub-blocks of at most 255 bytes.
+Bytes GifSubBlocks(const std::vector<unsigned>& codes, int bits) {
+    Bytes packed;
+    std::uint32_t acc = 0;
+    int filled = 0;
+    for (unsigned code : codes) {
+        acc |= code << filled;
+        filled += bits;
+        while (filled >= 8) {
+            packed.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+            acc >>= 8;
+            filled -= 8;
+        }
+    }
+    if (filled > 0) {
+        packed.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+    }
+    Bytes out;
+    for (std::size_t at = 0; at < packed.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+        Put8(out, static_cast<unsigned>(n));
+        out.insert(out.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+                   packed.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    Put8(out, 0);
+    return out;
+}
+
+void GifTable(Bytes& out, const std::vector<Rgb>& palette, int sizeBits) {
+    for (int i = 0; i < (1 << sizeBits); ++i) {
+        const Rgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : Rgb{};
+        Put8(out, c.r);
+        Put8(out, c.g);
+        Put8(out, c.b);
+    }
+}
+
+int GifTableBits(std::size_t colours) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < colours) {
+        ++bits;
+    }
+    return bits;
+}
+
+}  // namespace
+
+Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
+                const std::vector<GifFrameSpec>& frames) {
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(out, static_cast<unsigned>(screenWidth));
+    Put16(out, static_cast<unsigned>(screenHeight));
+    const int globalBits = GifTableBits(globalPalette.size());
+    Put8(out, globalPalette.empty() ? 0 : 0x80 | static_cast<unsigned>(globalBits - 1));
+    Put8(out, 0);
+    Put8(out, 0);
+    if (!globalPalette.empty()) {
+        GifTable(out, globalPalette, globalBits);
+    }
+    for (const GifFrameSpec& f : frames) {
+        if (f.transparent >= 0) {
+            out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(f.transparent), 0});
+        }
+        Put8(out, 0x2C);
+        Put16(out, static_cast<unsigned>(f.left));
+        Put16(out, static_cast<unsigned>(f.top));
+        Put16(out, static_cast<unsigned>(f.width));
+        Put16(out, static_cast<unsigned>(f.height));
+        const int localBits = GifTableBits(f.localPalette.size());
+        Put8(out, (f.localPalette.empty() ? 0 : 0x80 | static_cast<unsigned>(localBits - 1)) |
+                      (f.interlaced ? 0x40 : 0));
+        if (!f.localPalette.empty()) {
+            GifTable(out, f.localPalette, localBits);
+        }
+        Put8(out, 8);  // minimum code size: codes start 9 bits wide
+        std::vector<unsigned> codes = f.codes;
+        if (codes.empty()) {
+            // Rows in file order: the four passes for an interlaced frame.
+            std::vector<int> rows;
+            if (f.interlaced) {
+                for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+                    for (int y = start; y < f.height; y += step) {
+                        rows.push_back(y);
+                    }
+                }
+            } else {
+                for (int y = 0; y < f.height; ++y) {
+                    rows.push_back(y);
+                }
+            }
+            int sinceClear = 0;
+            codes.push_back(256);
+            for (int y : rows) {
+                for (int x = 0; x < f.width; ++x) {
+                    if (sinceClear == 128) {  // the table never reaches 512 entries: 9 bits throughout
+                        codes.push_back(256);
+                        sinceClear = 0;
+                    }
+                    codes.push_back(f.index[static_cast<std::size_t>(y) * f.width + x]);
+                    ++sinceClear;
+                }
+            }
+            codes.push_back(257);
+        }
+        const Bytes data = GifSubBlocks(codes, 9);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    Put8(out, 0x3B);
+    return out;
+}
+
+Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip) {
+    // Header, then the strip at 8, then the directory.
+    Bytes out = {'I', 'I', 42, 0};
+    const std::uint32_t ifd = 8 + static_cast<std::uint32_t>(strip.size() + (strip.size() & 1));
+    Put32(out, ifd);
+    out.insert(out.end(), strip.begin(), strip.end());
+    if (strip.size() & 1) {
+        Put8(out, 0);
+    }
+    struct Entry {
+        unsigned tag, type;
+        std::uint32_t value;
+    };
+    const std::vector<Entry> entries = {
+        {256, 4, static_cast<std::uint32_t>(spec.width)},
+        {257, 4, static_cast<std::uint32_t>(spec.height)},
+        {258, 3, static_cast<std::uint32_t>(spec.bits)},  // the same for every sample
+        {259, 3, static_cast<std::uint32_t>(spec.compression)},
+        {262, 3, static_cast<std::uint32_t>(spec.photometric)},
+        {273, 4, 8},
+        {277, 3, static_cast<std::uint32_t>(spec.samples)},
+        {278, 4, static_cast<std::uint32_t>(spec.height)},
+        {279, 4, spec.stripBytes != 0 ? spec.stripBytes : static_cast<std::uint32_t>(strip.size())},
+        {284, 3, 1},
+    };
+    // BitsPerSample with several samples needs an array: placed after the directory.
+    const std::uint32_t arrayAt = ifd + 2 + static_cast<std::uint32_t>(entries.size()) * 12 + 4;
+    Put16(out, static_cast<unsigned>(entries.size()));
+    for (const Entry& e : entries) {
+        Put16(out, e.tag);
+        Put16(out, e.type);
+        const bool array = e.tag == 258 && spec.samples > 1;
+        Put32(out, array ? static_cast<std::uint32_t>(spec.samples) : 1);
+        if (array) {
+            Put32(out, arrayAt);
+        } else if (e.type == 3) {
+            Put16(out, e.value);
+            Put16(out, 0);
+        } else {
+            Put32(out, e.value);
+        }
+    }
+    Put32(out, 0);
+    for (int i = 0; i < spec.samples && spec.samples > 1; ++i) {
+        Put16(out, static_cast<unsigned>(spec.bits));
+    }
+    return out;
+}
+
+Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha) {
+    const std::string header = "P7\nWIDTH " + std::to_string(picture.width) + "\nHEIGHT " +
+                               std::to_string(picture.height) +
+                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    Bytes out(header.begin(), header.end());
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Rgb& c = picture.pixels[i];
+        out.insert(out.end(), {c.r, c.g, c.b, alpha[i]});
+    }
+    return out;
+}
+
 Bytes EncodePpm(const Picture& picture, bool sixteenBits) {
     const std::string header = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) +
                                "\n" + (sixteenBits ? "65535" : "255") + "\n";

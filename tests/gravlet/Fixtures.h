@@ -71,6 +71,31 @@ struct TgaOptions {
 Bytes EncodeTga(const Indexed& indexed, const Picture& picture, const TgaOptions& options,
                 const std::vector<std::uint8_t>* alpha = nullptr);
 
+// GIF, written here: one frame per entry, LZW with a clear code often enough that every code stays
+// 9 bits wide (a valid stream any decoder reads), or `codes` as the frame's raw 9-bit code stream.
+struct GifFrameSpec {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> index;  // width * height, rows top-down
+    std::vector<Rgb> localPalette;    // empty: the global one
+    bool interlaced = false;
+    int transparent = -1;
+    std::vector<unsigned> codes;  // non-empty: written instead of the encoded indices
+};
+Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
+                const std::vector<GifFrameSpec>& frames);
+
+// A baseline TIFF of one strip holding `strip` as it stands (so any compression can be faked), with
+// the tags given; width, height, photometric and bits as named.
+struct TiffSpec {
+    int width = 0, height = 0;
+    int bits = 8, samples = 3, photometric = 2, compression = 1;
+    std::uint32_t stripBytes = 0;  // 0: strip.size()
+};
+Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip);
+
+// Binary PAM with an alpha channel (RGB_ALPHA), for the tools to encode from.
+Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha);
+
 // Binary PPM, 8 or 16 bits per sample.
 Bytes EncodePpm(const Picture& picture, bool sixteenBits = false);
 
