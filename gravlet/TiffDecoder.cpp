@@ -8,6 +8,10 @@
 // Messages go to handlers of this one TIFF handle, set when it is opened: they never reach libtiff's
 // process-wide handlers (which GraphicsMagick owns once it is loaded), need no global state, and turn
 // every error into a failed decode. A strip cut short, a bad code or a missing tile all fail.
+//
+// libtiff and the nine libraries of its codecs are loaded only when a TIFF is first read, as
+// GraphicsMagick is: most pictures never need them.
+#include <dlfcn.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -18,6 +22,51 @@
 
 namespace gravlet {
 namespace {
+
+struct TiffApi {
+#define GRAVLET_TIFF_FUNCTIONS(X)           \
+    X(TIFFOpenOptionsAlloc)                 \
+    X(TIFFOpenOptionsFree)                  \
+    X(TIFFOpenOptionsSetMaxSingleMemAlloc)  \
+    X(TIFFOpenOptionsSetErrorHandlerExtR)   \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) \
+    X(TIFFOpenExt)                          \
+    X(TIFFClose)                            \
+    X(TIFFGetField)                         \
+    X(TIFFGetFieldDefaulted)                \
+    X(TIFFIsCODECConfigured)                \
+    X(TIFFIsTiled)                          \
+    X(TIFFScanlineSize64)                   \
+    X(TIFFTileRowSize64)                    \
+    X(TIFFTileSize64)                       \
+    X(TIFFComputeTile)                      \
+    X(TIFFReadScanline)                     \
+    X(TIFFReadEncodedStrip)                 \
+    X(TIFFReadEncodedTile)
+#define GRAVLET_TIFF_POINTER(name) decltype(&::name) name = nullptr;
+    GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_POINTER)
+#undef GRAVLET_TIFF_POINTER
+};
+
+// Loaded once per process (and kept), from whichever thread comes first; null when missing.
+const TiffApi* Tiff() {
+    static const TiffApi* api = []() -> const TiffApi* {
+        void* library = ::dlopen(GRAVLET_TIFF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return nullptr;
+        }
+        static TiffApi loaded;
+#define GRAVLET_TIFF_LOOKUP(name)                                                   \
+    loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(library, #name)); \
+    if (loaded.name == nullptr) {                                                   \
+        return nullptr;                                                             \
+    }
+        GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_LOOKUP)
+#undef GRAVLET_TIFF_LOOKUP
+        return &loaded;
+    }();
+    return api;
+}
 
 // Of one buffer libtiff allocates for us (a raw strip or tile, a directory array).
 constexpr tmsize_t kMaxTiffAllocation = 256l << 20;
@@ -48,10 +97,10 @@ int OnWarning(TIFF*, void* user, const char*, const char* format, va_list) {
 }
 
 struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
+    void operator()(TIFF* tif) const { Tiff()->TIFFClose(tif); }
 };
 struct OptionsFree {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+    void operator()(TIFFOpenOptions* o) const { Tiff()->TIFFOpenOptionsFree(o); }
 };
 
 // One open file with its error state, which must outlive the handle.
@@ -63,15 +112,15 @@ struct TiffFile {
 
 TiffFile OpenTiff(const std::filesystem::path& file) {
     TiffFile out;
-    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Tiff()->TIFFOpenOptionsAlloc());
     if (!options) {
         return out;
     }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, out.state.get());
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, out.state.get());
+    Tiff()->TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxTiffAllocation);
+    Tiff()->TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, out.state.get());
+    Tiff()->TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, out.state.get());
     // "m": read, not map, so that a file cut or changed under us is a read error and not a fault.
-    out.tif.reset(TIFFOpenExt(file.c_str(), "rm", options.get()));
+    out.tif.reset(Tiff()->TIFFOpenExt(file.c_str(), "rm", options.get()));
     return out;
 }
 
@@ -104,17 +153,17 @@ bool ReadLayout(TIFF* tif, TiffLayout& l) {
     std::uint16_t format = 0;
     std::uint16_t compression = 0;
     std::uint16_t orientation = 1;
-    if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1 ||
-        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1 ||
-        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) != 1 ||
-        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 ||
-        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) != 1 ||
-        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) != 1 ||
-        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression) != 1) {
+    if (Tiff()->TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        Tiff()->TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) != 1 ||
+        Tiff()->TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) != 1 ||
+        Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) != 1 ||
+        Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 ||
+        Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) != 1 ||
+        Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) != 1 ||
+        Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression) != 1) {
         return false;
     }
-    if (TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation) != 1 || orientation < 1 ||
+    if (Tiff()->TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation) != 1 || orientation < 1 ||
         orientation > 8) {
         orientation = 1;
     }
@@ -123,13 +172,13 @@ bool ReadLayout(TIFF* tif, TiffLayout& l) {
         return false;
     }
     if (format != SAMPLEFORMAT_UINT || compression == COMPRESSION_OJPEG ||
-        TIFFIsCODECConfigured(compression) != 1 || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
+        Tiff()->TIFFIsCODECConfigured(compression) != 1 || (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
         return false;
     }
     // Extra samples: exactly one, and unassociated alpha, or none.
     std::uint16_t extraCount = 0;
     std::uint16_t* extraTypes = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) != 1) {
+    if (Tiff()->TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) != 1) {
         extraCount = 0;
     }
     if (extraCount > 1 ||
@@ -168,20 +217,21 @@ bool ReadLayout(TIFF* tif, TiffLayout& l) {
     l.bits = bits;
     l.samples = samples;
     l.rowBytes = (static_cast<std::size_t>(width) * samples * bits + 7) / 8;
-    l.tiled = TIFFIsTiled(tif) != 0;
+    l.tiled = Tiff()->TIFFIsTiled(tif) != 0;
     if (l.tiled) {
-        if (TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth) != 1 ||
-            TIFFGetField(tif, TIFFTAG_TILELENGTH, &l.tileHeight) != 1 || l.tileWidth == 0 ||
+        if (Tiff()->TIFFGetField(tif, TIFFTAG_TILEWIDTH, &l.tileWidth) != 1 ||
+            Tiff()->TIFFGetField(tif, TIFFTAG_TILELENGTH, &l.tileHeight) != 1 || l.tileWidth == 0 ||
             l.tileHeight == 0 || l.tileWidth > (1u << 18) || l.tileHeight > (1u << 18)) {
             return false;
         }
         const std::uint64_t tileRow = (static_cast<std::uint64_t>(l.tileWidth) * samples * bits + 7) / 8;
-        if (TIFFTileRowSize64(tif) != tileRow || TIFFTileSize64(tif) != tileRow * l.tileHeight ||
+        if (Tiff()->TIFFTileRowSize64(tif) != tileRow ||
+            Tiff()->TIFFTileSize64(tif) != tileRow * l.tileHeight ||
             (static_cast<std::uint64_t>(width) + l.tileWidth) * samples * bits / 8 * l.tileHeight >
                 kMaxTileBand) {
             return false;
         }
-    } else if (TIFFScanlineSize64(tif) != l.rowBytes) {
+    } else if (Tiff()->TIFFScanlineSize64(tif) != l.rowBytes) {
         return false;
     }
     return true;
@@ -215,7 +265,8 @@ class TiffDecoder : public Decoder {
     // writers have it. A strip too big to hold is read a scanline at a time.
     bool Strips(TiffFile& f, RowSink& sink) {
         std::uint32_t perStrip = 0;
-        if (TIFFGetFieldDefaulted(f.tif.get(), TIFFTAG_ROWSPERSTRIP, &perStrip) != 1 || perStrip == 0) {
+        if (Tiff()->TIFFGetFieldDefaulted(f.tif.get(), TIFFTAG_ROWSPERSTRIP, &perStrip) != 1 ||
+            perStrip == 0) {
             return false;
         }
         const std::uint32_t height = static_cast<std::uint32_t>(l_.height);
@@ -227,7 +278,7 @@ class TiffDecoder : public Decoder {
         for (std::uint32_t top = 0, index = 0; top < height; top += perStrip, ++index) {
             const std::uint32_t rows = std::min(perStrip, height - top);
             const auto want = static_cast<tmsize_t>(rows * l_.rowBytes);
-            if (TIFFReadEncodedStrip(f.tif.get(), index, strip.data(), want) != want || !f.ok()) {
+            if (Tiff()->TIFFReadEncodedStrip(f.tif.get(), index, strip.data(), want) != want || !f.ok()) {
                 return false;
             }
             for (std::uint32_t r = 0; r < rows; ++r) {
@@ -241,7 +292,8 @@ class TiffDecoder : public Decoder {
     bool Scanlines(TiffFile& f, RowSink& sink) {
         std::vector<std::uint8_t> raw(l_.rowBytes);
         for (int y = 0; y < l_.height; ++y) {
-            if (TIFFReadScanline(f.tif.get(), raw.data(), static_cast<std::uint32_t>(y), 0) != 1 || !f.ok()) {
+            if (Tiff()->TIFFReadScanline(f.tif.get(), raw.data(), static_cast<std::uint32_t>(y), 0) != 1 ||
+                !f.ok()) {
                 return false;
             }
             Convert(raw.data());
@@ -260,9 +312,9 @@ class TiffDecoder : public Decoder {
         for (std::uint32_t top = 0; top < static_cast<std::uint32_t>(l_.height); top += l_.tileHeight) {
             for (std::size_t i = 0; i < across; ++i) {
                 const auto x = static_cast<std::uint32_t>(i * l_.tileWidth);
-                const ttile_t index = TIFFComputeTile(f.tif.get(), x, top, 0, 0);
-                if (TIFFReadEncodedTile(f.tif.get(), index, tile.data(),
-                                        static_cast<tmsize_t>(tile.size())) !=
+                const ttile_t index = Tiff()->TIFFComputeTile(f.tif.get(), x, top, 0, 0);
+                if (Tiff()->TIFFReadEncodedTile(f.tif.get(), index, tile.data(),
+                                                static_cast<tmsize_t>(tile.size())) !=
                         static_cast<tmsize_t>(tile.size()) ||
                     !f.ok()) {
                     return false;
@@ -291,7 +343,7 @@ class TiffDecoder : public Decoder {
         std::uint16_t* r = nullptr;
         std::uint16_t* g = nullptr;
         std::uint16_t* b = nullptr;
-        if (TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) != 1 || r == nullptr || g == nullptr ||
+        if (Tiff()->TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) != 1 || r == nullptr || g == nullptr ||
             b == nullptr) {
             return false;
         }
@@ -388,6 +440,10 @@ class TiffDecoder : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut) {
+    cut = false;
+    if (Tiff() == nullptr) {
+        return nullptr;
+    }
     TiffFile f = OpenTiff(file);
     TiffLayout layout;
     const bool taken = f.ok() && ReadLayout(f.tif.get(), layout) && f.ok();
