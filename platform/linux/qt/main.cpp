@@ -2,10 +2,12 @@
 // application object and runs the Qt event loop; everything else is the core's.
 #include <QApplication>
 #include <QGuiApplication>
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/CRotatorApp.h"
 #include "engine/Event.h"
@@ -53,6 +55,38 @@ bool ChooseFallbackPlatform(bool* ours) {
              hasWayland ? "wayland;xcb;offscreen" : (hasX11 ? "xcb;offscreen" : "offscreen"), 1);
     return !hasWayland && !hasX11;
 }
+
+// When the X connection breaks the toolkit ends the process with exit() from inside the event loop. The
+// worker must be stopped and joined first: it waits on a static event, and destroying that event under
+// a waiter blocks the exiting thread for ever. The backup stays for the next run, as at session end.
+std::atomic<CRotatorApp*> g_exitingApp{nullptr};
+std::thread::id g_uiThread;
+
+extern "C" void StopWorkerOnExit() {
+    CRotatorApp* app = g_exitingApp.exchange(nullptr);
+    if (app == nullptr || std::this_thread::get_id() != g_uiThread) {
+        return;
+    }
+    if (CTrayFrame* frame = app->MainWnd(); frame != nullptr && frame->IsWindow()) {
+        frame->OnEndSession();
+    }
+}
+
+// Arms the exit hook for the application's lifetime; registered after the static events exist, so it
+// runs before their destructors.
+class StopOnExit {
+  public:
+    explicit StopOnExit(CRotatorApp& app) {
+        static const bool registered = std::atexit(StopWorkerOnExit) == 0;
+        if (registered) {
+            g_uiThread = std::this_thread::get_id();
+            g_exitingApp = &app;
+        }
+    }
+    ~StopOnExit() { g_exitingApp = nullptr; }
+    StopOnExit(const StopOnExit&) = delete;
+    StopOnExit& operator=(const StopOnExit&) = delete;
+};
 
 }  // namespace
 
@@ -119,6 +153,7 @@ int main(int argc, char** argv) {
                                  TickEvent(), prepare, MakeRotationWorker});
     app = &rotator;
     state = &rotator.State();
+    const StopOnExit stopOnExit(rotator);
 
     ui.SetTimerHandler([&rotator](unsigned id) {
         if (CTrayFrame* frame = rotator.MainWnd()) {

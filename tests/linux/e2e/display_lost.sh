@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The X server goes away under the running program (with and without a dialog open): it ends within
+# seconds instead of hanging on a worker that is still waiting, and keeps the backup for the next run.
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/harness.sh"
+
+e2e_setup
+mkdir -p "$HOME/pics"
+gm convert -size 64x48 xc:navy "$HOME/pics/navy.gif"
+gm convert -size 64x48 xc:teal "$HOME/pics/teal.gif"
+e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Seconds"=dword:00000001' '"Minute"=dword:00000000'
+profile="$XDG_CONFIG_HOME/Murello/murello.reg"
+wallpapers="$XDG_DATA_HOME/Murello/Wallpaper"
+shows_a_picture() { compgen -G "$wallpapers/*.[bB][mM][pP]" >/dev/null; }
+
+run_and_lose_display() {
+    local with=$1 xvfb rc=0
+    e2e_start_xvfb 800x600x24
+    xvfb=${E2E_PIDS[${#E2E_PIDS[@]} - 1]}
+    e2e_start_trayer
+    e2e_start_murello
+    e2e_wait_for "the icon ($with)" 15 e2e_icon_docked
+    e2e_wait_for "a picture on show ($with)" 15 shows_a_picture
+    if [ "$with" = "Properties open" ]; then
+        xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click --repeat 2 --delay 60 1
+        e2e_wait_for "Properties" 10 e2e_has_window Properties
+    fi
+    sleep 1.2 # the worker is back waiting for its next tick
+    kill "$xvfb"
+    e2e_wait_for "the end after the display went away ($with)" 10 e2e_exited "$MURELLO_PID"
+    wait "$MURELLO_PID" || rc=$?
+    [ "$rc" -lt 128 ] || e2e_fail "killed by signal $((rc - 128)) after the display went away ($with)"
+    grep -qE '^"NeedStore"=dword:00000000' "$profile" || e2e_fail "the backup was dropped ($with)"
+    grep -qE '^"StartPath"=' "$profile" || e2e_fail "the settings were lost ($with)"
+    unset DISPLAY
+}
+
+run_and_lose_display "tray only"
+run_and_lose_display "Properties open"
+echo "PASS"
