@@ -15,8 +15,11 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "gravlet/Decoder.h"
 
@@ -274,11 +277,18 @@ class TiffDecoder : public Decoder {
         if (static_cast<std::uint64_t>(perStrip) * l_.rowBytes > kMaxStripBuffer) {
             return Scanlines(f, sink);
         }
+        const std::uint32_t count = (height + perStrip - 1) / perStrip;
+        // The odd strips are decoded on a helper thread with a handle of its own while this one decodes
+        // the even strips and passes the rows on: libtiff's coders are serial, strips are not.
+        StripHelper helper(*this, perStrip, count);
         std::vector<std::uint8_t> strip(perStrip * l_.rowBytes);
-        for (std::uint32_t top = 0, index = 0; top < height; top += perStrip, ++index) {
-            const std::uint32_t rows = std::min(perStrip, height - top);
-            const auto want = static_cast<tmsize_t>(rows * l_.rowBytes);
-            if (Tiff()->TIFFReadEncodedStrip(f.tif.get(), index, strip.data(), want) != want || !f.ok()) {
+        for (std::uint32_t index = 0; index < count; ++index) {
+            const std::uint32_t rows = std::min(perStrip, height - index * perStrip);
+            if (helper.Takes(index)) {
+                if (!helper.Get(index, strip)) {
+                    return false;
+                }
+            } else if (!ReadStrip(f, index, rows, strip)) {
                 return false;
             }
             for (std::uint32_t r = 0; r < rows; ++r) {
@@ -288,6 +298,93 @@ class TiffDecoder : public Decoder {
         }
         return true;
     }
+
+    bool ReadStrip(TiffFile& f, std::uint32_t index, std::uint32_t rows,
+                   std::vector<std::uint8_t>& out) const {
+        const auto want = static_cast<tmsize_t>(rows * l_.rowBytes);
+        out.resize(static_cast<std::size_t>(want));
+        return Tiff()->TIFFReadEncodedStrip(f.tif.get(), index, out.data(), want) == want && f.ok();
+    }
+
+    // Decodes the odd strips ahead, one at a time into a single slot that the reader empties.
+    class StripHelper {
+      public:
+        StripHelper(const TiffDecoder& owner, std::uint32_t perStrip, std::uint32_t count)
+            : owner_(owner), perStrip_(perStrip), count_(count) {
+            if (count >= 4 && std::thread::hardware_concurrency() >= 3) {
+                thread_ = std::thread([this] { Work(); });
+            }
+        }
+        StripHelper(const StripHelper&) = delete;
+        StripHelper& operator=(const StripHelper&) = delete;
+        ~StripHelper() {
+            if (thread_.joinable()) {
+                {
+                    std::lock_guard lock(mutex_);
+                    stop_ = true;
+                }
+                changed_.notify_all();
+                thread_.join();
+            }
+        }
+        bool Takes(std::uint32_t index) const { return thread_.joinable() && index % 2 == 1; }
+        // Strip `index` swapped into out; false when the helper failed on it (or before it).
+        bool Get(std::uint32_t index, std::vector<std::uint8_t>& out) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return failed_ || slotIndex_ == index; });
+            if (slotIndex_ != index) {
+                return false;
+            }
+            out.swap(slot_);
+            slotIndex_ = kEmpty;
+            lock.unlock();
+            changed_.notify_all();
+            return true;
+        }
+
+      private:
+        static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+        void Work() {
+            TiffFile f = OpenTiff(owner_.file_);
+            TiffLayout now;
+            bool ok = f.ok() && ReadLayout(f.tif.get(), now) && now == owner_.l_;
+            std::vector<std::uint8_t> strip;
+            for (std::uint32_t index = 1; ok && index < count_; index += 2) {
+                const std::uint32_t rows =
+                    std::min(perStrip_, static_cast<std::uint32_t>(owner_.l_.height) - index * perStrip_);
+                ok = owner_.ReadStrip(f, index, rows, strip);
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || slotIndex_ == kEmpty; });
+                if (stop_) {
+                    return;
+                }
+                if (ok) {
+                    slot_.swap(strip);
+                    slotIndex_ = index;
+                }
+                lock.unlock();
+                changed_.notify_all();
+            }
+            if (!ok) {
+                {
+                    std::lock_guard lock(mutex_);
+                    failed_ = true;
+                }
+                changed_.notify_all();
+            }
+        }
+
+        const TiffDecoder& owner_;
+        const std::uint32_t perStrip_;
+        const std::uint32_t count_;
+        std::mutex mutex_;
+        std::condition_variable changed_;
+        std::vector<std::uint8_t> slot_;
+        std::uint32_t slotIndex_ = kEmpty;
+        bool failed_ = false;
+        bool stop_ = false;
+        std::thread thread_;  // last: started once the rest is set up
+    };
 
     bool Scanlines(TiffFile& f, RowSink& sink) {
         std::vector<std::uint8_t> raw(l_.rowBytes);

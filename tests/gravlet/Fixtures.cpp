@@ -641,40 +641,56 @@ Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globa
 }
 
 Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip) {
-    // Header, then the strip at 8, then the directory.
-    Bytes out = {'I', 'I', 42, 0};
-    const std::uint32_t ifd = 8 + static_cast<std::uint32_t>(strip.size() + (strip.size() & 1));
-    Put32(out, ifd);
-    out.insert(out.end(), strip.begin(), strip.end());
-    if (strip.size() & 1) {
-        Put8(out, 0);
-    }
+    return EncodeTiff(spec, std::vector<Bytes>{strip});
+}
+
+Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips) {
+    // Header, directory at 8, its arrays, then the strips: a cut anywhere after the directory leaves
+    // the tags whole and the strips short.
     struct Entry {
         unsigned tag, type;
-        std::uint32_t value;
+        std::uint32_t count, value;
     };
-    const std::vector<Entry> entries = {
-        {256, 4, static_cast<std::uint32_t>(spec.width)},
-        {257, 4, static_cast<std::uint32_t>(spec.height)},
-        {258, 3, static_cast<std::uint32_t>(spec.bits)},  // the same for every sample
-        {259, 3, static_cast<std::uint32_t>(spec.compression)},
-        {262, 3, static_cast<std::uint32_t>(spec.photometric)},
-        {273, 4, 8},
-        {277, 3, static_cast<std::uint32_t>(spec.samples)},
-        {278, 4, static_cast<std::uint32_t>(spec.height)},
-        {279, 4, spec.stripBytes != 0 ? spec.stripBytes : static_cast<std::uint32_t>(strip.size())},
-        {284, 3, 1},
+    const auto n = static_cast<std::uint32_t>(strips.size());
+    const std::uint32_t rowsPerStrip =
+        static_cast<std::uint32_t>(spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height);
+    const std::uint32_t entriesCount = 10;
+    const std::uint32_t arrays = 8 + 2 + entriesCount * 12 + 4;
+    const std::uint32_t bitsAt = arrays;
+    const std::uint32_t offsetsAt = bitsAt + 2 * static_cast<std::uint32_t>(spec.samples);
+    const std::uint32_t countsAt = offsetsAt + 4 * n;
+    std::uint32_t dataAt = countsAt + 4 * n;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> counts;
+    for (const Bytes& strip : strips) {
+        offsets.push_back(dataAt);
+        counts.push_back(static_cast<std::uint32_t>(strip.size()));
+        dataAt += static_cast<std::uint32_t>(strip.size());
+    }
+    if (spec.stripBytes != 0) {
+        counts.back() = spec.stripBytes;
+    }
+    const Entry entries[entriesCount] = {
+        {256, 4, 1, static_cast<std::uint32_t>(spec.width)},
+        {257, 4, 1, static_cast<std::uint32_t>(spec.height)},
+        {258, 3, static_cast<std::uint32_t>(spec.samples), static_cast<std::uint32_t>(spec.bits)},
+        {259, 3, 1, static_cast<std::uint32_t>(spec.compression)},
+        {262, 3, 1, static_cast<std::uint32_t>(spec.photometric)},
+        {273, 4, n, n == 1 ? offsets[0] : offsetsAt},
+        {277, 3, 1, static_cast<std::uint32_t>(spec.samples)},
+        {278, 4, 1, rowsPerStrip},
+        {279, 4, n, n == 1 ? counts[0] : countsAt},
+        {284, 3, 1, 1},
     };
-    // BitsPerSample with several samples needs an array: placed after the directory.
-    const std::uint32_t arrayAt = ifd + 2 + static_cast<std::uint32_t>(entries.size()) * 12 + 4;
-    Put16(out, static_cast<unsigned>(entries.size()));
+    Bytes out = {'I', 'I', 42, 0};
+    Put32(out, 8);
+    Put16(out, entriesCount);
     for (const Entry& e : entries) {
         Put16(out, e.tag);
         Put16(out, e.type);
-        const bool array = e.tag == 258 && spec.samples > 1;
-        Put32(out, array ? static_cast<std::uint32_t>(spec.samples) : 1);
-        if (array) {
-            Put32(out, arrayAt);
+        Put32(out, e.count);
+        if (e.tag == 258 && e.count > 1) {
+            Put32(out, bitsAt);
         } else if (e.type == 3) {
             Put16(out, e.value);
             Put16(out, 0);
@@ -683,8 +699,17 @@ Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip) {
         }
     }
     Put32(out, 0);
-    for (int i = 0; i < spec.samples && spec.samples > 1; ++i) {
+    for (int i = 0; i < spec.samples; ++i) {
         Put16(out, static_cast<unsigned>(spec.bits));
+    }
+    for (std::uint32_t v : offsets) {
+        Put32(out, v);
+    }
+    for (std::uint32_t v : counts) {
+        Put32(out, v);
+    }
+    for (const Bytes& strip : strips) {
+        out.insert(out.end(), strip.begin(), strip.end());
     }
     return out;
 }

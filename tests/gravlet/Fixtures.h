@@ -84,14 +84,16 @@ struct GifFrameSpec {
 Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
                 const std::vector<GifFrameSpec>& frames);
 
-// A baseline TIFF of one strip holding `strip` as it stands (so any compression can be faked), with
-// the tags given; width, height, photometric and bits as named.
+// A baseline TIFF whose strips hold the bytes given as they stand (so any compression can be faked),
+// the directory before them; width, height, photometric and bits as named.
 struct TiffSpec {
     int width = 0, height = 0;
     int bits = 8, samples = 3, photometric = 2, compression = 1;
-    std::uint32_t stripBytes = 0;  // 0: strip.size()
+    int rowsPerStrip = 0;          // 0: the height
+    std::uint32_t stripBytes = 0;  // non-zero: the byte count claimed for the last strip
 };
 Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip);
+Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips);
 
 // Binary PAM with an alpha channel (RGB_ALPHA), for the tools to encode from.
 Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha);

@@ -324,6 +324,55 @@ TEST(Tiff, HugeHeaders) {
     }
 }
 
+// Many strips, decoded on two threads (odd strips on a helper): in order, and a cut or a broken code in
+// any strip, whichever thread has it, fails.
+TEST(Tiff, ManyStrips) {
+    TempDir dir;
+    const Picture smooth = MakeSmooth(300, 200);
+    std::vector<Bytes> strips;
+    for (int top = 0; top < 200; top += 7) {
+        Bytes strip;
+        for (int y = top; y < std::min(top + 7, 200); ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const Rgb& c = smooth.At(x, y);
+                strip.insert(strip.end(), {c.r, c.g, c.b});
+            }
+        }
+        strips.push_back(strip);
+    }
+    const TiffSpec spec{.width = 300, .height = 200, .rowsPerStrip = 7};
+    const Bytes whole = EncodeTiff(spec, strips);
+    WriteFile(dir / "strips.tif", whole);
+    ExpectPicture(dir / "strips.tif", dir, smooth);
+    const Converted fitted = Convert(dir / "strips.tif", dir / "out.bmp", 150, 100);
+    ASSERT_EQ(fitted.saveResult, 0);
+    EXPECT_GE(Psnr(fitted.picture, MakeSmooth(150, 100)), 35.0);
+    for (double keep : {0.97, 0.8, 0.55, 0.3, 0.1}) {
+        SCOPED_TRACE(keep);
+        WriteFile(dir / "cut.tif",
+                  Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * keep)));
+        ExpectCleanFailure(dir / "cut.tif", dir);
+        ExpectCleanFailure(dir / "cut.tif", dir, 150, 100);
+    }
+    // LZW strips, one of them (even or odd) a bad code.
+    const TiffSpec lzw{.width = 4, .height = 12, .compression = 5, .rowsPerStrip = 1};
+    for (std::size_t broken : {std::size_t{4}, std::size_t{7}}) {
+        SCOPED_TRACE(broken);
+        std::vector<Bytes> codes(12, TiffLzw({256, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 257}));
+        codes[broken] = TiffLzw({256, 1, 300, 257});
+        WriteFile(dir / "lzw.tif", EncodeTiff(lzw, codes));
+        ExpectCleanFailure(dir / "lzw.tif", dir);
+    }
+    std::vector<Bytes> good(12, TiffLzw({256, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 257}));
+    WriteFile(dir / "lzw.tif", EncodeTiff(lzw, good));
+    Picture expected{4, 12, {}};
+    for (int i = 0; i < 48; ++i) {
+        const auto v = static_cast<std::uint8_t>(i % 4 * 3 + 1);
+        expected.pixels.push_back({v, static_cast<std::uint8_t>(v + 1), static_cast<std::uint8_t>(v + 2)});
+    }
+    ExpectPicture(dir / "lzw.tif", dir, expected);
+}
+
 // The layouts the truncation test of every format does not reach: tiles, 16 bits, Deflate, palette
 // (the colour map at the end, where a cut leaves the strips whole but the colours lost).
 TEST(Tiff, CutAnywhereFails) {
