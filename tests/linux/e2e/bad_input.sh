@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad input never crashes the program nor loses a setting: no display at all and a corrupt profile
 # (kept aside, defaults used, still rotating into the wallpaper folder); then a picture folder that
-# does not exist (the program idles and still ends at once on SIGTERM).
+# does not exist (the program idles and still ends at once on SIGTERM); then a desktop whose back end
+# fails (KDE named, no plasmashell): the next one in the table, said in one line.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -37,4 +38,17 @@ kill -TERM "$MURELLO_PID"
 e2e_wait_for "the end on SIGTERM while the folder is missing" 10 e2e_exited "$MURELLO_PID"
 rc=$(e2e_status_of "$MURELLO_PID")
 [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM with a missing folder"
+
+# 3. A Plasma session whose shell is not on the bus: the root window back end takes over.
+e2e_start_dbus
+mkdir -p "$HOME/tile"
+gm convert -size 64x48 xc:'#204080' "$HOME/tile/blue.gif"
+e2e_write_profile "\"StartPath\"=\"$HOME/tile\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001' \
+    '"Layout"=dword:00000001'
+root_is_blue() { xwd -root | gm convert xwd:- -crop 1x1+600+400 txt:- | grep -q '#204080'; }
+XDG_CURRENT_DESKTOP=KDE e2e_start_murello
+e2e_wait_for "the picture tiled on the root window after the KDE back end failed" 15 root_is_blue
+[ "$(grep -c 'using x11' "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "no single line about the fallback"
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the end on SIGTERM after the fallback" 10 e2e_exited "$MURELLO_PID"
 echo "PASS"
