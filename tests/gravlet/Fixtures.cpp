@@ -577,7 +577,7 @@ int GifTableBits(std::size_t colours) {
 }  // namespace
 
 Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
-                const std::vector<GifFrameSpec>& frames) {
+                const std::vector<GifFrameOptions>& frames) {
     Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
     Put16(out, static_cast<unsigned>(screenWidth));
     Put16(out, static_cast<unsigned>(screenHeight));
@@ -588,7 +588,7 @@ Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globa
     if (!globalPalette.empty()) {
         GifTable(out, globalPalette, globalBits);
     }
-    for (const GifFrameSpec& f : frames) {
+    for (const GifFrameOptions& f : frames) {
         if (f.transparent >= 0) {
             out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, static_cast<std::uint8_t>(f.transparent), 0});
         }
@@ -640,11 +640,11 @@ Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globa
     return out;
 }
 
-Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip) {
-    return EncodeTiff(spec, std::vector<Bytes>{strip});
+Bytes EncodeTiff(const TiffOptions& o, const Bytes& strip) {
+    return EncodeTiff(o, std::vector<Bytes>{strip});
 }
 
-Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips) {
+Bytes EncodeTiff(const TiffOptions& o, const std::vector<Bytes>& strips) {
     // Header, directory at 8, its arrays, then the strips: a cut anywhere after the directory leaves
     // the tags whole and the strips short.
     struct Entry {
@@ -653,11 +653,11 @@ Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips) {
     };
     const auto n = static_cast<std::uint32_t>(strips.size());
     const std::uint32_t rowsPerStrip =
-        static_cast<std::uint32_t>(spec.rowsPerStrip > 0 ? spec.rowsPerStrip : spec.height);
+        static_cast<std::uint32_t>(o.rowsPerStrip > 0 ? o.rowsPerStrip : o.height);
     const std::uint32_t entriesCount = 10;
     const std::uint32_t arrays = 8 + 2 + entriesCount * 12 + 4;
     const std::uint32_t bitsAt = arrays;
-    const std::uint32_t offsetsAt = bitsAt + 2 * static_cast<std::uint32_t>(spec.samples);
+    const std::uint32_t offsetsAt = bitsAt + 2 * static_cast<std::uint32_t>(o.samples);
     const std::uint32_t countsAt = offsetsAt + 4 * n;
     std::uint32_t dataAt = countsAt + 4 * n;
     std::vector<std::uint32_t> offsets;
@@ -667,17 +667,17 @@ Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips) {
         counts.push_back(static_cast<std::uint32_t>(strip.size()));
         dataAt += static_cast<std::uint32_t>(strip.size());
     }
-    if (spec.stripBytes != 0) {
-        counts.back() = spec.stripBytes;
+    if (o.stripBytes != 0) {
+        counts.back() = o.stripBytes;
     }
     const Entry entries[entriesCount] = {
-        {256, 4, 1, static_cast<std::uint32_t>(spec.width)},
-        {257, 4, 1, static_cast<std::uint32_t>(spec.height)},
-        {258, 3, static_cast<std::uint32_t>(spec.samples), static_cast<std::uint32_t>(spec.bits)},
-        {259, 3, 1, static_cast<std::uint32_t>(spec.compression)},
-        {262, 3, 1, static_cast<std::uint32_t>(spec.photometric)},
+        {256, 4, 1, static_cast<std::uint32_t>(o.width)},
+        {257, 4, 1, static_cast<std::uint32_t>(o.height)},
+        {258, 3, static_cast<std::uint32_t>(o.samples), static_cast<std::uint32_t>(o.bits)},
+        {259, 3, 1, static_cast<std::uint32_t>(o.compression)},
+        {262, 3, 1, static_cast<std::uint32_t>(o.photometric)},
         {273, 4, n, n == 1 ? offsets[0] : offsetsAt},
-        {277, 3, 1, static_cast<std::uint32_t>(spec.samples)},
+        {277, 3, 1, static_cast<std::uint32_t>(o.samples)},
         {278, 4, 1, rowsPerStrip},
         {279, 4, n, n == 1 ? counts[0] : countsAt},
         {284, 3, 1, 1},
@@ -699,8 +699,8 @@ Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips) {
         }
     }
     Put32(out, 0);
-    for (int i = 0; i < spec.samples; ++i) {
-        Put16(out, static_cast<unsigned>(spec.bits));
+    for (int i = 0; i < o.samples; ++i) {
+        Put16(out, static_cast<unsigned>(o.bits));
     }
     for (std::uint32_t v : offsets) {
         Put32(out, v);

@@ -73,7 +73,7 @@ Bytes EncodeTga(const Indexed& indexed, const Picture& picture, const TgaOptions
 
 // GIF, written here: one frame per entry, LZW with a clear code often enough that every code stays
 // 9 bits wide (a valid stream any decoder reads), or `codes` as the frame's raw 9-bit code stream.
-struct GifFrameSpec {
+struct GifFrameOptions {
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::uint8_t> index;  // width * height, rows top-down
     std::vector<Rgb> localPalette;    // empty: the global one
@@ -82,18 +82,18 @@ struct GifFrameSpec {
     std::vector<unsigned> codes;  // non-empty: written instead of the encoded indices
 };
 Bytes EncodeGif(int screenWidth, int screenHeight, const std::vector<Rgb>& globalPalette,
-                const std::vector<GifFrameSpec>& frames);
+                const std::vector<GifFrameOptions>& frames);
 
 // A baseline TIFF whose strips hold the bytes given as they stand (so any compression can be faked),
 // the directory before them; width, height, photometric and bits as named.
-struct TiffSpec {
+struct TiffOptions {
     int width = 0, height = 0;
     int bits = 8, samples = 3, photometric = 2, compression = 1;
     int rowsPerStrip = 0;          // 0: the height
     std::uint32_t stripBytes = 0;  // non-zero: the byte count claimed for the last strip
 };
-Bytes EncodeTiff(const TiffSpec& spec, const Bytes& strip);
-Bytes EncodeTiff(const TiffSpec& spec, const std::vector<Bytes>& strips);
+Bytes EncodeTiff(const TiffOptions& o, const Bytes& strip);
+Bytes EncodeTiff(const TiffOptions& o, const std::vector<Bytes>& strips);
 
 // Binary PAM with an alpha channel (RGB_ALPHA), for the tools to encode from.
 Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha);

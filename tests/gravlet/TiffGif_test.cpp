@@ -25,8 +25,8 @@ void ExpectPicture(const std::filesystem::path& source, const TempDir& dir, cons
     EXPECT_EQ(MaxDifference(out.picture, expected), 0);
 }
 
-GifFrameSpec Frame(const Indexed& idx, int left = 0, int top = 0) {
-    return GifFrameSpec{left, top, idx.width, idx.height, idx.index, {}, false, -1, {}};
+GifFrameOptions Frame(const Indexed& idx, int left = 0, int top = 0) {
+    return GifFrameOptions{left, top, idx.width, idx.height, idx.index, {}, false, -1, {}};
 }
 
 // The picture is the first frame's own rectangle, wherever it lies on the logical screen and whatever
@@ -39,7 +39,7 @@ TEST(Gif, FrameRectangleAndColourTables) {
     for (Rgb& c : local.palette) {
         c = {static_cast<std::uint8_t>(255 - c.r), c.b, c.g};
     }
-    GifFrameSpec withLocal = Frame(idx);
+    GifFrameOptions withLocal = Frame(idx);
     withLocal.localPalette = local.palette;
     const struct {
         const char* name;
@@ -65,7 +65,7 @@ TEST(Gif, InterlacedRowsAtEveryHeight) {
     for (int h = 1; h <= 17; ++h) {
         SCOPED_TRACE(h);
         const Indexed idx = MakeIndexed(7, h, 200);
-        GifFrameSpec f = Frame(idx);
+        GifFrameOptions f = Frame(idx);
         f.interlaced = true;
         WriteFile(dir / "i.gif", EncodeGif(7, h, idx.palette, {f}));
         ExpectPicture(dir / "i.gif", dir, idx.ToPicture());
@@ -79,7 +79,7 @@ TEST(Gif, InterlacedRowsAtEveryHeight) {
     for (const Rgb& c : smooth.pixels) {
         grey.index.push_back(c.r);
     }
-    GifFrameSpec f = Frame(grey);
+    GifFrameOptions f = Frame(grey);
     f.interlaced = true;
     WriteFile(dir / "big.gif", EncodeGif(120, 90, grey.palette, {f}));
     f.interlaced = false;
@@ -94,7 +94,7 @@ TEST(Gif, InterlacedRowsAtEveryHeight) {
 TEST(Gif, TransparentIndexOntoBlack) {
     TempDir dir;
     const Indexed idx = MakeIndexed(13, 9, 16);
-    GifFrameSpec f = Frame(idx);
+    GifFrameOptions f = Frame(idx);
     f.transparent = 3;
     Picture expected = idx.ToPicture();
     for (std::size_t i = 0; i < idx.index.size(); ++i) {
@@ -109,13 +109,13 @@ TEST(Gif, TransparentIndexOntoBlack) {
 TEST(Gif, BrokenStreamsFailCleanly) {
     TempDir dir;
     const Indexed idx = MakeIndexed(13, 9, 16);
-    GifFrameSpec pastTable = Frame(idx);
+    GifFrameOptions pastTable = Frame(idx);
     pastTable.index[20] = 17;  // the table holds 16
-    GifFrameSpec badCode = Frame(idx);
+    GifFrameOptions badCode = Frame(idx);
     badCode.codes = {256, 1, 2, 400, 3, 257};  // 400: no such entry yet
-    GifFrameSpec early = Frame(idx);
+    GifFrameOptions early = Frame(idx);
     early.codes = {256, 1, 2, 3, 257};  // ends after 3 of 117 pixels
-    GifFrameSpec noEnd = Frame(idx);
+    GifFrameOptions noEnd = Frame(idx);
     noEnd.codes = {256, 1, 2, 3};
     const std::pair<const char*, Bytes> files[] = {
         {"past_table.gif", EncodeGif(13, 9, idx.palette, {pastTable})},
@@ -136,7 +136,7 @@ TEST(Gif, BrokenStreamsFailCleanly) {
 TEST(Gif, CutAnywhereFails) {
     TempDir dir;
     const Indexed idx = MakeIndexed(60, 41, 200);
-    GifFrameSpec f = Frame(idx);
+    GifFrameOptions f = Frame(idx);
     f.interlaced = true;
     const Bytes whole = EncodeGif(60, 41, idx.palette, {f});
     for (std::size_t keep = 10; keep + 1 < whole.size(); keep += whole.size() / 23) {
@@ -151,7 +151,7 @@ TEST(Gif, CutAnywhereFails) {
 TEST(Gif, HugeFrameInSmallScreen) {
     TempDir dir;
     const Indexed idx = MakeIndexed(2, 2, 4);
-    GifFrameSpec f{0, 0, 30000, 30000, {}, {}, false, -1, {256, 1, 2, 257}};
+    GifFrameOptions f{0, 0, 30000, 30000, {}, {}, false, -1, {256, 1, 2, 257}};
     WriteFile(dir / "huge.gif", EncodeGif(2, 2, idx.palette, {f}));
     void* image = InitImageObject((dir / "huge.gif").c_str(), nullptr, -1, -1);
     EXPECT_EQ(image, nullptr);
@@ -291,7 +291,7 @@ Bytes TiffLzw(const std::vector<unsigned>& codes) {
 
 TEST(Tiff, BrokenStripsFailCleanly) {
     TempDir dir;
-    const TiffSpec lzw{.width = 4, .height = 2, .compression = 5};
+    const TiffOptions lzw{.width = 4, .height = 2, .compression = 5};
     const std::pair<const char*, Bytes> files[] = {
         // A code past the table's next entry, and a stream that ends before the strip is full.
         {"bad_code.tif", EncodeTiff(lzw, TiffLzw({256, 1, 2, 300, 4, 257}))},
@@ -340,8 +340,8 @@ TEST(Tiff, ManyStrips) {
         }
         strips.push_back(strip);
     }
-    const TiffSpec spec{.width = 300, .height = 200, .rowsPerStrip = 7};
-    const Bytes whole = EncodeTiff(spec, strips);
+    const TiffOptions o{.width = 300, .height = 200, .rowsPerStrip = 7};
+    const Bytes whole = EncodeTiff(o, strips);
     WriteFile(dir / "strips.tif", whole);
     ExpectPicture(dir / "strips.tif", dir, smooth);
     const Converted fitted = Convert(dir / "strips.tif", dir / "out.bmp", 150, 100);
@@ -355,7 +355,7 @@ TEST(Tiff, ManyStrips) {
         ExpectCleanFailure(dir / "cut.tif", dir, 150, 100);
     }
     // LZW strips, one of them (even or odd) a bad code.
-    const TiffSpec lzw{.width = 4, .height = 12, .compression = 5, .rowsPerStrip = 1};
+    const TiffOptions lzw{.width = 4, .height = 12, .compression = 5, .rowsPerStrip = 1};
     for (std::size_t broken : {std::size_t{4}, std::size_t{7}}) {
         SCOPED_TRACE(broken);
         std::vector<Bytes> codes(12, TiffLzw({256, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 257}));
