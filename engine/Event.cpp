@@ -1,5 +1,7 @@
 #include "engine/Event.h"
 
+#include <new>
+
 namespace murello {
 
 void Event::Set() {
@@ -71,14 +73,26 @@ bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     return TakeUnlessStopped(stop);
 }
 
+namespace {
+
+// The process-wide events live until the process ends and are never destroyed: a worker may still be
+// waiting on one when exit() runs the static destructors (the toolkit exits that way when its display
+// goes), and destroying a condition variable with a waiter is undefined (it hangs here).
+template <int Tag>
+Event& ProcessEvent() {
+    alignas(Event) static unsigned char storage[sizeof(Event)];
+    static Event* const event = ::new (static_cast<void*>(storage)) Event();
+    return *event;
+}
+
+}  // namespace
+
 Event& TickEvent() {
-    static Event event;
-    return event;
+    return ProcessEvent<0>();
 }
 
 Event& RestartEvent() {
-    static Event event;
-    return event;
+    return ProcessEvent<1>();
 }
 
 }  // namespace murello

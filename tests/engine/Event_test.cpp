@@ -7,6 +7,10 @@
 #include <stop_token>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace murello {
 namespace {
 
@@ -104,6 +108,33 @@ TEST(EventStop, ASetWakesTheRemainingWaiterWhileAnotherIsStopped) {
     ASSERT_EQ(nextWait.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(nextWait.get());
     EXPECT_FALSE(oldWait.get());
+}
+
+// The toolkit may call exit() while a worker still waits on the process-wide tick. The process must then
+// end, not hang in the event's destruction.
+TEST(ProcessEvents, ExitWithAWaiterOnTheTickEnds) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::thread([] { TickEvent().Wait(); }).detach();
+        std::this_thread::sleep_for(50ms);
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 100 && done == 0; ++i) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the process hung at exit";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
