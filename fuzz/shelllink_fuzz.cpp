@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "engine/ShellLinkFormat.h"
 #include "fuzz/FuzzCheck.h"
@@ -13,8 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!link) {
         return 0;
     }
+    // Texts end at their first zero: a zero inside would cut the path short where the system reads it.
+    for (const std::string* text : {&link->localPath, &link->name, &link->relativePath, &link->workingDir}) {
+        FUZZ_CHECK(text->find('\0') == std::string::npos);
+        // UTF-16 parts come out as UTF-8 (code-page parts are kept as their bytes).
+        if ((link->linkFlags & murello::kLinkIsUnicode) != 0 && text != &link->localPath) {
+            FUZZ_CHECK(murello::IsValidUtf8(*text));
+        }
+    }
     // A folder that does not exist: resolving touches nothing real.
-    (void)murello::ShellLinkTarget(*link, "/nonexistent-fuzz-folder");
+    const std::string target = murello::ShellLinkTarget(*link, "/nonexistent-fuzz-folder");
+    FUZZ_CHECK(target.find('\0') == std::string::npos);
 
     // What the writer is given for a real target: an absolute UTF-8 path without zeros, one-line text.
     const std::string& path = link->localPath;
