@@ -20,6 +20,7 @@ foreach(_name IN LISTS MURELLO_FUZZ_HARNESSES)
   add_executable(fuzz_${_name} ${_sources})
   target_include_directories(fuzz_${_name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(fuzz_${_name} PRIVATE ${_libs})
+  target_link_options(fuzz_${_name} PRIVATE ${MURELLO_FUZZ_${_name}_LINK_OPTIONS})
   target_compile_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(fuzz_${_name} PRIVATE -fsanitize=fuzzer,address,undefined)
   # One place for the programs, however the folder was added.

@@ -1,7 +1,7 @@
 // The image library over any file: the seven functions in the order the worker calls them, once at a
 // small stretch target and once at the picture's own size (small pictures only, to keep runs fast).
 // A bitmap Save reports as written is read back by the X11 back end's reader; a failed Save leaves the
-// old file as it was and no temporary beside it.
+// old file as it was and no temporary beside it. No picture starts a program.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/NoChildProcesses.h"
 #include "gravlet/gravlet.h"
 #include "platform/linux/desktop/BmpReader.h"
 
@@ -106,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string out = folder.Path() + "/wallpaper.bmp";
     WriteFile(in, data, size);
     ::unlink(out.c_str());
+    const murello_fuzz::NoChildProcesses noPrograms;
 
     ImagePtr image(InitImageObject(in.c_str(), nullptr, -1, -1));
     if (!image) {
