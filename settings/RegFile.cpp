@@ -388,8 +388,10 @@ std::optional<RegFile> RegFile::Parse(std::string_view text) {
                     bool complete = true;
                     while (!list.empty() && list.back() == '\\') {
                         list.pop_back();
-                        if (i + 1 >= lines.size()) {
-                            complete = false;  // cut off
+                        // Cut off at the end, or at a blank line: a list never goes on across one, so a
+                        // line written after a cut list is never taken into it.
+                        if (i + 1 >= lines.size() || Trim(Content(lines[i + 1])).empty()) {
+                            complete = false;
                             break;
                         }
                         ++i;
@@ -447,11 +449,15 @@ RegFile::Line& RegFile::LastLine() {
     return preamble_.back();
 }
 
-void RegFile::EnsureEndsWithLineEnd() {
-    Line& last = LastLine();
-    if (!HasLineEnd(last.raw)) {
-        last.raw += eol_;
+// Ends a line that has no line end; a lone '\r' left by a cut gets its '\n', not a second '\r'.
+void RegFile::Terminate(Line& line) const {
+    if (!HasLineEnd(line.raw)) {
+        line.raw += !line.raw.empty() && line.raw.back() == '\r' ? "\n" : eol_;
     }
+}
+
+void RegFile::EnsureEndsWithLineEnd() {
+    Terminate(LastLine());
 }
 
 bool RegFile::AddKey(std::string_view keyPath) {
@@ -541,8 +547,10 @@ bool RegFile::Set(std::string_view keyPath, std::string_view name, const RegData
         pos = section->lines.begin();
     }
     Line& before = pos == section->lines.begin() ? section->header : *(pos - 1);
-    if (!HasLineEnd(before.raw)) {
-        before.raw += eol_;
+    Terminate(before);
+    if (Trim(Content(before.raw)).ends_with('\\')) {
+        // A cut-off list before it would take the new line in: a blank line ends it.
+        pos = section->lines.insert(pos, Line(eol_)) + 1;
     }
     Line line(FormatValue(name, data) + eol_);
     line.kind = Kind::Value;

@@ -86,6 +86,7 @@ class RegFile {
     Line* LastLineOf(std::string_view keyPath, std::string_view name);
     Line& LastLine();
     void AppendSection(std::string_view keyPath);
+    void Terminate(Line& line) const;
     void EnsureEndsWithLineEnd();
 
     std::vector<Line> preamble_;

@@ -133,6 +133,37 @@ TEST(RegFile, SettingABadLineReplacesIt) {
               "\"N\"=dword:00000006\n");
 }
 
+// A file cut by a crash elsewhere: a value written afterwards must land on a line of its own, never be
+// taken into the cut line before it and lost.
+TEST(RegFile, ValuesWrittenAfterACutLineAreNotSwallowed) {
+    const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a lone CR at the end", head + "\"a\"=\"x\"\r"},
+        {"a hex list cut after its backslash", head + "\"a\"=dword:00000001\n\"x\"=hex:01,\\\n"},
+        {"a hex list ending in two backslashes", head + "\"x\"=hex:01,\\\\\n"},
+        {"a hex list cut without a line end", head + "\"x\"=hex:01,\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegFile doc = MustParse(c.text);
+        const auto before = doc.Values();
+        ASSERT_TRUE(doc.Set("HKEY_CURRENT_USER\\K", "New", Dword(7)));
+        ASSERT_TRUE(doc.Set("HKEY_CURRENT_USER\\Other", "Minute", Dword(9)));
+        const RegFile reread = MustParse(doc.Serialize());
+        ASSERT_NE(reread.Find("HKEY_CURRENT_USER\\K", "New"), nullptr) << doc.Serialize();
+        EXPECT_EQ(*reread.Find("HKEY_CURRENT_USER\\K", "New"), Dword(7));
+        ASSERT_NE(reread.Find("HKEY_CURRENT_USER\\Other", "Minute"), nullptr) << doc.Serialize();
+        EXPECT_EQ(*reread.Find("HKEY_CURRENT_USER\\Other", "Minute"), Dword(9));
+        for (const auto& v : before) {
+            ASSERT_NE(reread.Find(v.keyPath, v.name), nullptr) << v.name;
+            EXPECT_EQ(*reread.Find(v.keyPath, v.name), v.data);
+        }
+    }
+}
+
 // Bad input: no crash, what parses is used, the rest reads as missing.
 TEST(RegFile, BadInputGivesWhatParses) {
     const struct {
