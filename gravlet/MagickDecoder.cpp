@@ -18,20 +18,34 @@ namespace {
 
 void Quiet(const ExceptionType, const char*, const char*) {}
 
+// A picture must never make GraphicsMagick run a program (its delegates go through the shell for some
+// contents, whatever coder was asked for) or fetch an address. Reading and writing its own temporary
+// files stays allowed.
+MagickPassFail RefuseExecuteAndUrls(const ConfirmAccessMode mode, const char*, ExceptionInfo*) {
+    switch (mode) {
+        case FileReadConfirmAccessMode:
+        case FileWriteConfirmAccessMode:
+            return MagickPass;
+        default:
+            return MagickFail;
+    }
+}
+
 // The functions used, looked up once in the loaded library.
 struct MagickApi {
-#define GRAVLET_MAGICK_FUNCTIONS(X) \
-    X(InitializeMagick)             \
-    X(SetWarningHandler)            \
-    X(SetErrorHandler)              \
-    X(SetMagickResourceLimit)       \
-    X(CloneImageInfo)               \
-    X(DestroyImageInfo)             \
-    X(DestroyImageList)             \
-    X(GetExceptionInfo)             \
-    X(DestroyExceptionInfo)         \
-    X(BlobToImage)                  \
-    X(PingBlob)                     \
+#define GRAVLET_MAGICK_FUNCTIONS(X)  \
+    X(InitializeMagick)              \
+    X(MagickSetConfirmAccessHandler) \
+    X(SetWarningHandler)             \
+    X(SetErrorHandler)               \
+    X(SetMagickResourceLimit)        \
+    X(CloneImageInfo)                \
+    X(DestroyImageInfo)              \
+    X(DestroyImageList)              \
+    X(GetExceptionInfo)              \
+    X(DestroyExceptionInfo)          \
+    X(BlobToImage)                   \
+    X(PingBlob)                      \
     X(DispatchImage)
 #define GRAVLET_MAGICK_POINTER(name) decltype(&::name) name = nullptr;
     GRAVLET_MAGICK_FUNCTIONS(GRAVLET_MAGICK_POINTER)
@@ -58,6 +72,7 @@ const MagickApi* Magick() {
         GRAVLET_MAGICK_FUNCTIONS(GRAVLET_MAGICK_LOOKUP)
 #undef GRAVLET_MAGICK_LOOKUP
         loaded.InitializeMagick(nullptr);
+        loaded.MagickSetConfirmAccessHandler(RefuseExecuteAndUrls);
         loaded.SetWarningHandler(Quiet);
         loaded.SetErrorHandler(Quiet);
         loaded.SetMagickResourceLimit(ThreadsResource, 1);
