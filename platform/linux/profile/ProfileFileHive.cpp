@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -127,12 +128,32 @@ ReadResult ReadWhole(const std::string& path, std::string& out) {
     }
 }
 
+// A profile kept as a symbolic link (dotfiles kept in a repository of their own) is written where the
+// link leads, so that the replace keeps the link instead of putting a plain file in its place. A
+// dangling link still names the file to create.
+std::string FollowLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) {
+            return p.string();
+        }
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) {
+            return p.string();
+        }
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return path;  // a loop of links: keep the name as given
+}
+
 }  // namespace
 
 // The file itself: reading, the lock, the atomic replace, setting bad files aside.
 class ProfileFile {
   public:
-    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+    explicit ProfileFile(std::string path) : path_(FollowLinks(path)) {}
 
     const std::string& Path() const { return path_; }
 

@@ -134,6 +134,37 @@ TEST_F(ProfileFileTest, EditsMadeMeanwhileAreSeenAndKept) {
     EXPECT_EQ(ReadFile(file), expected);
 }
 
+// Dotfiles kept elsewhere and linked in: a write goes through the link and the link stays.
+TEST_F(ProfileFileTest, AProfileThatIsALinkStaysALink) {
+    const fs::path kept = dir.path() / "dotfiles" / "murello.reg";
+    fs::create_directories(kept.parent_path());
+    fs::create_directories(file.parent_path());
+    {
+        Profile first(kept);
+        ASSERT_TRUE(first.store.WriteProfileInt("Settings", "Hour", 3));
+    }
+    fs::create_symlink(fs::path("..") / "dotfiles" / "murello.reg", file);  // relative, as stow makes them
+    {
+        Profile p(file);
+        EXPECT_EQ(p.store.GetProfileInt("Settings", "Hour", 0), 3u);
+        ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 4));
+    }
+    EXPECT_TRUE(fs::is_symlink(file));
+    Profile again(kept);
+    EXPECT_EQ(again.store.GetProfileInt("Settings", "Hour", 0), 3u);
+    EXPECT_EQ(again.store.GetProfileInt("Settings", "Minute", 0), 4u);
+
+    // A link that leads nowhere yet names the file to make.
+    const fs::path dangling = dir.path() / "Murello" / "other.reg";
+    fs::create_symlink(dir.path() / "dotfiles" / "other.reg", dangling);
+    {
+        Profile p(dangling);
+        ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 6));
+    }
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "dotfiles" / "other.reg"));
+}
+
 TEST_F(ProfileFileTest, AFileThatIsNotAProfileIsKeptAside) {
     fs::create_directories(file.parent_path());
     const std::string garbage("\x00\x13garbage, not a profile\n", 25);
