@@ -1,10 +1,14 @@
 #include "platform/linux/qt/QtTrayIcon.h"
 
+#include <xcb/xcb.h>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QGuiApplication>
 #include <QMenu>
+
+#include <cstdlib>
 #include <ostream>
 
 #include "platform/linux/qt/Artwork.h"
@@ -29,7 +33,47 @@ bool StatusNotifierHostPresent() {
     return props.property("IsStatusNotifierHostRegistered").toBool();
 }
 
+bool XEmbedTrayPresent() {
+    auto* x11 = qApp == nullptr ? nullptr : qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 == nullptr ? nullptr : x11->connection();
+    if (c == nullptr) {
+        return false;
+    }
+    // The default screen as DISPLAY names it (":0.1" is screen 1).
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
+        screen = display.mid(dot + 1).toInt();
+    }
+    const QByteArray name = QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(screen);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr);
+    if (atom == nullptr) {
+        return false;
+    }
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool present = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return present;
+}
+
 QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
+    // The toolkit decides once per process, at its first look at the tray, whether icons go to a
+    // StatusNotifierItem host; a host that starts later (a panel coming up after us at logon) would then
+    // never get ours. So no tray call is made before a host of either kind is there.
+    waitForHost_.setInterval(1000);
+    connect(&waitForHost_, &QTimer::timeout, this, [this] {
+        if (StatusNotifierHostPresent() || XEmbedTrayPresent()) {
+            waitForHost_.stop();
+            Create();
+        }
+    });
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("trayMenu"));
     if (const res::MenuTemplate* tmpl = res::FindMenu(res::IDR_TRAYMENU)) {
@@ -66,12 +110,22 @@ void QtTrayIcon::SetHandlers(Notify notify, Command command) {
 
 bool QtTrayIcon::Add(unsigned id, const std::string& tip) {
     id_ = id;
-    if (!QSystemTrayIcon::isSystemTrayAvailable() && !toldNoTray_) {
+    tip_ = tip;
+    if (StatusNotifierHostPresent() || XEmbedTrayPresent()) {
+        Create();
+        return true;
+    }
+    if (!toldNoTray_) {
         toldNoTray_ = true;
         diagnostics_ << "murello: no system tray is available; the wallpaper keeps changing, and the icon "
                         "appears when a tray does"
                      << std::endl;
     }
+    waitForHost_.start();
+    return false;
+}
+
+void QtTrayIcon::Create() {
     statusNotifier_ = StatusNotifierHostPresent();
     icon_ = std::make_unique<QSystemTrayIcon>(MainIcon());
     if (statusNotifier_) {
@@ -79,14 +133,16 @@ bool QtTrayIcon::Add(unsigned id, const std::string& tip) {
         icon_->setContextMenu(menu_.get());
     }
     connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayIcon::OnActivated);
-    icon_->setToolTip(QString::fromStdString(tip));
-    // Shown even without a tray: an XEmbed tray that appears later (a panel started after us) docks it.
+    icon_->setToolTip(QString::fromStdString(tip_));
     icon_->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool QtTrayIcon::Modify(unsigned id, const std::string& tip) {
-    if (!icon_ || id != id_) {
+    if (id != id_) {
+        return false;
+    }
+    tip_ = tip;  // also for an icon still waiting for its tray
+    if (!icon_) {
         return false;
     }
     icon_->setToolTip(QString::fromStdString(tip));
@@ -94,7 +150,11 @@ bool QtTrayIcon::Modify(unsigned id, const std::string& tip) {
 }
 
 bool QtTrayIcon::Remove(unsigned id) {
-    if (!icon_ || id != id_) {
+    if (id != id_) {
+        return false;
+    }
+    waitForHost_.stop();
+    if (!icon_) {
         return false;
     }
     icon_->hide();

@@ -3,6 +3,7 @@
 // are translated into the mouse messages the frame understands; menu choices into its commands.
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -37,6 +38,7 @@ class QtTrayIcon : public QObject, public TrayIcon {
     QString ToolTip() const;
 
   private:
+    void Create();
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void PostMouse(long mouseMessage);
     void Later(std::function<void()> call);
@@ -47,11 +49,16 @@ class QtTrayIcon : public QObject, public TrayIcon {
     Notify notify_;
     Command command_;
     unsigned id_ = 0;
+    std::string tip_;
+    // Looks for a tray host once a second while none is there (see Add).
+    QTimer waitForHost_;
     bool statusNotifier_ = false;
     bool toldNoTray_ = false;
 };
 
 // Whether a StatusNotifierItem host is registered on the session bus (what Qt itself checks).
 bool StatusNotifierHostPresent();
+// Whether an XEmbed tray manager owns the X11 tray selection of the default screen.
+bool XEmbedTrayPresent();
 
 }  // namespace murello::qtui

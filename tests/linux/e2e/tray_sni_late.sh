@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A StatusNotifierItem host that starts after the program (a panel that comes up late at logon, with
+# Murello started from autostart): the icon still goes to that host, and its tip names the picture.
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/harness.sh"
+
+e2e_setup
+e2e_start_xvfb 800x600x24
+e2e_start_dbus
+mkdir -p "$HOME/pics"
+gm convert -size 64x48 xc:green "$HOME/pics/Late Field.jpg"
+e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
+e2e_start_murello
+sleep 2
+e2e_start_sni_host
+
+items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
+}
+registered() { items | grep -q "'"; }
+e2e_wait_for "our item registered with the late watcher" 15 registered
+entry=$(items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
+service=${entry%%/*}
+path=/StatusNotifierItem
+[ "$entry" != "$service" ] && path=/${entry#*/}
+tip_names_picture() {
+    gdbus call --session --dest "$service" --object-path "$path" --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierItem ToolTip | grep -qF "Wallpaper - Late Field.jpg"
+}
+e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+echo "PASS"
