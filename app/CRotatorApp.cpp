@@ -3,7 +3,8 @@
 namespace murello {
 
 CRotatorApp::CRotatorApp(AppPorts ports) : ports_(std::move(ports)), m_Profile(ports_.hive) {
-    m_Profile.SetApplicationName(ProfileStore::ApplicationNameFromModulePath(ports_.paths.ExecutablePath()));
+    m_Profile.SetApplicationName(
+        ProfileStore::ApplicationNameFromModulePath(ports_.frame.paths.ExecutablePath()));
 }
 
 CRotatorApp::~CRotatorApp() = default;
@@ -17,9 +18,7 @@ bool CRotatorApp::InitInstance() {
     if (m_pMainWnd) {
         return true;
     }
-    m_pMainWnd = std::make_unique<CTrayFrame>(FramePorts{
-        ports_.ui, ports_.tray, m_Profile, ports_.desktop, ports_.autoRun, ports_.paths, ports_.links,
-        ports_.threads, ports_.tips, ports_.tick, ports_.prepare, ports_.makeWorker, m_State});
+    m_pMainWnd = std::make_unique<CTrayFrame>(FramePorts{ports_.frame, m_Profile, m_State});
     return true;
 }
 

@@ -17,17 +17,7 @@ inline constexpr std::string_view kRegistryKey = "Murello";
 struct AppPorts {
     InstanceGuard& instance;
     RegistryHive& hive;
-    UiHost& ui;
-    TrayIcon& tray;
-    DesktopWallpaper& desktop;
-    AutoRunStore& autoRun;
-    const PlatformPaths& paths;
-    ShellLinks& links;
-    ThreadControl& threads;
-    TipSink& tips;
-    Event& tick;  // TickEvent()
-    PrepareFn prepare;
-    WorkerFactory makeWorker;  // MakeRotationWorker
+    FrameServices frame;  // handed on to the frame with the app's profile and state
 };
 
 class CRotatorApp {

@@ -42,11 +42,10 @@ struct ShellState {
     int g_bPropertiesOpen = 0;           // 1 while OnProperties runs its dialog
 };
 
-// Every dependency of the frame, in one place.
-struct FramePorts {
+// What the platform gives the frame; the application adds its own profile and state (FramePorts).
+struct FrameServices {
     UiHost& ui;
     TrayIcon& tray;
-    ProfileStore& profile;
     DesktopWallpaper& desktop;
     AutoRunStore& autoRun;
     const PlatformPaths& paths;
@@ -56,6 +55,11 @@ struct FramePorts {
     Event& tick;               // TickEvent()
     PrepareFn prepare;         // the picture preparation, bound to the image library
     WorkerFactory makeWorker;  // MakeRotationWorker; empty: no worker runs
+};
+
+// Every dependency of the frame, in one place.
+struct FramePorts : FrameServices {
+    ProfileStore& profile;
     ShellState& state;
 };
 

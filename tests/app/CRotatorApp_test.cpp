@@ -17,11 +17,7 @@ class FakeInstance : public InstanceGuard {
 };
 
 struct AppRig : ShellRig {
-    AppPorts Ports() {
-        const FramePorts f = ShellRig::Ports();
-        return AppPorts{instance, hive,      f.ui,   f.tray, f.desktop, f.autoRun,   f.paths,
-                        f.links,  f.threads, f.tips, f.tick, f.prepare, f.makeWorker};
-    }
+    AppPorts Ports() { return AppPorts{instance, hive, Services()}; }
     FakeInstance instance;
 };
 

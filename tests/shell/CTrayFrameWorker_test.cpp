@@ -84,9 +84,11 @@ class FrameWithWorker : public ::testing::Test {
         profile.SetApplicationName("murello");
         profile.SetRegistryKey("Murello");
         frame = std::make_unique<CTrayFrame>(
-            FramePorts{ui, tray, profile, desktop, autoRun, paths, links, threads, tips, tick,
-                       [](const std::string&, const std::string& output) { return std::optional(output); },
-                       MakeRotationWorker, state});
+            FramePorts{{ui, tray, desktop, autoRun, paths, links, threads, tips, tick,
+                        [](const std::string&, const std::string& output) { return std::optional(output); },
+                        MakeRotationWorker},
+                       profile,
+                       state});
     }
     void TearDown() override {
         frame.reset();

@@ -134,23 +134,23 @@ struct ShellRig {
         profile.SetRegistryKey("Murello");
     }
 
-    FramePorts Ports() {
-        return FramePorts{ui,
-                          tray,
-                          profile,
-                          desktop,
-                          autoRun,
-                          paths,
-                          links,
-                          threads,
-                          tips,
-                          tick,
-                          [](const std::string&, const std::string& output) { return std::optional(output); },
-                          [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
-                              return std::make_unique<FakeWorker>(log, std::move(ports), *observedState);
-                          },
-                          state};
+    FrameServices Services() {
+        return FrameServices{
+            ui,
+            tray,
+            desktop,
+            autoRun,
+            paths,
+            links,
+            threads,
+            tips,
+            tick,
+            [](const std::string&, const std::string& output) { return std::optional(output); },
+            [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
+                return std::make_unique<FakeWorker>(log, std::move(ports), *observedState);
+            }};
     }
+    FramePorts Ports() { return FramePorts{Services(), profile, state}; }
     std::unique_ptr<CTrayFrame> MakeFrame() { return std::make_unique<CTrayFrame>(Ports()); }
 
     static constexpr const char* kSettings = "Software\\Murello\\murello\\Settings";

@@ -149,8 +149,10 @@ int main(int argc, char** argv) {
         return PreparePicture(images, *desktop, frame->Shared(), source, output);
     };
 
-    CRotatorApp rotator(AppPorts{lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, tips,
-                                 TickEvent(), prepare, MakeRotationWorker});
+    CRotatorApp rotator(AppPorts{lock,
+                                 hive,
+                                 {ui, tray, *desktop, autoRun, paths, links, threads, tips, TickEvent(),
+                                  prepare, MakeRotationWorker}});
     app = &rotator;
     state = &rotator.State();
     const StopOnExit stopOnExit(rotator);
