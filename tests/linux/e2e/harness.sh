@@ -116,6 +116,30 @@ e2e_start_sni_host() {
     e2e_wait_for "a StatusNotifierWatcher on the bus" 15 e2e_bus_has org.kde.StatusNotifierWatcher
 }
 
+# The StatusNotifierItems registered with the watcher.
+e2e_sni_items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
+}
+e2e_sni_registered() { e2e_sni_items | grep -q "'"; }
+
+# Waits for our item and sets SNI_SERVICE and SNI_PATH to it. The watcher lists "service" or
+# "service/path"; Qt registers its bus name with the path /StatusNotifierItem.
+e2e_find_sni_item() {
+    e2e_wait_for "${1:-our item registered with the watcher}" 15 e2e_sni_registered
+    local entry
+    entry=$(e2e_sni_items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
+    SNI_SERVICE=${entry%%/*}
+    SNI_PATH=/StatusNotifierItem
+    if [ "$entry" != "$SNI_SERVICE" ]; then SNI_PATH=/${entry#*/}; fi
+}
+
+# A property of our item: e2e_sni_property ToolTip
+e2e_sni_property() {
+    gdbus call --session --dest "$SNI_SERVICE" --object-path "$SNI_PATH" \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+
 e2e_start_murello() {
     "$MURELLO" "$@" >"$E2E_ROOT/murello.log" 2>&1 &
     MURELLO_PID=$!

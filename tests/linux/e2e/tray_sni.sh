@@ -15,28 +15,13 @@ gm convert -size 64x48 xc:green "$HOME/pics/Green Field.jpg"
 e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
 e2e_start_murello
 
-items() {
-    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
-        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
-}
-registered() { items | grep -q "'"; }
-e2e_wait_for "our item registered with the watcher" 15 registered
-# "service" or "service/path"; Qt registers its bus name with the path /StatusNotifierItem.
-entry=$(items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
-service=${entry%%/*}
-path=/StatusNotifierItem
-[ "$entry" != "$service" ] && path=/${entry#*/}
-
-item_property() {
-    gdbus call --session --dest "$service" --object-path "$path" --method org.freedesktop.DBus.Properties.Get \
-        org.kde.StatusNotifierItem "$1"
-}
-tip_names_picture() { item_property ToolTip | grep -qF "Wallpaper - Green Field.jpg"; }
+e2e_find_sni_item
+tip_names_picture() { e2e_sni_property ToolTip | grep -qF "Wallpaper - Green Field.jpg"; }
 e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
 
 # Activate (what every click on such a host sends): Properties. OK with "Auto run program" ticked (the
 # default) writes the autostart entry for this very executable and all settings.
-gdbus call --session --dest "$service" --object-path "$path" --method org.kde.StatusNotifierItem.Activate 10 10 \
+gdbus call --session --dest "$SNI_SERVICE" --object-path "$SNI_PATH" --method org.kde.StatusNotifierItem.Activate 10 10 \
     >/dev/null
 e2e_wait_for "Properties after Activate" 10 e2e_has_window Properties
 xdotool windowfocus --sync "$(e2e_window_named Properties)" 2>/dev/null || true
@@ -49,16 +34,16 @@ grep -qxF "Exec=\"$(readlink -f "$MURELLO")\"" "$entry" || e2e_fail "autostart e
 grep -qE '^"AutoRun"=dword:00000001' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "settings not written on OK"
 
 # The exported menu: Properties, Close, About, a separator, Exit.
-menu=$(item_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
+menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
 [ -n "$menu" ] || e2e_fail "the item exports no menu"
-layout=$(gdbus call --session --dest "$service" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
+layout=$(gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
 labels=$(echo "$layout" | grep -oE "'label': <'[^']*'>" | cut -d"'" -f4 | tr '\n' ',')
 [ "$labels" = "Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
 echo "$layout" | grep -q "'type': <'separator'>" || e2e_fail "no separator in the menu"
 exit_id=$(echo "$layout" | grep -oE "\(([0-9]+), \{[^}]*'label': <'Exit'>" | grep -oE '^\([0-9]+' | tr -d '(')
 [ -n "$exit_id" ] || e2e_fail "no id for Exit in: $layout"
 
-gdbus call --session --dest "$service" --object-path "$menu" --method com.canonical.dbusmenu.Event \
+gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.Event \
     "$exit_id" clicked '<"">' 0 >/dev/null
 e2e_wait_for "the question after Exit" 10 e2e_has_window Question
 xdotool windowfocus --sync "$(e2e_window_named Question)" 2>/dev/null || true

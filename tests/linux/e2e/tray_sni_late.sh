@@ -15,20 +15,8 @@ e2e_start_murello
 sleep 2
 e2e_start_sni_host
 
-items() {
-    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
-        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems
-}
-registered() { items | grep -q "'"; }
-e2e_wait_for "our item registered with the late watcher" 15 registered
-entry=$(items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
-service=${entry%%/*}
-path=/StatusNotifierItem
-[ "$entry" != "$service" ] && path=/${entry#*/}
-tip_names_picture() {
-    gdbus call --session --dest "$service" --object-path "$path" --method org.freedesktop.DBus.Properties.Get \
-        org.kde.StatusNotifierItem ToolTip | grep -qF "Wallpaper - Late Field.jpg"
-}
+e2e_find_sni_item "our item registered with the late watcher"
+tip_names_picture() { e2e_sni_property ToolTip | grep -qF "Wallpaper - Late Field.jpg"; }
 e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
 kill -TERM "$MURELLO_PID"
 e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
