@@ -57,8 +57,9 @@ bool ChooseFallbackPlatform(bool* ours) {
 }
 
 // When the X connection breaks the toolkit ends the process with exit() from inside the event loop. The
-// worker must be stopped and joined first: it waits on a static event, and destroying that event under
-// a waiter blocks the exiting thread for ever. The backup stays for the next run, as at session end.
+// worker must be stopped and joined first: exit() runs the static destructors of the libraries the
+// worker is using (the image codecs, the desktop back ends) while it may be converting or applying. The
+// backup stays for the next run, as at session end.
 std::atomic<CRotatorApp*> g_exitingApp{nullptr};
 std::thread::id g_uiThread;
 
