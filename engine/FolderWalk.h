@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ namespace murello {
 inline constexpr std::array<std::string_view, 7> ExtensionTable = {".LNK", ".BMP", ".GIF", ".JPG",
                                                                    ".TIF", ".PCX", ".TGA"};
 
+// With the option "All picture types" also these, matched as the name's ending only.
+inline constexpr std::array<std::string_view, 4> ExtraPictureEndings = {".JPEG", ".JPE", ".PNG", ".WEBP"};
+
+// Whether upperPath ends with one of ExtraPictureEndings.
+bool HasExtraPictureEnding(std::string_view upperPath);
+
 // ASCII letters upper-cased; every other byte (UTF-8 sequences included) left as it is.
 std::string UpperAscii(std::string_view text);
 
@@ -32,6 +39,14 @@ std::string OutputFileName(std::string_view upperSource);
 
 enum class WalkEnd { Finished, Stopped };
 
+// A picture the walk found: its path as listed, and the shortcut's target when it is one (else empty).
+struct PictureEntry {
+    std::string listed;
+    std::string target;
+};
+
+class ShuffleRound;
+
 struct WalkContext {
     const WorkerPorts& ports;
     WorkerOptions options;
@@ -42,6 +57,12 @@ struct WalkContext {
     // that an old worker that is still converting never meets the new one there.
     std::mutex& desktopLock;
     std::filesystem::path wallpaperFolder;
+
+    // Set: the walk lists the pictures here instead of showing them (the shuffle's pass).
+    std::vector<PictureEntry>* collect = nullptr;
+    // Set while shuffling: the round, kept across passes.
+    ShuffleRound* round = nullptr;
+    std::mt19937_64 random{std::random_device{}()};
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};
@@ -55,6 +76,14 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 // Walks one folder and, through itself, its subfolders; canonical is the folder's resolved path.
 WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
                    WalkContext& context);
+
+// One pass of the shuffle: lists every picture of the walk and shows one that the round has not shown.
+WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
+
+// Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the
+// entry's listed name for the tip. Waits for the tick afterwards.
+WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                    WalkContext& context);
 
 // The worker's thread: walks for ever until stop. 0 when stopped, 1 when an exception left the walk.
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,

@@ -7,7 +7,7 @@ namespace murello {
 // control from code raises the same change notifications as the user would; the dialog decides
 // whether it acts on them.
 class DialogControls {
-public:
+  public:
     virtual ~DialogControls() = default;
     virtual std::string GetText(int id) = 0;
     virtual void SetText(int id, const std::string& text) = 0;

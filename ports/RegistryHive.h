@@ -28,7 +28,7 @@ inline constexpr RegStatus kErrorWriteFault = 29;
 
 // An open key. Closing is the destructor.
 class RegistryKey {
-public:
+  public:
     virtual ~RegistryKey() = default;
 
     // The registry's query semantics: with data == nullptr only *size (and *type) are filled with the
@@ -49,7 +49,7 @@ public:
 
 // HKEY_CURRENT_USER of one user. Paths are relative to it, components separated by '\'.
 class RegistryHive {
-public:
+  public:
     virtual ~RegistryHive() = default;
     // Opens an existing key (never creates): "Software", "Control Panel\desktop".
     virtual RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) = 0;

@@ -6,7 +6,7 @@ namespace murello {
 // The notification-area icon of the hidden frame. Clicks come back to the frame as
 // CTrayFrame::OnTrayNotify(uID, mouse message); menu choices as CTrayFrame::OnCommand(id).
 class TrayIcon {
-public:
+  public:
     virtual ~TrayIcon() = default;
     // NIM_ADD / NIM_MODIFY with icon 128 and the tip (at most 63 characters arrive), NIM_DELETE.
     virtual bool Add(unsigned id, const std::string& tip) = 0;
@@ -15,6 +15,8 @@ public:
     // Shows popup menu menuId at the cursor, owned by the frame (TrackPopupMenu). Hosts that draw the
     // menu themselves (StatusNotifierItem) may do nothing here.
     virtual void ShowMenu(int menuId) = 0;
+    // Sets the check mark of a checkable menu item (its command id). Hosts without one ignore it.
+    virtual void SetMenuCheck(int /*command*/, bool /*checked*/) {}
 };
 
 // Mouse messages as the shell reports them in lParam.

@@ -6,6 +6,19 @@
 
 namespace murello {
 
+namespace {
+
+// Shorter data fills only the first bytes; the rest are zero.
+std::uint32_t LittleEndianDword(std::array<std::uint8_t, 4>& buf, std::uint32_t size) {
+    for (std::size_t i = size; i < buf.size(); ++i) {
+        buf[i] = 0;
+    }
+    return static_cast<std::uint32_t>(buf[0]) | (static_cast<std::uint32_t>(buf[1]) << 8) |
+           (static_cast<std::uint32_t>(buf[2]) << 16) | (static_cast<std::uint32_t>(buf[3]) << 24);
+}
+
+}  // namespace
+
 ProfileStore::ProfileStore(RegistryHive& hive) : hive_(hive) {}
 
 std::string ProfileStore::ApplicationNameFromModulePath(std::string_view modulePath) {
@@ -68,12 +81,7 @@ std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_
     if (st != kErrorSuccess) {
         return static_cast<std::uint32_t>(defaultValue);
     }
-    // Shorter data fills only the first bytes; the rest are zero.
-    for (std::size_t i = size; i < buf.size(); ++i) {
-        buf[i] = 0;
-    }
-    return static_cast<std::uint32_t>(buf[0]) | (static_cast<std::uint32_t>(buf[1]) << 8) |
-           (static_cast<std::uint32_t>(buf[2]) << 16) | (static_cast<std::uint32_t>(buf[3]) << 24);
+    return LittleEndianDword(buf, size);
 }
 
 std::optional<std::string> ProfileStore::ReadProfileString(std::string_view section, std::string_view entry) {
@@ -124,6 +132,29 @@ bool ProfileStore::WriteProfileString(std::string_view section, std::string_view
     bytes.push_back(0);
     return key->SetValue(entry, kRegSz, bytes.data(), static_cast<std::uint32_t>(bytes.size())) ==
            kErrorSuccess;
+}
+
+std::optional<std::uint32_t> ProfileStore::PeekProfileInt(std::string_view section, std::string_view entry) {
+    if (keyName_.empty()) {
+        return std::nullopt;
+    }
+    std::unique_ptr<RegistryKey> key;
+    if (hive_.OpenKey("Software", key) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    for (std::string_view name : {std::string_view(keyName_), std::string_view(appName_), section}) {
+        std::unique_ptr<RegistryKey> sub;
+        if (key->OpenSubKey(name, sub) != kErrorSuccess) {
+            return std::nullopt;
+        }
+        key = std::move(sub);
+    }
+    std::array<std::uint8_t, 4> buf{};
+    std::uint32_t size = 4;
+    if (key->QueryValue(entry, nullptr, buf.data(), &size) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    return LittleEndianDword(buf, size);
 }
 
 }  // namespace murello

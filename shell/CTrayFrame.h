@@ -13,8 +13,10 @@
 #include "engine/Event.h"
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
+#include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/PlatformPaths.h"
+#include "ports/RotationOptions.h"
 #include "ports/RotationSettings.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -73,8 +75,11 @@ struct TrayIconData {
     std::string szTip;
 };
 
-// text cut to at most 63 characters, never inside a multi-byte UTF-8 character.
-std::string CutTip(std::string_view text);
+// text cut to at most maxCharacters (63), never inside a multi-byte UTF-8 character.
+std::string CutTip(std::string_view text, std::size_t maxCharacters = kMaxTipCharacters);
+
+// Said at the end of the tip while paused.
+inline constexpr std::string_view kPausedTipSuffix = " (paused)";
 
 class CTrayFrame : public PropertiesOwner {
   public:
@@ -111,14 +116,29 @@ class CTrayFrame : public PropertiesOwner {
     unsigned TimerId() const { return m_Timer.TimerId(); }
     const SharedSettings& Shared() const { return m_Shared; }
 
+    // Control of the rotation (the tray menu's additions and the command line). Next: a change now,
+    // also while paused; false when the last walk found nothing to show. Paused: no timer-driven change,
+    // kept in the profile. Each option change is saved at once.
+    bool NextPicture();
+    void SetPaused(bool paused);
+    void SetShuffle(bool shuffle);
+    void SetAllPictureTypes(bool allTypes);
+    const RotationOptions& Options() const { return m_Options; }
+    ControlStatus Status() const;
+
   private:
     // DestroyWindow: OnDestroy once, then the message loop is told to end.
     void DestroyWindow(bool askToRestore);
     void OnDestroy(bool askToRestore);
     void PublishSettings();
+    // Saves the options, sets the menu's check marks and the tip.
+    void OptionsChanged();
+    std::string TipText(std::string_view tip) const;
 
     FramePorts ports_;
     RotationSettings m_Settings;
+    RotationOptions m_Options;
+    std::string m_PictureTip;  // the tip as the worker last sent it (or the title), before TipText
     TrayIconData m_TrayIconData;
     IntervalTimer m_Timer;
     SharedSettings m_Shared;
