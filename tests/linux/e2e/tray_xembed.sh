@@ -35,23 +35,24 @@ sleep 0.5
 menu_with_dialog() { [ "$(e2e_our_windows)" -ge 3 ]; }
 xdotool mousemove --window "$icon" 8 8 click 3
 e2e_wait_for "the tray menu while Properties is open" 10 menu_with_dialog
-xdotool key Down Return
+xdotool key Down Down Down Down Return  # below Next picture, Pause and Options
 sleep 0.5
 [ "$(xdotool search --onlyvisible --name '^Properties$' | wc -l)" -eq 1 ] || e2e_fail "the menu opened a second Properties"
 xdotool windowfocus --sync "$props" 2>/dev/null || true
 xdotool key Escape
 e2e_wait_for "Properties to close on Escape" 10 bash -c "! xdotool search --onlyvisible --name '^Properties\$' | grep -q ."
 
-# Right click: the menu; "Close" (second item) only dismisses it.
+# Right click: the menu; "Close" (the fifth item) only dismisses it.
 # The menu is a second viewable window of ours beside the icon.
 menu_up() { [ "$(e2e_our_windows)" -ge 2 ]; }
 menu_gone() { ! menu_up; }
 xdotool mousemove --window "$icon" 8 8 click 3
 e2e_wait_for "the tray menu" 10 menu_up
-xdotool key Down Down Return
+xdotool key Down Down Down Down Down Return
 e2e_wait_for "the menu to close" 10 menu_gone
 sleep 0.3
 kill -0 "$MURELLO_PID" || e2e_fail "Close ended the program"
+grep -qF 'Options]' "$XDG_CONFIG_HOME/Murello/murello.reg" && e2e_fail "a control item was chosen instead of Close"
 e2e_has_window Question && e2e_fail "Close asked the question"
 
 # Right click, then "Exit" (the last item): the question, answered Yes; the program ends with status 0.
