@@ -28,7 +28,9 @@ class ProfileStore {
 
     // Each operation opens Software (never created), then creates or opens <registry key>, <application
     // name> and the section, and closes every key before it returns. A failed read gives the default.
-    // A 4-byte read: longer data gives the default, shorter data is padded with zero bytes.
+    // A 4-byte read: longer data gives the default, shorter data is padded with zero bytes. A text value
+    // (REG_SZ, REG_EXPAND_SZ) is read as the number it spells, when it is only decimal digits with an
+    // optional sign; other text gives the default.
     std::uint32_t GetProfileInt(std::string_view section, std::string_view entry, std::int32_t defaultValue);
     // No default (nullopt) means the empty text.
     std::string GetProfileString(std::string_view section, std::string_view entry,

@@ -113,6 +113,15 @@ TEST_F(BackupTest, NeedStoreStateTable) {
     }
 }
 
+// "NeedStore" edited by hand as the text "0" still says that a backup is held (not 48, the code of "0").
+TEST_F(BackupTest, NeedStoreTypedAsTextKeepsTheHeldBackup) {
+    hive.SetString(kStore, "NeedStore", "0");
+    hive.SetString(kStore, "Wallpaper", "/held.png");
+    BackupOriginalWallpaper(profile, desktop);
+    EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/held.png");
+    EXPECT_EQ(hive.Get(kStore, "NeedStore"), Text("0"));
+}
+
 TEST_F(BackupTest, StartExitNoStartAgainKeepsTheFirstBackup) {
     BackupOriginalWallpaper(profile, desktop);
     hive.SetString(kDesk, "Wallpaper", "/rotated/PIC.bmp");  // what the rotation left
