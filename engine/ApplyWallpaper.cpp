@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/PathText.h"
 #include "ports/Layout.h"
+#include "ports/PathText.h"
 #include "ports/RegistryHive.h"
 
 namespace murello {

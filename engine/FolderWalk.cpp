@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
-#include "engine/PathText.h"
+#include "ports/PathText.h"
 
 namespace murello {
 

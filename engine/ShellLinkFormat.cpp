@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/PathText.h"
+#include "ports/PathText.h"
 
 namespace murello {
 namespace {

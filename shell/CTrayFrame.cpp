@@ -24,7 +24,7 @@ CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(por
     // 1. StartPath empty and the count at 0: the members' own initial values.
     m_Settings.StartPath.clear();
     // 2. Before anything of ours can change the wallpaper.
-    BackupOriginalWallpaper(ports_.profile, ports_.desktop);
+    BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     // 3.
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
     // 4-6. The window: never shown, so creating it is OnCreate's work alone.
@@ -178,7 +178,7 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     }
     if (askToRestore && ports_.ui.MessageBox(std::string(kExitQuestion), std::string(kExitCaption),
                                              kMbYesNo | kMbIconInformation) == kIdYes) {
-        RestoreOriginalWallpaper(ports_.profile, ports_.desktop);
+        RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     }
     ports_.tray.Remove(kTrayIconId);
 }
