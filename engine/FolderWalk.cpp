@@ -133,6 +133,24 @@ WalkEnd MatchFile(const fs::path& path, const std::string& listedName, WalkConte
     return WalkEnd::Finished;
 }
 
+// One file entry. Whatever its work throws (a port, the conversion, memory) passes over this entry
+// alone, said once: the rotation goes on with the next.
+WalkEnd MatchEntry(const fs::path& path, WalkContext& context) {
+    try {
+        return MatchFile(path, Utf8FromPath(path.filename()), context);
+    } catch (...) {
+        const std::string error = CurrentErrorText();
+        std::string name;
+        try {
+            name = Utf8FromPath(path);
+        } catch (...) {
+            name = "a picture";
+        }
+        context.notices.SayOnce("entry " + name, "passed over " + name + ": " + error);
+        return WalkEnd::Finished;
+    }
+}
+
 // Whether the walk goes into the subfolder at path, reached from the folder whose canonical path is
 // parentCanonical. Records the link targets it follows.
 bool EnterSubfolder(const fs::path& path, const fs::path& parentCanonical, fs::path& canonical,
@@ -177,7 +195,7 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
                 WalkFolder(path, subCanonical, context) == WalkEnd::Stopped) {
                 return WalkEnd::Stopped;
             }
-        } else if (MatchFile(path, Utf8FromPath(path.filename()), context) == WalkEnd::Stopped) {
+        } else if (MatchEntry(path, context) == WalkEnd::Stopped) {
             return WalkEnd::Stopped;
         }
         if (context.stop.stop_requested()) {
@@ -199,7 +217,7 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
 }
 
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
-                            std::mutex& desktopLock) {
+                            std::mutex& desktopLock, Notices& notices) {
     try {
         fs::path wallpaperFolder = PathFromUtf8(ports.paths.WallpaperFolder());
         std::error_code error;
@@ -212,11 +230,18 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
             .awaitTick = [&ports, stop] { return ports.tick.Wait(stop); },
             .desktopLock = desktopLock,
             .wallpaperFolder = canonical.empty() ? fs::absolute(wallpaperFolder, error) : canonical,
+            .notices = notices,
         };
         while (!stop.stop_requested()) {
             ports.threads.SetLowestPriority();
-            if (WalkOnce(ports.settings.StartPath(), context) == WalkEnd::Stopped) {
-                return 0;
+            try {
+                if (WalkOnce(ports.settings.StartPath(), context) == WalkEnd::Stopped) {
+                    return 0;
+                }
+            } catch (...) {
+                // Outside any one entry (the listing, the start folder): the next walk tries again.
+                notices.SayOnce("walk", "the picture folder could not be walked: " + CurrentErrorText());
+                context.showedPicture = false;
             }
             if (!context.showedPicture) {
                 // Nothing to show: no busy loop, but a folder that appears is still taken up soon.
@@ -225,6 +250,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         }
         return 0;
     } catch (...) {
+        notices.SayOnce("start", "the rotation could not start: " + CurrentErrorText());
         return 1;
     }
 }

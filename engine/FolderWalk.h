@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Notices.h"
 #include "engine/RotationWorker.h"
 
 namespace murello {
@@ -42,6 +43,7 @@ struct WalkContext {
     // that an old worker that is still converting never meets the new one there.
     std::mutex& desktopLock;
     std::filesystem::path wallpaperFolder;
+    Notices& notices;
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};
@@ -56,8 +58,10 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
                    WalkContext& context);
 
-// The worker's thread: walks for ever until stop. 0 when stopped, 1 when an exception left the walk.
+// The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line
+// said; a walk that throws is followed by the idle pause. 0 when stopped, 1 when the worker could not
+// start at all.
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
-                            std::mutex& desktopLock);
+                            std::mutex& desktopLock, Notices& notices);
 
 }  // namespace murello

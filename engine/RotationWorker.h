@@ -11,6 +11,7 @@
 #include "engine/Event.h"
 #include "engine/SharedSettings.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -31,6 +32,7 @@ struct WorkerPorts {
     const PlatformPaths& paths;
     ThreadControl& threads;
     PrepareFn prepare;
+    Diagnostics* diagnostics = nullptr;  // null: standard error
 };
 
 struct WorkerOptions {

@@ -32,8 +32,9 @@ CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(por
     // 7. The worker, last, on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
-        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
-                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare});
+        m_Worker =
+            ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links, ports_.tips,
+                                          ports_.paths, ports_.threads, ports_.prepare, ports_.diagnostics});
     }
     if (m_Worker) {
         m_Worker->Start();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ThreadControl.h"
@@ -187,6 +188,23 @@ class FakeDesktop : public DesktopWallpaper {
 
   private:
     Log* log_;
+};
+
+// Keeps every line said, readable from other threads.
+class CollectingDiagnostics : public Diagnostics {
+  public:
+    void Say(const std::string& line) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 class LogTips : public TipSink {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ class WalkHarness {
                 },
             .desktopLock = lock,
             .wallpaperFolder = fs::canonical(wall),
+            .notices = notices,
         };
         for (int i = 0; i < walks; ++i) {
             lastEnd = WalkOnce(settings.StartPath(), context);
@@ -125,6 +127,8 @@ class WalkHarness {
     WorkerOptions options;
     std::stop_source stop;
     std::mutex lock;
+    testing::CollectingDiagnostics diagnostics;
+    Notices notices{&diagnostics};
     std::function<void()> onWait;
     std::function<void(const std::string&)> onPrepare;
     WalkEnd lastEnd = WalkEnd::Finished;
@@ -439,6 +443,28 @@ TEST(FolderWalk, AnOutputPathBeyondTheLimitIsPassedOver) {
     EXPECT_EQ(h.log.Lines(),
               (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp [wall: ]",
                                         "apply SHORT.bmp tile=0", "tip Wallpaper - short.gif", "wait"}));
+}
+
+// Whatever one entry's work throws passes over that entry alone, said once however often it comes round.
+TEST(FolderWalk, AnEntryWhoseWorkThrowsIsPassedOverAndSaidOnce) {
+    WalkHarness h;
+    for (const char* name : {"a.gif", "b.gif", "c.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    h.onPrepare = [](const std::string& source) {
+        if (fs::path(source).filename() == "b.gif") {
+            throw std::runtime_error("out of memory, say");
+        }
+    };
+    h.Walk(2);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 2u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - c.gif"), 2u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - b.gif"), 0u);
+    EXPECT_EQ(h.lastEnd, WalkEnd::Finished);
+    const auto said = h.diagnostics.Lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("b.gif"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("out of memory, say"), std::string::npos) << said[0];
 }
 
 TEST(FolderWalk, AWorkerStoppedDuringConversionAppliesAndNamesNothing) {
