@@ -1,6 +1,7 @@
 #include "engine/FolderWalk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
@@ -56,13 +57,13 @@ fs::path Canonical(const fs::path& path) {
     return error ? fs::path() : canonical;
 }
 
-// Deletes everything in folder that is not a directory; failures are ignored.
-void EmptyFolder(const fs::path& folder) {
+// Deletes every file of folder but keep; folders stay. Failures are ignored.
+void RemoveFilesBut(const fs::path& folder, const fs::path& keep) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code kindError;
-        if (!it->is_directory(kindError)) {
+        if (!it->is_directory(kindError) && it->path().filename() != keep.filename()) {
             std::error_code removeError;
             fs::remove(it->path(), removeError);
         }
@@ -77,33 +78,50 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
     if (!fs::exists(PathFromUtf8(source), error)) {
         return WalkEnd::Finished;
     }
-    // A link or shortcut to the bitmap on show: the folder is emptied before the conversion, so it
-    // would delete its own source. Passed over like a source that does not exist.
+    // A link or shortcut into the wallpaper folder names a bitmap of ours, which the next picture
+    // deletes. Passed over like a source that does not exist.
     if (IsWithin(Canonical(PathFromUtf8(source)), context.wallpaperFolder)) {
         return WalkEnd::Finished;
     }
     const std::string outputName = OutputFileName(upperSource);
-    const std::string output = Utf8FromPath(context.wallpaperFolder / PathFromUtf8(outputName));
+    const fs::path output = context.wallpaperFolder / PathFromUtf8(outputName);
     if (outputName.empty() || outputName.size() > context.options.maxNameBytes ||
-        output.size() > context.options.maxPathBytes) {
+        Utf8FromPath(output).size() > context.options.maxPathBytes) {
         // A name cut to fit would be a wrong name: passed over like a missing source.
         return WalkEnd::Finished;
     }
+    // Converted in a subfolder under the same name first: the bitmap on show and the folder stay as they
+    // are until a whole bitmap is there, whatever ends the conversion (a damaged picture, a full disk, a
+    // kill). A folder of its own, so that no picture's name can meet it.
+    const fs::path converting = context.wallpaperFolder / kConvertingFolder;
+    const fs::path temp = converting / output.filename();
     const WorkerPorts& ports = context.ports;
     {
         std::lock_guard lock(context.desktopLock);
         if (context.stop.stop_requested()) {
             return WalkEnd::Stopped;
         }
-        EmptyFolder(context.wallpaperFolder);
-        const std::optional<std::string> bitmap = ports.prepare(source, output);
+        // Whatever a killed conversion left there.
+        RemoveFilesBut(converting, fs::path());
+        fs::create_directory(converting, error);
+        bool converted =
+            ports.prepare(source, Utf8FromPath(temp)).has_value() && fs::is_regular_file(temp, error);
         // Checked right before applying: a worker being stopped (for a new folder, or before the user's
         // wallpaper is put back) applies nothing more and names nothing more.
         if (context.stop.stop_requested()) {
+            fs::remove(temp, error);
             return WalkEnd::Stopped;
         }
-        if (bitmap) {
-            ApplyWallpaper(ports.desktop, *bitmap, ports.settings.Layout());
+        if (converted) {
+            fs::rename(temp, output, error);
+            converted = !error;
+        }
+        if (converted) {
+            ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
+            // Only now, with the new bitmap on show: the one before it, and files that others put here.
+            RemoveFilesBut(context.wallpaperFolder, output);
+        } else {
+            fs::remove(temp, error);
         }
         ports.tips.PostTip("Wallpaper - " + listedName);
     }

@@ -3,6 +3,7 @@
 // showing one picture.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "engine/Notices.h"
@@ -30,6 +32,9 @@ std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t f
 // The bitmap's file name for an upper-cased source path: its file name with the part from the last "."
 // replaced by ".bmp" (appended when there is no "."). Empty when the path has no file name.
 std::string OutputFileName(std::string_view upperSource);
+
+// The subfolder of the wallpaper folder where a picture is converted before it replaces the one on show.
+inline constexpr std::string_view kConvertingFolder = ".converting";
 
 enum class WalkEnd { Finished, Stopped };
 

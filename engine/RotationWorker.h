@@ -3,10 +3,12 @@
 // and joined at exit.
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/Event.h"
 #include "engine/SharedSettings.h"

@@ -243,20 +243,16 @@ class CountingThreads : public ThreadControl {
 // Content that the fake conversion takes for a picture.
 inline constexpr const char* kPicture = "PICTURE";
 
-// The image step as the walk sees it: logs "prepare <source relative to base> -> <output name> [wall:
-// <what the wallpaper folder held>]"; a source whose content starts with kPicture gives a bitmap.
-inline std::optional<std::string> FakeConvert(const fs::path& base, const fs::path& wall, Log& log,
-                                              const std::string& source, const std::string& output) {
-    std::string held;
-    for (const std::string& name : Listing(wall)) {
-        held += (held.empty() ? "" : " ") + name;
-    }
+// The image step as the walk sees it: logs "prepare <source relative to base> -> <output name>"; a source
+// whose content starts with kPicture gives a bitmap holding "BM" and the source's file name.
+inline std::optional<std::string> FakeConvert(const fs::path& base, Log& log, const std::string& source,
+                                              const std::string& output) {
     log.Add("prepare " + fs::path(source).lexically_relative(base).string() + " -> " +
-            fs::path(output).filename().string() + " [wall: " + held + "]");
+            fs::path(output).filename().string());
     if (ReadFile(source).rfind(kPicture, 0) != 0) {
         return std::nullopt;
     }
-    WriteFile(output, "BM");
+    WriteFile(output, "BM " + fs::path(source).filename().string());
     return output;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -109,7 +110,7 @@ class WalkHarness {
         if (onPrepare) {
             onPrepare(source);
         }
-        return FakeConvert(tmp.path(), wall, log, source, output);
+        return FakeConvert(tmp.path(), log, source, output);
     }
 
     TempDir tmp;
@@ -150,9 +151,8 @@ std::vector<Block> Blocks(const std::vector<std::string>& lines) {
     return blocks;
 }
 
-Block Shown(const std::string& source, const std::string& output, const std::string& listed, bool converts,
-            const std::string& wall = "") {
-    Block block{"prepare " + source + " -> " + output + " [wall: " + wall + "]"};
+Block Shown(const std::string& source, const std::string& output, const std::string& listed, bool converts) {
+    Block block{"prepare " + source + " -> " + output};
     if (converts) {
         block.push_back("apply " + output + " tile=0");
     }
@@ -310,17 +310,46 @@ TEST(FolderWalk, TakesEntriesInTheFileSystemsOrder) {
     EXPECT_EQ(tips, listed);
 }
 
-TEST(FolderWalk, EmptiesTheWallpaperFolderOfFilesButKeepsFolders) {
+// The wallpaper folder keeps the bitmap on show, and the files of others, until a whole new bitmap is
+// there: only then do the others go. Folders in it stay.
+TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     WalkHarness h;
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
     WriteFile(h.wall / "user.txt", "mine");
+    WriteFile(h.wall / ".converting" / "HALF.bmp", "BM cut off by a kill");
     fs::create_directories(h.wall / "keep");
     WriteFile(h.wall / "keep" / "inner.txt", "kept");
+    const std::vector<std::string> before{".converting/", "CUR.bmp", "keep/", "user.txt"};
+    WriteFile(h.root / "damaged.gif", "not a picture");
+    h.onPrepare = [&h, before](const std::string&) {
+        EXPECT_EQ(testing::Listing(h.wall), before);
+        EXPECT_EQ(testing::ReadFile(h.wall / "CUR.bmp"), "BM on show");
+    };
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), before);
+    EXPECT_EQ(testing::ReadFile(h.wall / "CUR.bmp"), "BM on show");
+    EXPECT_TRUE(testing::Listing(h.wall / ".converting").empty());
+    EXPECT_TRUE(h.desktop.applied.empty());
+    EXPECT_EQ(h.log.Count("tip Wallpaper - damaged.gif"), 1u);
+
+    h.onPrepare = nullptr;
+    fs::remove(h.root / "damaged.gif");
     WriteFile(h.root / "a.gif", kPicture);
-    const auto lines = h.Walk();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "prepare pics/a.gif -> A.bmp [wall: keep/]");
-    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{"A.bmp", "keep/"}));
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp", "keep/"}));
+    EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.gif");
     EXPECT_TRUE(fs::exists(h.wall / "keep" / "inner.txt"));
+    ASSERT_EQ(h.desktop.applied.size(), 1u);
+    EXPECT_EQ(h.desktop.applied[0].path, (fs::canonical(h.wall) / "A.bmp").string());
+
+    // A picture of the same name replaces the bitmap on show in one step.
+    WriteFile(h.wall / "user.txt", "mine");
+    fs::remove(h.root / "a.gif");
+    WriteFile(h.root / "sub.jpg" / "a.tga", kPicture);
+    h.settings.SetIncludeSubfolders(1);
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp", "keep/"}));
+    EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.tga");
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
@@ -441,8 +470,8 @@ TEST(FolderWalk, AnOutputPathBeyondTheLimitIsPassedOver) {
     h.options.maxPathBytes = (fs::canonical(h.wall) / "SHORT.bmp").string().size();
     h.Walk();
     EXPECT_EQ(h.log.Lines(),
-              (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp [wall: ]",
-                                        "apply SHORT.bmp tile=0", "tip Wallpaper - short.gif", "wait"}));
+              (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp", "apply SHORT.bmp tile=0",
+                                        "tip Wallpaper - short.gif", "wait"}));
 }
 
 // Whatever one entry's work throws passes over that entry alone, said once however often it comes round.
@@ -471,12 +500,15 @@ TEST(FolderWalk, AWorkerStoppedDuringConversionAppliesAndNamesNothing) {
     WalkHarness h;
     WriteFile(h.root / "a.gif", kPicture);
     WriteFile(h.root / "b.gif", kPicture);
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
     h.onPrepare = [&h](const std::string&) { h.stop.request_stop(); };
     const auto lines = h.Walk();
     EXPECT_EQ(h.lastEnd, WalkEnd::Stopped);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("prepare ", 0), 0u);
     EXPECT_TRUE(h.desktop.applied.empty());
+    // Stopped (a new folder, the end of the program) with its bitmap written: the one on show stays.
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "CUR.bmp"}));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class WorkerTest : public ::testing::Test {
         if (hook) {
             hook(source);
         }
-        return testing::FakeConvert(tmp.path(), wall, log, source, output);
+        return testing::FakeConvert(tmp.path(), log, source, output);
     }
 
     bool WaitRunning(RotationWorker& worker, int count) {
