@@ -11,6 +11,13 @@ namespace murello {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Keys of the notices about the wallpaper folder, forgotten once a picture is shown again.
+constexpr std::string_view kFolderNotice = "folder ";
+
+}  // namespace
+
 std::string UpperAscii(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {
@@ -70,6 +77,47 @@ void RemoveFilesBut(const fs::path& folder, const fs::path& keep) {
     }
 }
 
+}  // namespace
+
+std::error_code CheckWallpaperFolder(const fs::path& folder, std::uintmax_t bitmapBytes) {
+    std::error_code error;
+    // A folder entry of our own shows a folder that cannot be written (read-only, gone, a file in its
+    // place) with the system's own reason.
+    const fs::path probe = folder / ".murello-probe";
+    fs::create_directory(probe, error);
+    if (error) {
+        return error;
+    }
+    fs::remove(probe, error);
+    const fs::space_info space = fs::space(folder, error);
+    if (!error && space.available < bitmapBytes) {
+        return std::make_error_code(std::errc::no_space_on_device);
+    }
+    return {};
+}
+
+namespace {
+
+// A conversion that wrote no bitmap: when the cause is the wallpaper folder's (read-only, full), says so
+// once per cause; a picture that cannot be read says nothing, as ever.
+void NoteFailedConversion(WalkContext& context) {
+    std::error_code cause;
+    if (context.options.checkFolder) {
+        cause = context.options.checkFolder(context.wallpaperFolder);
+    } else {
+        const Size screen = context.ports.desktop.ScreenSize();
+        const std::uintmax_t bitmapBytes =
+            54 + 3 * static_cast<std::uintmax_t>(std::max(screen.width, 1)) * std::max(screen.height, 1);
+        cause = CheckWallpaperFolder(context.wallpaperFolder, bitmapBytes);
+    }
+    if (cause) {
+        context.notices.SayOnce(
+            std::string(kFolderNotice) + cause.category().name() + ":" + std::to_string(cause.value()),
+            "the wallpaper folder " + Utf8FromPath(context.wallpaperFolder) +
+                " cannot take the next picture (" + cause.message() + "); the wallpaper on show stays");
+    }
+}
+
 // Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the
 // entry's listed name for the tip.
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
@@ -120,8 +168,10 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
             ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
             // Only now, with the new bitmap on show: the one before it, and files that others put here.
             RemoveFilesBut(context.wallpaperFolder, output);
+            context.notices.Forget(std::string(kFolderNotice));
         } else {
             fs::remove(temp, error);
+            NoteFailedConversion(context);
         }
         ports.tips.PostTip("Wallpaper - " + listedName);
     }

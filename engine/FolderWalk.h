@@ -36,6 +36,10 @@ std::string OutputFileName(std::string_view upperSource);
 // The subfolder of the wallpaper folder where a picture is converted before it replaces the one on show.
 inline constexpr std::string_view kConvertingFolder = ".converting";
 
+// Why the wallpaper folder cannot take a bitmap of bitmapBytes now: it cannot be written (read-only,
+// missing, a file in its place) or its disk has less room than that. No error when it can.
+std::error_code CheckWallpaperFolder(const std::filesystem::path& folder, std::uintmax_t bitmapBytes);
+
 enum class WalkEnd { Finished, Stopped };
 
 struct WalkContext {

@@ -44,6 +44,9 @@ struct WorkerOptions {
     std::size_t maxNameBytes = 255;
     // A walk that showed no picture is followed by this pause (cut short by a tick or a stop).
     std::chrono::milliseconds idlePause{1000};
+    // Why the wallpaper folder took no bitmap, asked after a conversion that wrote none; empty: the real
+    // check (CheckWallpaperFolder, room for one screen-sized bitmap).
+    std::function<std::error_code(const std::filesystem::path& folder)> checkFolder;
 };
 
 class RotationWorker {

@@ -511,5 +511,59 @@ TEST(FolderWalk, AWorkerStoppedDuringConversionAppliesAndNamesNothing) {
     EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "CUR.bmp"}));
 }
 
+// A wallpaper folder that takes no bitmap (read-only, full) is said once per cause, not at every
+// interval, and said again when it comes back after a picture was shown; the bitmap on show stays.
+TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
+    WalkHarness h;
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
+    WriteFile(h.root / "a.gif", kPicture);
+    std::error_code cause = std::make_error_code(std::errc::read_only_file_system);
+    bool saveFails = true;
+    h.ports.prepare = [&](const std::string& source,
+                          const std::string& output) -> std::optional<std::string> {
+        if (saveFails) {
+            return output;  // the library reports success and writes nothing, as a failed save does
+        }
+        return h.Prepare(source, output);
+    };
+    h.options.checkFolder = [&cause](const fs::path&) { return cause; };
+    const auto said = [&h] { return h.diagnostics.Lines(); };
+
+    h.Walk(3);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_NE(said()[0].find(cause.message()), std::string::npos) << said()[0];
+    EXPECT_NE(said()[0].find(fs::canonical(h.wall).string()), std::string::npos) << said()[0];
+    cause = std::make_error_code(std::errc::no_space_on_device);
+    h.Walk(3);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_NE(said()[1].find(cause.message()), std::string::npos) << said()[1];
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "CUR.bmp"}));
+    EXPECT_TRUE(h.desktop.applied.empty());
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 6u);
+
+    saveFails = false;
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp"}));
+    saveFails = true;
+    h.Walk(2);
+    EXPECT_EQ(said().size(), 3u);
+
+    // A picture that cannot be read is no fault of the folder: nothing is said.
+    h.options.checkFolder = [](const fs::path&) { return std::error_code(); };
+    h.Walk();
+    EXPECT_EQ(said().size(), 3u);
+}
+
+TEST(FolderWalk, TheFolderCheckFindsAFolderThatCannotBeWrittenOrIsFull) {
+    TempDir tmp;
+    EXPECT_FALSE(CheckWallpaperFolder(tmp.path(), 1));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(CheckWallpaperFolder(tmp.path(), std::numeric_limits<std::uintmax_t>::max()),
+              std::make_error_code(std::errc::no_space_on_device));
+    WriteFile(tmp.path() / "file", "in the folder's place");
+    EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "file", 1));
+    EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "gone", 1));
+}
+
 }  // namespace
 }  // namespace murello
