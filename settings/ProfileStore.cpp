@@ -10,6 +10,16 @@ namespace murello {
 
 ProfileStore::ProfileStore(RegistryHive& hive) : hive_(hive) {}
 
+ProfileStore::ProfileStore(std::unique_ptr<RegistryHive> snapshot, const ProfileStore& of)
+    : snapshot_(std::move(snapshot)),
+      hive_(snapshot_ ? *snapshot_ : of.hive_),
+      keyName_(of.keyName_),
+      appName_(of.appName_) {}
+
+ProfileStore ProfileStore::Snapshot() {
+    return ProfileStore(hive_.Snapshot(), *this);
+}
+
 std::string ProfileStore::ApplicationNameFromModulePath(std::string_view modulePath) {
     const auto slash = modulePath.find_last_of("\\/:");
     std::string_view name = slash == std::string_view::npos ? modulePath : modulePath.substr(slash + 1);

@@ -123,7 +123,7 @@ std::optional<std::string> KeepOwnBitmap(const std::string& wallpaper, const std
 
 void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
                              const std::string& wallpaperFolder) {
-    if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
+    if (profile.Snapshot().GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
         return;
     }
     // "NeedStore" stays as it is until every value is stored, so that a desktop that cannot be read yet
@@ -166,8 +166,10 @@ void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
     }
 }
 
-void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
                               const std::string& wallpaperFolder) {
+    // Every read from one reading of the profile; the one write comes last, through the store.
+    ProfileStore profile = store.Snapshot();
     if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) != 0) {
         return;
     }
@@ -209,7 +211,7 @@ void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
     desktop.SetDeskWallpaper(style, path);
     // Last: a kill before this point keeps the backup held, and the next exit puts it back again. Marked
     // done first, the next start would back up our own bitmap over it.
-    profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
+    store.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
 }
 
 }  // namespace murello

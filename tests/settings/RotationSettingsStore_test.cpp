@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,7 @@ TEST(RotationSettingsLoad, EdgeCases) {
     }
 }
 
-TEST(RotationSettingsLoad, ReadsInTheStatedOrder) {
-    // The -1 rule reads an existing integer twice, a missing one once; the text rule likewise.
+TEST(RotationSettingsLoad, ReadsInTheStatedOrderEachOnce) {
     Profile p;
     const std::string key = SettingsKey("murello");
     for (const char* name : {"AutoRun", "Hour", "Layout"}) {
@@ -111,9 +111,52 @@ TEST(RotationSettingsLoad, ReadsInTheStatedOrder) {
         EXPECT_EQ(q.keyPath, key);
         names.push_back(q.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"IncludeSubflders", "AutoRun", "AutoRun", "Minute", "Hour",
-                                               "Hour", "StartPath", "StartPath", "StartPath", "StartPath",
-                                               "Layout", "Layout", "Seconds"}));
+    // The text is asked for its size, then read.
+    EXPECT_EQ(names, (std::vector<std::string>{"IncludeSubflders", "AutoRun", "Minute", "Hour", "StartPath",
+                                               "StartPath", "Layout", "Seconds"}));
+}
+
+// A hive whose snapshots are counted; reads through the hive itself are counted apart.
+class SnapshotCountingHive : public RegistryHive {
+  public:
+    explicit SnapshotCountingHive(MemoryHive& hive) : hive_(hive) {}
+    RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+        ++liveOpens;
+        return hive_.OpenKey(path, out);
+    }
+    std::unique_ptr<RegistryHive> Snapshot() override {
+        ++snapshots;
+        return std::make_unique<Forward>(hive_);
+    }
+    int liveOpens = 0;
+    int snapshots = 0;
+
+  private:
+    struct Forward : RegistryHive {
+        explicit Forward(MemoryHive& h) : hive(h) {}
+        RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+            return hive.OpenKey(path, out);
+        }
+        MemoryHive& hive;
+    };
+    MemoryHive& hive_;
+};
+
+// A profile kept in a file is read once for the whole load, not once per value.
+TEST(RotationSettingsLoad, ReadsOneSnapshotOfTheProfile) {
+    MemoryHive hive;
+    hive.SetDword(SettingsKey("murello"), "Minute", 5);
+    hive.SetString(SettingsKey("murello"), "StartPath", "/x");
+    SnapshotCountingHive counting(hive);
+    ProfileStore store(counting);
+    store.SetApplicationName("murello");
+    store.SetRegistryKey("Murello");
+    RotationSettings expected = Defaults();
+    expected.Minute = 5;
+    expected.StartPath = "/x";
+    EXPECT_EQ(LoadRotationSettings(store, kPictures), expected);
+    EXPECT_EQ(counting.snapshots, 1);
+    EXPECT_EQ(counting.liveOpens, 0);
 }
 
 TEST(RotationSettingsSave, AllSevenValuesInOrderWithTheirTypes) {
