@@ -18,16 +18,6 @@ constexpr std::string_view kFolderNotice = "folder ";
 
 }  // namespace
 
-std::string UpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
 std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first) {
     for (std::size_t i = first; i < ExtensionTable.size(); ++i) {
         if (upperPath.find(ExtensionTable[i]) != std::string_view::npos) {

@@ -16,15 +16,13 @@
 
 #include "engine/Notices.h"
 #include "engine/RotationWorker.h"
+#include "ports/AsciiCase.h"
 
 namespace murello {
 
 // Tried in this order; the first is a shortcut, the other six are the picture endings.
 inline constexpr std::array<std::string_view, 7> ExtensionTable = {".LNK", ".BMP", ".GIF", ".JPG",
                                                                    ".TIF", ".PCX", ".TGA"};
-
-// ASCII letters upper-cased; every other byte (UTF-8 sequences included) left as it is.
-std::string UpperAscii(std::string_view text);
 
 // The index of the first ending of ExtensionTable, from first on, contained anywhere in upperPath.
 std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first = 0);

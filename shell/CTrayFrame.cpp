@@ -1,6 +1,7 @@
 #include "shell/CTrayFrame.h"
 
 #include "dialogs/CAboutDlg.h"
+#include "ports/Utf8.h"
 #include "res/Resources.h"
 #include "settings/AutoRun.h"
 #include "settings/RotationSettingsStore.h"
@@ -9,15 +10,7 @@
 namespace murello {
 
 std::string CutTip(std::string_view text) {
-    std::size_t pos = 0;
-    for (std::size_t count = 0; pos < text.size() && count < kMaxTipCharacters; ++count) {
-        ++pos;
-        // Continuation bytes belong to the character just started.
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0u) == 0x80u) {
-            ++pos;
-        }
-    }
-    return std::string(text.substr(0, pos));
+    return std::string(FirstCharacters(text, kMaxTipCharacters));
 }
 
 CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {

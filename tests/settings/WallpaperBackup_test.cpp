@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "ports/ByteOrder.h"
 #include "settings/MemoryHive.h"
 #include "tests/fakes/FakeDesktop.h"
 
@@ -24,9 +25,8 @@ MemoryHive::Value Text(std::string_view t) {
     return v;
 }
 MemoryHive::Value Dword(std::uint32_t n) {
-    return {kRegDword,
-            {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)}};
+    const auto bytes = Le32Bytes(n);
+    return {kRegDword, {bytes.begin(), bytes.end()}};
 }
 
 class BackupTest : public ::testing::Test {
