@@ -150,14 +150,17 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
             fs::remove(temp, error);
             return WalkEnd::Stopped;
         }
+        // A folder of that name would refuse the bitmap after the one on show is gone.
+        converted = converted && !fs::is_directory(output, error);
         if (converted) {
+            // Only now that a whole bitmap is there: the one before it, and files that others put here.
+            // The folder holds only the bitmap on show; the desktop is told of the new one at once.
+            RemoveFilesBut(context.wallpaperFolder, output);
             fs::rename(temp, output, error);
             converted = !error;
         }
         if (converted) {
             ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
-            // Only now, with the new bitmap on show: the one before it, and files that others put here.
-            RemoveFilesBut(context.wallpaperFolder, output);
             context.notices.Forget(std::string(kFolderNotice));
         } else {
             fs::remove(temp, error);

@@ -350,6 +350,15 @@ TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     h.Walk();
     EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp", "keep/"}));
     EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.tga");
+
+    // A folder of the bitmap's name cannot take it: the bitmap on show stays.
+    fs::create_directories(h.wall / "B.bmp");
+    WriteFile(h.root / "b.gif", kPicture);
+    fs::remove_all(h.root / "sub.jpg");
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall),
+              (std::vector<std::string>{".converting/", "A.bmp", "B.bmp/", "keep/"}));
+    EXPECT_EQ(h.desktop.applied.size(), 2u);
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
