@@ -46,8 +46,8 @@ struct WalkContext {
     std::stop_token stop;
     // Waits for the next tick after a picture; false when the worker is being stopped.
     std::function<bool()> awaitTick;
-    // Held while the wallpaper folder is emptied, a picture converted and applied and its tip posted, so
-    // that an old worker that is still converting never meets the new one there.
+    // Held while a picture is converted, put in place and applied and its tip posted, so that an old
+    // worker that is still converting never meets the new one in the wallpaper folder.
     std::mutex& desktopLock;
     std::filesystem::path wallpaperFolder;
     Notices& notices;

@@ -60,7 +60,7 @@ class RotationWorker {
     void Start();
     // The folder changed (store the new StartPath first): the running worker is told to end (its own
     // stop token) and a new one starts on the new folder at once. Exactly one goes on. A pending tick is
-    // cleared, so the new folder's first picture stays up for a whole interval; RestartEvent is not used.
+    // cleared, so the new folder's first picture stays up for a whole interval.
     // Does not wait for the old worker: it may still finish a conversion, but applies nothing more.
     void Restart();
     // Stops and joins every worker. After it returns no picture is applied and no tip is posted.

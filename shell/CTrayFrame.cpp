@@ -14,15 +14,12 @@ std::string CutTip(std::string_view text) {
 }
 
 CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
-    // 1. StartPath empty and the count at 0: the members' own initial values.
-    m_Settings.StartPath.clear();
-    // 2. Before anything of ours can change the wallpaper.
+    // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
-    // 3.
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
-    // 4-6. The window: never shown, so creating it is OnCreate's work alone.
+    // The window is never shown, so creating it is OnCreate's work alone.
     OnCreate();
-    // 7. The worker, last, on the loaded settings.
+    // The worker last, so that it starts on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
         m_Worker =
@@ -182,7 +179,7 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     if (dialog == nullptr || !windowExists_) {
         return;
     }
-    // 1. Taken over without a restart.
+    // Taken over without a restart: the worker reads them at its next entry or picture.
     m_Settings.IncludeSubfolders = dialog->m_IncludeSubfolders;
     m_Settings.AutoRun = dialog->m_AutoRun;
     m_Settings.Minute = static_cast<std::int32_t>(dialog->m_Minute);
@@ -191,7 +188,7 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Settings.Seconds = static_cast<std::int32_t>(dialog->m_Seconds);
     m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
     m_Shared.SetLayout(m_Settings.Layout);
-    // 2. Exact, case-sensitive, byte for byte.
+    // Compared byte for byte: a folder that differs only in case is another folder on most systems.
     if (m_Settings.StartPath != dialog->m_StartPath) {
         m_Settings.StartPath = dialog->m_StartPath;
         m_Shared.SetStartPath(m_Settings.StartPath);
@@ -199,9 +196,8 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
             m_Worker->Restart();
         }
     }
-    // 3. Every call, changed or not.
+    // Every time, changed or not, so that an entry removed by hand comes back.
     UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
-    // 4. All seven values.
     SaveRotationSettings(ports_.profile, m_Settings);
 }
 
