@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include <xcb/randr.h>
+
 #include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/XcbHandles.h"
 
@@ -74,6 +76,53 @@ xcb_visualtype_t* RootVisual(xcb_screen_t* screen) {
         }
     }
     return nullptr;
+}
+
+// A monitor's rectangle within the root window.
+struct Area {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const Area&) const = default;
+};
+
+void AddArea(std::vector<Area>& areas, const xcb_screen_t* screen, std::int32_t x, std::int32_t y,
+             std::int32_t w, std::int32_t h) {
+    const std::int32_t x0 = std::max(0, x);
+    const std::int32_t y0 = std::max(0, y);
+    const std::int32_t x1 = std::min<std::int32_t>(screen->width_in_pixels, x + w);
+    const std::int32_t y1 = std::min<std::int32_t>(screen->height_in_pixels, y + h);
+    const Area a{x0, y0, x1 - x0, y1 - y0};
+    // Mirrored outputs share one rectangle: paint it once.
+    if (a.width > 0 && a.height > 0 && std::find(areas.begin(), areas.end(), a) == areas.end()) {
+        areas.push_back(a);
+    }
+}
+
+// The monitors as RandR 1.5 lists them (user-defined ones included), else the whole root: a picture is
+// placed within each monitor, never across a seam.
+std::vector<Area> MonitorAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
+    std::vector<Area> areas;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        XcbReply<xcb_randr_query_version_reply_t> version(
+            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            XcbReply<xcb_randr_get_monitors_reply_t> r(
+                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
+            if (r) {
+                for (auto m = xcb_randr_get_monitors_monitors_iterator(r.get()); m.rem > 0;
+                     xcb_randr_monitor_info_next(&m)) {
+                    AddArea(areas, screen, m.data->x, m.data->y, m.data->width, m.data->height);
+                }
+            }
+        }
+    }
+    if (areas.empty()) {
+        AddArea(areas, screen, 0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    }
+    return areas;
 }
 
 // Converts RGB rows into the server's own ZPixmap layout for the root depth.
@@ -318,8 +367,10 @@ class X11RootBackEnd final : public BackEnd {
 
         const auto iw = static_cast<std::uint32_t>(image.width);
         const auto ih = static_cast<std::uint32_t>(image.height);
+        const std::vector<Area> areas = MonitorAreas(c.get(), screen);
         if (state.Tiled()) {
-            // One copy of the picture in a tile pixmap, repeated by the server from the top left corner.
+            // One copy of the picture in a tile pixmap, repeated by the server from each monitor's top left
+            // corner.
             const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
             const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
             xcb_pixmap_t tile = xcb_generate_id(c.get());
@@ -327,21 +378,32 @@ class X11RootBackEnd final : public BackEnd {
             PutImage(c.get(), tile, gc, depth, packer, image, 0, 0, tw, th, 0, 0);
             const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile};
             xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE | XCB_GC_TILE, tileValues);
-            xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
+            for (const Area& a : areas) {
+                const std::uint32_t origin[] = {static_cast<std::uint32_t>(a.x),
+                                                static_cast<std::uint32_t>(a.y)};
+                xcb_change_gc(c.get(), gc, XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                              origin);
+                const xcb_rectangle_t r{static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
+                                        static_cast<std::uint16_t>(a.width),
+                                        static_cast<std::uint16_t>(a.height)};
+                xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &r);
+            }
             xcb_free_pixmap(c.get(), tile);
         } else {
-            // Centred; only the part inside the screen is sent.
-            const std::int64_t left = (static_cast<std::int64_t>(sw) - iw) / 2;
-            const std::int64_t top = (static_cast<std::int64_t>(sh) - ih) / 2;
-            const std::int64_t x0 = std::max<std::int64_t>(0, left);
-            const std::int64_t y0 = std::max<std::int64_t>(0, top);
-            const std::int64_t x1 = std::min<std::int64_t>(sw, left + iw);
-            const std::int64_t y1 = std::min<std::int64_t>(sh, top + ih);
-            if (x1 > x0 && y1 > y0) {
-                PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
-                         static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
-                         static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
-                         static_cast<std::int16_t>(y0));
+            // Centred in each monitor; only the part inside it is sent.
+            for (const Area& a : areas) {
+                const std::int64_t left = a.x + (static_cast<std::int64_t>(a.width) - iw) / 2;
+                const std::int64_t top = a.y + (static_cast<std::int64_t>(a.height) - ih) / 2;
+                const std::int64_t x0 = std::max<std::int64_t>(a.x, left);
+                const std::int64_t y0 = std::max<std::int64_t>(a.y, top);
+                const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
+                const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
+                if (x1 > x0 && y1 > y0) {
+                    PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
+                             static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
+                             static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
+                             static_cast<std::int16_t>(y0));
+                }
             }
         }
         xcb_free_gc(c.get(), gc);

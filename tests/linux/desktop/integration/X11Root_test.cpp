@@ -23,9 +23,14 @@ constexpr int kH = 240;
 struct X {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
+    int width = 0;
+    int height = 0;
     X() {
         c = xcb_connect(nullptr, nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        width = screen->width_in_pixels;
+        height = screen->height_in_pixels;
     }
     ~X() { xcb_disconnect(c); }
     X(const X&) = delete;
@@ -54,9 +59,12 @@ struct X {
     }
     // The root window's pixels, 0xRRGGBB each (Xvfb depth 24: 32 bits a pixel, red in the high byte).
     std::vector<std::uint32_t> Shot() {
-        auto* r = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, kW, kH, ~0u),
-                                      nullptr);
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(kW * kH));
+        auto* r = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), ~0u),
+            nullptr);
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(width * height));
         const auto* d = xcb_get_image_data(r);
         for (std::size_t i = 0; i < px.size(); ++i) {
             px[i] = (static_cast<std::uint32_t>(d[i * 4 + 2]) << 16 |
@@ -79,27 +87,43 @@ std::string WriteBmp(const std::string& name, int w, int h, const std::function<
     return path;
 }
 
-// Expected root: the picture placed centred (clipped) or tiled from the top left, black elsewhere.
-void ExpectScreen(X& x, int w, int h, bool tiled, const std::function<Rgb(int, int)>& pixel) {
+struct Monitor {
+    int x, y, w, h;
+};
+
+// Expected root: in each monitor the picture centred (clipped to the monitor) or tiled from the
+// monitor's top left corner; black outside the monitors.
+void ExpectScreen(X& x, const std::vector<Monitor>& monitors, int w, int h, bool tiled,
+                  const std::function<Rgb(int, int)>& pixel) {
     auto shot = x.Shot();
-    const int left = (kW - w) / 2;
-    const int top = (kH - h) / 2;
     int wrong = 0;
-    for (int y = 0; y < kH; ++y) {
-        for (int xx = 0; xx < kW; ++xx) {
+    for (int y = 0; y < x.height; ++y) {
+        for (int xx = 0; xx < x.width; ++xx) {
             std::uint32_t expected = 0;
-            if (tiled) {
-                expected = Packed(pixel(xx % w, y % h));
-            } else if (xx >= left && xx < left + w && y >= top && y < top + h) {
-                expected = Packed(pixel(xx - left, y - top));
+            for (const Monitor& m : monitors) {
+                if (xx < m.x || xx >= m.x + m.w || y < m.y || y >= m.y + m.h) {
+                    continue;
+                }
+                const int left = m.x + (m.w - w) / 2;
+                const int top = m.y + (m.h - h) / 2;
+                if (tiled) {
+                    expected = Packed(pixel((xx - m.x) % w, (y - m.y) % h));
+                } else if (xx >= left && xx < left + w && y >= top && y < top + h) {
+                    expected = Packed(pixel(xx - left, y - top));
+                }
             }
-            if (shot[static_cast<std::size_t>(y * kW + xx)] != expected && ++wrong < 5) {
-                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex
-                              << shot[static_cast<std::size_t>(y * kW + xx)] << " not " << expected;
+            const std::uint32_t got = shot[static_cast<std::size_t>(y * x.width + xx)];
+            if (got != expected && ++wrong < 5) {
+                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex << got << " not "
+                              << expected;
             }
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+void ExpectScreen(X& x, int w, int h, bool tiled, const std::function<Rgb(int, int)>& pixel) {
+    ExpectScreen(x, {{0, 0, x.width, x.height}}, w, h, tiled, pixel);
 }
 
 struct X11Root : ::testing::Test {
@@ -198,6 +222,35 @@ TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
     auto shot = x.Shot();
     EXPECT_EQ(shot[0], 0x336699u);
     EXPECT_EQ(shot[static_cast<std::size_t>(kW * kH / 2 + kW / 2)], 0x336699u);
+}
+
+// Two monitors of different sizes side by side, the second lower down, and a strip of the root that no
+// monitor shows: each monitor gets the picture placed within its own rectangle.
+struct X11TwoMonitors : ::testing::Test {
+    const std::vector<Monitor> monitors{{0, 0, 400, 240}, {400, 30, 240, 180}};
+    void SetUp() override {
+        Session::Get().StartX(680, 240);
+        int status = 0;
+        for (const char* args :
+             {"--setmonitor L 400/100x240/60+0+0 screen", "--setmonitor R 240/60x180/45+400+30 none"}) {
+            status |= std::system((std::string("xrandr ") + args + " >/dev/null").c_str());
+        }
+        ASSERT_EQ(status, 0) << "xrandr could not define the monitors";
+    }
+};
+
+TEST_F(X11TwoMonitors, EachMonitorShowsThePictureInItsOwnRectangle) {
+    auto desktop = Only(MakeX11RootBackEnd());
+    X x;
+    struct Case {
+        int w, h, tile;
+    };
+    // Smaller than both, larger than the right one only (clipped around its centre there), and tiled.
+    for (Case c : {Case{101, 51, 0}, Case{300, 200, 0}, Case{70, 50, 1}}) {
+        EngineApplies(*desktop, WriteBmp("M" + std::to_string(c.w) + ".BMP", c.w, c.h, Pattern), c.tile);
+        SCOPED_TRACE(c.w);
+        ExpectScreen(x, monitors, c.w, c.h, c.tile == 1, Pattern);
+    }
 }
 
 TEST_F(X11Root, GeometryOfTheScreenAndItsWorkArea) {
