@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -191,26 +192,42 @@ TEST_F(X11Root, BadBitmapLeavesTheScreenAsItWas) {
     EXPECT_NE(log.str().find("x11 could not show the picture"), std::string::npos) << log.str();
 }
 
-TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
-    X x;
-    // Somebody else's wallpaper, kept by the server the way setters keep it.
+// The user's wallpaper made by another setter: a blue root with an orange block, kept by the server the
+// way setters keep it. Returns its pixmap; asRoot false leaves the root alone.
+std::uint32_t PixmapOfAnotherSetter(X& x, bool asRoot) {
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     xcb_pixmap_t theirs = xcb_generate_id(other);
     xcb_create_pixmap(other, screen->root_depth, theirs, screen->root, kW, kH);
     xcb_gcontext_t gc = xcb_generate_id(other);
-    const std::uint32_t colour = 0x336699;
-    xcb_create_gc(other, gc, theirs, XCB_GC_FOREGROUND, &colour);
+    const std::uint32_t blue = asRoot ? 0x336699 : 0xff0000;
+    xcb_create_gc(other, gc, theirs, XCB_GC_FOREGROUND, &blue);
     const xcb_rectangle_t all{0, 0, kW, kH};
     xcb_poly_fill_rectangle(other, theirs, gc, 1, &all);
-    xcb_change_window_attributes(other, screen->root, XCB_CW_BACK_PIXMAP, &theirs);
-    xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
-                        32, 1, &theirs);
+    const std::uint32_t orange = 0xcc8800;
+    xcb_change_gc(other, gc, XCB_GC_FOREGROUND, &orange);
+    const xcb_rectangle_t block{10, 20, 100, 50};
+    xcb_poly_fill_rectangle(other, theirs, gc, 1, &block);
+    if (asRoot) {
+        xcb_change_window_attributes(other, screen->root, XCB_CW_BACK_PIXMAP, &theirs);
+        xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"),
+                            XCB_ATOM_PIXMAP, 32, 1, &theirs);
+    }
     xcb_set_close_down_mode(other, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
+    return theirs;
+}
 
+Rgb TheirPicture(int px, int py) {
+    const bool block = px >= 10 && px < 110 && py >= 20 && py < 70;
+    return block ? Rgb{0xcc, 0x88, 0x00} : Rgb{0x33, 0x66, 0x99};
+}
+
+TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
+    X x;
+    const std::uint32_t theirs = PixmapOfAnotherSetter(x, true);
     auto desktop = Only(MakeX11RootBackEnd());
     const Backup backup = TakeBackup(*desktop);
     EXPECT_EQ(backup.wallpaper, "");
@@ -219,9 +236,65 @@ TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
     Restore(*desktop, backup);
     EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), theirs);
     EXPECT_FALSE(x.Alive(ours));
-    auto shot = x.Shot();
-    EXPECT_EQ(shot[0], 0x336699u);
-    EXPECT_EQ(shot[static_cast<std::size_t>(kW * kH / 2 + kW / 2)], 0x336699u);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+}
+
+// The backup is taken under one X server and the restore runs under the next (a later session): the
+// user's pixmap died with the first server, and in the second the same id may name another client's
+// pixmap. The picture comes back from the copy kept in the data folder.
+TEST_F(X11Root, RestoreInALaterServerShowsTheKeptPicture) {
+    Backup backup;
+    std::uint32_t theirs = 0;
+    {
+        X x;
+        theirs = PixmapOfAnotherSetter(x, true);
+        auto desktop = Only(MakeX11RootBackEnd());
+        backup = TakeBackup(*desktop);
+        const std::string kept = std::string(std::getenv("XDG_DATA_HOME")) + "/Murello/x11-root.bmp";
+        EXPECT_TRUE(std::any_of(backup.extras.begin(), backup.extras.end(), [&kept](const auto& e) {
+            return e.name == "x11.root-picture" && e.value == kept;
+        })) << "the backup names the kept copy in the data folder";
+        EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 0);
+    }
+    Session::Get().StopX();
+    Session::Get().StartX(kW, kH);
+    X x;
+    const std::uint32_t stranger = PixmapOfAnotherSetter(x, false);
+    EXPECT_EQ(stranger, theirs) << "the new server gives the old id to another client's pixmap";
+    auto desktop = Only(MakeX11RootBackEnd());
+    Restore(*desktop, backup);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+    const std::uint32_t shown = x.Pixmap("_XROOTPMAP_ID");
+    EXPECT_NE(shown, 0u);
+    EXPECT_NE(shown, stranger);
+    EXPECT_EQ(x.Pixmap("ESETROOT_PMAP_ID"), shown);
+
+    // The restored picture counts as the user's again: the next backup keeps it and the next restore
+    // shows it once more, whatever we showed in between.
+    const Backup second = TakeBackup(*desktop);
+    EngineApplies(*desktop, WriteBmp("B.BMP", 20, 20, Pattern), 1);
+    Restore(*desktop, second);
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), shown);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+}
+
+// Nothing kept (no picture of another setter at backup time): a restore in a later server clears the
+// root to black and names no pixmap.
+TEST_F(X11Root, RestoreInALaterServerWithoutAKeptPictureIsBlack) {
+    Backup backup;
+    {
+        auto desktop = Only(MakeX11RootBackEnd());
+        backup = TakeBackup(*desktop);
+        EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 1);
+    }
+    Session::Get().StopX();
+    Session::Get().StartX(kW, kH);
+    X x;
+    auto desktop = Only(MakeX11RootBackEnd());
+    EngineApplies(*desktop, WriteBmp("B.BMP", 20, 20, Pattern), 1);
+    Restore(*desktop, backup);
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), 0u);
+    ExpectScreen(x, 0, 0, false, Pattern);
 }
 
 // Two monitors of different sizes side by side, the second lower down, and a strip of the root that no
