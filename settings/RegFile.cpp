@@ -241,7 +241,13 @@ bool RegFile::IsValidKeyPath(std::string_view keyPath) {
 }
 
 std::string RegFile::FormatValue(std::string_view name, const RegData& data) {
-    std::string out = name.empty() ? std::string("@") : "\"" + Escape(name) + "\"";
+    // Built by appending: GCC 12 for 32-bit Windows sees a false overlap (-Wrestrict) in
+    // "literal" + std::string&&, which inserts at the front.
+    std::string out = "@";
+    if (!name.empty()) {
+        out = '"';
+        out.append(Escape(name)).append("\"");
+    }
     out += '=';
     if (FitsQuotedText(data)) {
         const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size() - 1);
@@ -475,7 +481,9 @@ void RegFile::AppendSection(std::string_view keyPath) {
         (sections_.empty() ? preamble_ : sections_.back().lines).emplace_back(eol_);
     }
     Section s;
-    s.header.raw = "[" + std::string(keyPath) + "]" + eol_;
+    // Appended, not "[" + std::string: see FormatValue.
+    s.header.raw = '[';
+    s.header.raw.append(keyPath).append("]").append(eol_);
     s.path = std::string(keyPath);
     sections_.push_back(std::move(s));
 }

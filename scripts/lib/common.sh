@@ -32,10 +32,30 @@ murello_install_packages() {
     fi
     echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # Another install may hold the lock: wait for it instead of failing.
+    local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+    # A package of another architecture (wine32:i386) needs that architecture known to dpkg, and
+    # package lists that include it.
+    local updated=0 arch
+    for p in "${missing[@]}"; do
+        case "$p" in
+        *:*)
+            arch=${p##*:}
+            if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+                ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+                "${sudo[@]}" dpkg --add-architecture "$arch"
+                updated=1
+            fi
+            ;;
+        esac
+    done
+    if [ "$updated" -eq 1 ]; then
+        "${apt[@]}" update
+    fi
     # A fresh machine may have no package lists yet; update once, then install.
-    if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-        "${sudo[@]}" apt-get update
-        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+        "${apt[@]}" update
+        "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
     fi
 }
 

@@ -21,7 +21,7 @@
 #include <mutex>
 #include <thread>
 
-#include "gravlet/Decoder.h"
+#include "gravlet/codecs/linux/LinuxCodecs.h"
 
 namespace gravlet {
 namespace {

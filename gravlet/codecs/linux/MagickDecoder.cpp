@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "gravlet/Decoder.h"
+#include "gravlet/codecs/linux/LinuxCodecs.h"
 
 namespace gravlet {
 namespace {

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstring>
 
-#include "gravlet/Decoder.h"
+#include "gravlet/codecs/linux/LinuxCodecs.h"
 
 namespace gravlet {
 namespace {
