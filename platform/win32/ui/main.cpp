@@ -40,7 +40,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     NoImageLibrary images;
 #endif
 
+    // Without its window the program would have no tray icon, no way to be ended and no mark against a
+    // second start: it ends at once instead, with a failure status.
     FrameWindow frame(instance);
+    if (frame.Handle() == nullptr) {
+        return 1;
+    }
     Win32UiHost ui(instance, frame.Handle());
     Win32TrayIcon tray(instance, frame.Handle());
     Win32EventLoop loop(frame);
