@@ -53,6 +53,10 @@ class RegistryHive {
     virtual ~RegistryHive() = default;
     // Opens an existing key (never creates): "Software", "Control Panel\desktop".
     virtual RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) = 0;
+    // The hive as it is now, for a run of reads that should cost one reading of the store (a hive kept in
+    // a file parses it once for all of them). Its reads do not see later changes; keys it creates and
+    // values written through it reach the hive. Null when the hive reads no cheaper that way.
+    virtual std::unique_ptr<RegistryHive> Snapshot() { return nullptr; }
 };
 
 }  // namespace murello

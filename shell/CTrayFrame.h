@@ -15,6 +15,7 @@
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RotationOptions.h"
 #include "ports/RotationSettings.h"
@@ -54,9 +55,10 @@ struct FrameServices {
     ShellLinks& links;
     ThreadControl& threads;
     TipSink& tips;
-    Event& tick;               // TickEvent()
-    PrepareFn prepare;         // the picture preparation, bound to the image library
-    WorkerFactory makeWorker;  // MakeRotationWorker; empty: no worker runs
+    Event& tick;                         // TickEvent()
+    PrepareFn prepare;                   // the picture preparation, bound to the image library
+    WorkerFactory makeWorker;            // MakeRotationWorker; empty: no worker runs
+    Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
 };
 
 // Every dependency of the frame, in one place.

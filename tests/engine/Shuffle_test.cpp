@@ -170,7 +170,7 @@ class Rig {
                 paths,
                 threads,
                 [this](const std::string& s, const std::string& o) {
-                    return testing::FakeConvert(tmp.path(), wall, log, s, o);
+                    return testing::FakeConvert(tmp.path(), log, s, o);
                 }},
           round(tmp.path() / "data" / "round") {
         fs::create_directories(root);
@@ -191,6 +191,7 @@ class Rig {
                 },
             .desktopLock = lock,
             .wallpaperFolder = fs::canonical(wall),
+            .notices = notices,
         };
     }
     // The names of the pictures prepared, in order.
@@ -226,6 +227,8 @@ class Rig {
     WorkerPorts ports;
     std::stop_source stop;
     std::mutex lock;
+    testing::CollectingDiagnostics diagnostics;
+    Notices notices{&diagnostics};
     std::function<void()> onWait;
     ShuffleRound round;
 };
