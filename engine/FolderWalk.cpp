@@ -340,7 +340,10 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
     // Marked before it is shown: a picture that cannot be shown is not picked again in this round.
     context.round->MarkShown(keys[*chosen]);
     context.round->Save();
-    const PictureEntry& picture = pictures[*chosen];
+    // The listing is let go before the wait on show.
+    const PictureEntry picture = std::move(pictures[*chosen]);
+    std::vector<PictureEntry>().swap(pictures);
+    std::vector<std::uint64_t>().swap(keys);
     const std::string& source = picture.target.empty() ? picture.listed : picture.target;
     const std::string listedName = Utf8FromPath(PathFromUtf8(picture.listed).filename());
     const WalkEnd end = ShowPicture(source, UpperAscii(source), listedName, context);
