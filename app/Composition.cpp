@@ -79,6 +79,13 @@ void Composition::OnTrayTip(const std::string& text) {
     }
 }
 
+void Composition::OnProfileChanged() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnProfileChanged();
+        Notify();
+    }
+}
+
 bool Composition::Next() {
     CTrayFrame* frame = LiveFrame();
     return frame != nullptr && frame->NextPicture();

@@ -59,6 +59,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void Resume() override;
     ControlStatus Status() override;
 
+    // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
+    void OnProfileChanged();
+
     // FrameEvents: each reaches the frame while its window exists, and nothing otherwise.
     void OnTimer(unsigned id) override;
     void OnTrayNotify(unsigned id, long mouseMessage) override;

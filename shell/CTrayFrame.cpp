@@ -14,6 +14,21 @@ std::string CutTip(std::string_view text, std::size_t maxCharacters) {
     return std::string(FirstCharacters(text, maxCharacters));
 }
 
+namespace {
+
+// The dialog's members from the settings, as Properties opens with them.
+void FillDialog(CPropertiesDlg& dialog, const RotationSettings& settings) {
+    dialog.m_IncludeSubfolders = settings.IncludeSubfolders;
+    dialog.m_AutoRun = settings.AutoRun;
+    dialog.m_Minute = static_cast<std::uint32_t>(settings.Minute);
+    dialog.m_Hour = static_cast<std::uint32_t>(settings.Hour);
+    dialog.m_StartPath = settings.StartPath;
+    dialog.m_Layout = settings.Layout;
+    dialog.m_Seconds = static_cast<std::uint32_t>(settings.Seconds);
+}
+
+}  // namespace
+
 CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
     // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
@@ -145,13 +160,7 @@ void CTrayFrame::OnProperties() {
     }
     ports_.state.g_bPropertiesOpen = 1;
     CPropertiesDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
-    dialog.m_IncludeSubfolders = m_Settings.IncludeSubfolders;
-    dialog.m_AutoRun = m_Settings.AutoRun;
-    dialog.m_Minute = static_cast<std::uint32_t>(m_Settings.Minute);
-    dialog.m_Hour = static_cast<std::uint32_t>(m_Settings.Hour);
-    dialog.m_StartPath = m_Settings.StartPath;
-    dialog.m_Layout = m_Settings.Layout;
-    dialog.m_Seconds = static_cast<std::uint32_t>(m_Settings.Seconds);
+    FillDialog(dialog, m_Settings);
     dialog.SetOwner(this);
     if (dialog.DoModal() == kIdOk) {
         ApplySettings(&dialog);
@@ -234,6 +243,24 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     // Every time, changed or not, so that an entry removed by hand comes back.
     UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
     SaveRotationSettings(ports_.profile, m_Settings);
+}
+
+void CTrayFrame::OnProfileChanged() {
+    if (!windowExists_) {
+        return;
+    }
+    const RotationSettings loaded = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
+    const RotationOptions options = LoadRotationOptions(ports_.profile);
+    if (options != m_Options) {
+        m_Options = options;
+        OptionsChanged();
+    }
+    if (loaded == m_Settings) {
+        return;
+    }
+    CPropertiesDlg edited(&ports_.ui, ports_.profile.ApplicationName());
+    FillDialog(edited, loaded);
+    ApplySettings(&edited);
 }
 
 bool CTrayFrame::NextPicture() {

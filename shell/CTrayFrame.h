@@ -127,6 +127,10 @@ class CTrayFrame : public PropertiesOwner {
     void SetAllPictureTypes(bool allTypes);
     const RotationOptions& Options() const { return m_Options; }
     ControlStatus Status() const;
+    // The profile changed outside the program (edited by hand): the settings and options it holds now
+    // are taken over as if Apply had been pressed. Nothing happens when they are those in force, which
+    // is what the program's own writes give.
+    void OnProfileChanged();
 
   private:
     // DestroyWindow: OnDestroy once, then the message loop is told to end.

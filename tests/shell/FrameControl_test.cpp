@@ -181,6 +181,40 @@ TEST_F(FrameControlTest, ANewLayoutRedrawsThePictureOnShowAtOnce) {
     EXPECT_FALSE(rig.tick.Poll());
 }
 
+TEST_F(FrameControlTest, AProfileEditedByHandIsTakenUpAsIfApplied) {
+    Start();
+    // What the program wrote itself: nothing to take up, nothing written.
+    frame->SetPaused(true);
+    rig.hive.ClearWrites();
+    rig.log.clear();
+    frame->OnProfileChanged();
+    EXPECT_TRUE(rig.hive.Writes().empty());
+    EXPECT_TRUE(rig.log.empty());
+
+    // Edited by hand: a folder, a layout, an interval and the pause.
+    rig.hive.SetString(ShellRig::kSettings, "StartPath", "/home/me/Other");
+    rig.hive.SetDword(ShellRig::kSettings, "Layout", LayoutTile);
+    rig.hive.SetDword(ShellRig::kSettings, "Minute", 1);
+    rig.hive.SetDword(kOptions, "Paused", 0);
+    rig.hive.ClearWrites();
+    frame->OnProfileChanged();
+    EXPECT_EQ(frame->Settings().StartPath, "/home/me/Other");
+    EXPECT_EQ(frame->Settings().Minute, 1);
+    EXPECT_EQ(frame->Shared().Layout(), LayoutTile);
+    EXPECT_EQ(frame->Shared().StartPath(), "/home/me/Other");
+    EXPECT_FALSE(frame->Options().Paused);
+    EXPECT_FALSE(rig.tray.checks.at(res::ID_PAUSE));
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "Worker.Restart /home/me/Other"), 1);
+    // As Apply does: the seven values written back, the auto-run entry made to agree.
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kSettings, "Minute"), 1u);
+    EXPECT_TRUE(rig.autoRun.exists);
+
+    // Taken up once: the same file again changes nothing more.
+    rig.log.clear();
+    frame->OnProfileChanged();
+    EXPECT_TRUE(rig.log.empty());
+}
+
 TEST_F(FrameControlTest, AfterExitTheControlsDoNothing) {
     Start();
     rig.ui.answer = kIdNo;

@@ -24,6 +24,7 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/ProfileWatcher.h"
 #include "platform/linux/qt/QtEventLoop.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
 #include "platform/linux/qt/QtTrayIcon.h"
@@ -113,5 +114,8 @@ int main(int argc, char** argv) {
     Composition murello(
         {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
     murello.Serve(&control);
+    // A profile edited while the program runs is taken up as if Apply had been pressed.
+    qtui::ProfileWatcher watcher(
+        hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
     return murello.Run();
 }
