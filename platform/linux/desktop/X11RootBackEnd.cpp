@@ -176,8 +176,6 @@ class PixelPacker {
         }
     }
 
-    std::uint32_t BytesPerPixel() const { return bpp_ / 8; }
-
     void UnpackRow(const std::uint8_t* in, std::uint32_t width, std::uint8_t* rgb) const {
         const std::uint32_t bytes = bpp_ / 8;
         for (std::uint32_t x = 0; x < width; ++x, in += bytes, rgb += 3) {
