@@ -402,6 +402,21 @@ class WicDecoder : public Decoder {
         if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
             return Stream(frame.get(), w, h, 3, sink);
         }
+        if (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
+            // Indices mapped here: an index past the palette is damage (WIC shows it as black).
+            Com<IWICPalette> palette;
+            UINT count = 0;
+            if (FAILED(factory->CreatePalette(palette.Out())) || FAILED(frame->CopyPalette(palette.get())) ||
+                FAILED(palette->GetColorCount(&count)) || count == 0 || count > 256) {
+                return false;
+            }
+            std::vector<WICColor> colours(count);
+            UINT got = 0;
+            if (FAILED(palette->GetColors(count, colours.data(), &got)) || got != count) {
+                return false;
+            }
+            return Stream(frame.get(), w, h, 1, sink, &colours);
+        }
         // Everything else (indexed, grey, CMYK, 16 bits a channel, alpha) through WIC's converter to
         // 32-bit BGRA, alpha then laid over black as for the other formats. Straight to 24-bit BGR,
         // Wine's converter fails on indexed pictures.
@@ -418,8 +433,10 @@ class WicDecoder : public Decoder {
     // Rows in bands of 64, so that only a band is held here whatever the picture's size.
     static constexpr UINT kBand = 64;
 
+    // Rows of 24-bit BGR, 32-bit BGRA (alpha laid over black) or 8-bit indices into palette.
     template <typename Copy>
-    static bool Bands(UINT w, UINT h, int bytesPerPixel, RowSink& sink, Copy copy) {
+    static bool Bands(UINT w, UINT h, int bytesPerPixel, RowSink& sink, Copy copy,
+                      const std::vector<WICColor>* palette = nullptr) {
         if (!sink.Begin(static_cast<int>(w), static_cast<int>(h), false)) {
             return false;
         }
@@ -440,10 +457,23 @@ class WicDecoder : public Decoder {
                     continue;
                 }
                 std::uint8_t* d = row.data();
-                for (UINT x = 0; x < w; ++x, s += 4, d += 3) {
-                    const unsigned a = s[3];
+                std::uint8_t bgra[4];
+                for (UINT x = 0; x < w; ++x, s += bytesPerPixel, d += 3) {
+                    const std::uint8_t* p = s;
+                    if (palette != nullptr) {
+                        if (*s >= palette->size()) {
+                            return false;
+                        }
+                        const WICColor c = (*palette)[*s];
+                        bgra[0] = static_cast<std::uint8_t>(c);
+                        bgra[1] = static_cast<std::uint8_t>(c >> 8);
+                        bgra[2] = static_cast<std::uint8_t>(c >> 16);
+                        bgra[3] = static_cast<std::uint8_t>(c >> 24);
+                        p = bgra;
+                    }
+                    const unsigned a = p[3];
                     for (int c = 0; c < 3; ++c) {
-                        d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
+                        d[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
                     }
                 }
                 sink.Row(row.data());
@@ -452,11 +482,14 @@ class WicDecoder : public Decoder {
         return true;
     }
 
-    static bool Stream(IWICBitmapSource* source, UINT w, UINT h, int bytesPerPixel, RowSink& sink) {
-        return Bands(w, h, bytesPerPixel, sink,
-                     [source](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
-                         return source->CopyPixels(&rect, stride, size, out);
-                     });
+    static bool Stream(IWICBitmapSource* source, UINT w, UINT h, int bytesPerPixel, RowSink& sink,
+                       const std::vector<WICColor>* palette = nullptr) {
+        return Bands(
+            w, h, bytesPerPixel, sink,
+            [source](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+                return source->CopyPixels(&rect, stride, size, out);
+            },
+            palette);
     }
 
     // A JPEG decoded at a reduced size (DCT scaling) where WIC offers one that still covers the target.
