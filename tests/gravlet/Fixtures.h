@@ -105,6 +105,8 @@ Bytes EncodePpm(const Picture& picture, bool sixteenBits = false);
 // formats only they encode are checked by the cross check instead, which converts the same tool-made
 // samples with the Linux library and with Gravlet.dll under Wine.
 bool ToolsAvailable();
+// Whether this is the Windows build (the library's codecs are then WIC's).
+bool WindowsBuild();
 // Runs a command line; true when it exits 0 (always false without the tools).
 bool Run(const std::string& command);
 std::string Quote(const std::filesystem::path& path);

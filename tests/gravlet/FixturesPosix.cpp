@@ -13,6 +13,10 @@ bool ToolsAvailable() {
     return true;
 }
 
+bool WindowsBuild() {
+    return false;
+}
+
 bool Run(const std::string& command) {
     const int status = std::system((command + " >/dev/null 2>&1").c_str());
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -13,6 +13,10 @@ bool ToolsAvailable() {
     return false;
 }
 
+bool WindowsBuild() {
+    return true;
+}
+
 bool Run(const std::string&) {
     return false;
 }
