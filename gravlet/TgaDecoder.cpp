@@ -1,7 +1,7 @@
 // Targa read here, streamed from the file row by row: types 1 and 9 (8-bit indices into a 24-bit map),
 // 2 and 10 (15, 16, 24 and 32 bits), 3 and 11 (8-bit grey, and 16-bit grey with 8 bits of alpha),
 // bottom-up and top-down. Variants outside
-// that (right-to-left rows, interleaving, other map or pixel depths) are left to the general decoder.
+// that (right-to-left rows, interleaving, other map or pixel depths) are left to the platform's codecs.
 // Alpha follows the header's attribute bits: 32-bit pixels with 8 of them and 16-bit pixels with one are
 // flattened onto black; pixels that declare none are opaque whatever their spare bits hold.
 #include <cstring>
@@ -172,7 +172,7 @@ std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::
     h.alphaBits = static_cast<int>(descriptor & 0x0F);
     h.topDown = (descriptor & 0x20) != 0;
     if ((descriptor & 0xD0) != 0 || mapType > 1 || h.width == 0 || h.height == 0) {
-        return nullptr;  // right-to-left or interleaved rows, or something odd: the general decoder
+        return nullptr;  // right-to-left or interleaved rows, or something odd: the platform's codecs
     }
     const bool mapped = h.type == 1 || h.type == 9;
     const bool grey = h.type == 3 || h.type == 11;
