@@ -1,11 +1,14 @@
 # Shared helpers of the project's scripts. Source it; it changes nothing by itself.
 
-# Every Debian package the build, the tests and the demo need: the union of scripts/packages/*.txt
-# (one package per line, '#' starts a comment).
+# Debian packages from scripts/packages (one package per line, '#' starts a comment). With no argument
+# every list: all that the build, the tests and the demo need. With SET, only the lists SET.txt and
+# SET-*.txt ("run": building and running the program; "demo": the headless demo of scripts/run).
 murello_packages() {
     local dir
     dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/packages"
-    sed -e 's/#.*//' "$dir"/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
+    local lists=("$dir"/*.txt)
+    [ $# -gt 0 ] && lists=("$dir/$1".txt "$dir/$1"-*.txt)
+    sed -e 's/#.*//' "${lists[@]}" 2>/dev/null | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
 # Installs whatever of the given packages is missing. Idempotent; as root it uses apt-get directly,
