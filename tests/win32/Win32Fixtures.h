@@ -34,6 +34,7 @@ class TestKey {
     TestKey(const TestKey&) = delete;
     TestKey& operator=(const TestKey&) = delete;
     HKEY get() const { return key_.get(); }
+    const std::wstring& Path() const { return path_; }
 
   private:
     std::wstring path_;

@@ -14,6 +14,7 @@
 #include "platform/win32/base/Win32ThreadControl.h"
 #include "platform/win32/base/WindowInstanceGuard.h"
 #include "platform/win32/desktop/Win32DesktopWallpaper.h"
+#include "platform/win32/profile/RegistryWatcher.h"
 #include "platform/win32/profile/Win32RegistryHive.h"
 #include "platform/win32/ui/CopyDataControl.h"
 #include "platform/win32/ui/FrameWindow.h"
@@ -104,5 +105,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Composition murello(
         {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
     murello.Serve(&control);
+    // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
+    // been pressed.
+    RegistryWatcher watcher(
+        Wide("Software\\" + std::string(kRegistryKey) + "\\" + murello.App().Profile().ApplicationName()),
+        [&murello] { murello.OnProfileChanged(); });
     return murello.Run();
 }
