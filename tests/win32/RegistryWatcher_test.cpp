@@ -9,17 +9,7 @@
 namespace murello::win32 {
 namespace {
 
-// Pumps this thread's messages for about milliseconds.
-void Pump(DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message{};
-    do {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    } while (GetTickCount64() < end);
-}
+using testing::Pump;
 
 TEST(RegistryWatcher, ABurstOfChangesBelowTheKeyIsReportedOnceOnThisThread) {
     testing::TestKey key;

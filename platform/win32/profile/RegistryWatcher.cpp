@@ -10,23 +10,26 @@ constexpr UINT kWmRegistryChanged = WM_APP + 3;
 }  // namespace
 
 RegistryWatcher::RegistryWatcher(const std::wstring& keyPath, std::function<void()> changed, DWORD settleMs)
-    : changed_(std::move(changed)), settleMs_(settleMs) {
+    : changed_(std::move(changed)),
+      settleMs_(settleMs),
+      window_(kWatcherClass, [this](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+          if (message != kWmRegistryChanged) {
+              return std::nullopt;
+          }
+          if (changed_) {
+              changed_();
+          }
+          return 0;
+      }) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_NOTIFY, nullptr, &key,
                         nullptr) != ERROR_SUCCESS) {
         return;
     }
     key_.reset(key);
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kWatcherClass;
-    class_ = RegisterClassW(&windowClass);
-    window_.reset(CreateWindowExW(0, kWatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), this));
     changeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     stopEvent_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!window_ || changeEvent_ == nullptr || stopEvent_ == nullptr) {
+    if (window_.Handle() == nullptr || changeEvent_ == nullptr || stopEvent_ == nullptr) {
         return;
     }
     try {
@@ -40,10 +43,6 @@ RegistryWatcher::~RegistryWatcher() {
     if (thread_.joinable()) {
         SetEvent(stopEvent_);
         thread_.join();
-    }
-    window_.reset();
-    if (class_ != 0) {
-        UnregisterClassW(kWatcherClass, GetModuleHandleW(nullptr));
     }
     for (HANDLE event : {changeEvent_, stopEvent_}) {
         if (event != nullptr) {
@@ -80,23 +79,8 @@ void RegistryWatcher::Watch() {
                 return;
             }
         }
-        PostMessageW(window_.get(), kWmRegistryChanged, 0, 0);
+        PostMessageW(window_.Handle(), kWmRegistryChanged, 0, 0);
     }
-}
-
-LRESULT CALLBACK RegistryWatcher::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<RegistryWatcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == kWmRegistryChanged && self != nullptr) {
-        if (self->changed_) {
-            self->changed_();
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace murello::win32

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/win32/base/Handles.h"
+#include "platform/win32/base/MessageWindow.h"
 
 namespace murello::win32 {
 
@@ -22,7 +23,6 @@ class RegistryWatcher {
     bool Watching() const { return thread_.joinable(); }
 
   private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Watch();
 
     std::function<void()> changed_;
@@ -30,8 +30,7 @@ class RegistryWatcher {
     UniqueKey key_;
     HANDLE changeEvent_ = nullptr;
     HANDLE stopEvent_ = nullptr;
-    ATOM class_ = 0;
-    UniqueWindow window_;  // message-only, on the creating thread: where the watch reports
+    MessageWindow window_;  // on the creating thread: where the watch reports
     std::thread thread_;
 };
 

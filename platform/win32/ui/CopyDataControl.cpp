@@ -107,40 +107,23 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
     }
 }
 
-CopyDataClient::CopyDataClient(HWND target) : target_(target) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClientClass;
-    class_ = RegisterClassW(&windowClass);
-    window_.reset(CreateWindowExW(0, kClientClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), this));
-}
+CopyDataClient::CopyDataClient(HWND target)
+    : target_(target), window_(kClientClass, [this](UINT message, WPARAM, LPARAM lParam) {
+          return OnReply(message, lParam);
+      }) {}
 
-CopyDataClient::~CopyDataClient() {
-    window_.reset();
-    if (class_ != 0) {
-        UnregisterClassW(kClientClass, GetModuleHandleW(nullptr));
+std::optional<LRESULT> CopyDataClient::OnReply(UINT message, LPARAM lParam) {
+    if (message != WM_COPYDATA) {
+        return std::nullopt;
     }
-}
-
-LRESULT CALLBACK CopyDataClient::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data == nullptr || data->dwData != kCopyDataStatusReply || data->cbData > kMaxReplyBytes ||
+        (data->cbData > 0 && data->lpData == nullptr)) {
+        return FALSE;
     }
-    auto* self = reinterpret_cast<CopyDataClient*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_COPYDATA && self != nullptr) {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data == nullptr || data->dwData != kCopyDataStatusReply || data->cbData > kMaxReplyBytes ||
-            (data->cbData > 0 && data->lpData == nullptr)) {
-            return FALSE;
-        }
-        self->reply_.assign(static_cast<const char*>(data->lpData), data->cbData);
-        self->replied_ = true;
-        return TRUE;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    reply_.assign(static_cast<const char*>(data->lpData), data->cbData);
+    replied_ = true;
+    return TRUE;
 }
 
 Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result) {
@@ -152,7 +135,7 @@ Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout,
     DWORD_PTR answer = 0;
     SetLastError(0);
     // Not SMTO_BLOCK: the status reply is sent to this thread while it waits.
-    if (SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(window_.get()),
+    if (SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(window_.Handle()),
                             reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
                             static_cast<UINT>(timeout.count()), &answer) == 0) {
         const DWORD error = GetLastError();
@@ -188,7 +171,7 @@ Reach CopyDataClient::Resume(std::chrono::milliseconds timeout) {
 }
 
 Reach CopyDataClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {
-    if (!window_) {
+    if (window_.Handle() == nullptr) {
         lastError_ = "no window for the answer";
         return Reach::Failed;
     }

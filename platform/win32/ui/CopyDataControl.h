@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/base/Handles.h"
+#include "platform/win32/base/MessageWindow.h"
 #include "platform/win32/base/Windows.h"
 #include "ports/ControlChannel.h"
 
@@ -52,7 +53,6 @@ class CopyDataClient final : public ControlClient {
   public:
     // target: the window to talk to (tests); null: the one titled "Hide", looked up for each call.
     explicit CopyDataClient(HWND target = nullptr);
-    ~CopyDataClient() override;
     CopyDataClient(const CopyDataClient&) = delete;
     CopyDataClient& operator=(const CopyDataClient&) = delete;
 
@@ -64,14 +64,13 @@ class CopyDataClient final : public ControlClient {
 
   private:
     Reach Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result);
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> OnReply(UINT message, LPARAM lParam);
 
     HWND target_;
-    ATOM class_ = 0;
-    UniqueWindow window_;  // message-only: receives the status reply
     std::string reply_;
     bool replied_ = false;
     std::string lastError_;
+    MessageWindow window_;  // receives the status reply
 };
 
 }  // namespace murello::win32
