@@ -5,6 +5,7 @@
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/../e2e/harness.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup
 e2e_start_xvfb 320x240x24
@@ -31,7 +32,7 @@ profile_text() {
 mkdir -p "$(dirname "$profile")"
 profile_text "$pics" 0 0 >"$profile"
 e2e_start_murello
-e2e_wait_for "the program on the bus" 15 e2e_bus_has org.murello.Murello
+e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 e2e_wait_for "a first picture" 15 has_picture
 
 # Written in place: the pause is taken up.
