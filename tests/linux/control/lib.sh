@@ -6,3 +6,7 @@ control_bus_has() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
+
+# A value of the running program's status ("picture", "paused", ...), as --status prints it.
+control_status_of() { timeout 10 "$MURELLO" --status 2>/dev/null | sed -n "s/^$1: //p"; }
+control_status_is() { [ "$(control_status_of "$1")" = "$2" ]; }

@@ -30,8 +30,6 @@ e2e_start_murello
 e2e_find_sni_item
 e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 
-status_of() { timeout 10 "$MURELLO" --status 2>/dev/null | sed -n "s/^$1: //p"; }
-status_is() { [ "$(status_of "$1")" = "$2" ]; }
 
 # The exported menu and the ids of its items by label.
 menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
@@ -49,17 +47,17 @@ checked() { layout | grep -oE "\($(item_id "$1"), \{[^}]*\}" | grep -q "'toggle-
 tip_paused() { e2e_sni_property ToolTip | grep -qF "(paused)"; }
 
 click "Pause"
-e2e_wait_for "Pause from the menu" 10 status_is paused yes
+e2e_wait_for "Pause from the menu" 10 control_status_is paused yes
 e2e_wait_for "Pause checked" 10 checked "Pause"
 e2e_wait_for "the tip to say paused" 10 tip_paused
 click "Pause"
-e2e_wait_for "Pause again from the menu" 10 status_is paused no
+e2e_wait_for "Pause again from the menu" 10 control_status_is paused no
 
 # Both options on, from the submenu, and kept.
 click "Shuffle"
 click "All picture types"
-e2e_wait_for "Shuffle on" 10 status_is shuffle on
-e2e_wait_for "All picture types on" 10 status_is "all picture types" on
+e2e_wait_for "Shuffle on" 10 control_status_is shuffle on
+e2e_wait_for "All picture types on" 10 control_status_is "all picture types" on
 e2e_wait_for "Shuffle checked" 10 checked "Shuffle"
 grep -qE '^"Shuffle"=dword:00000001' "$profile" || e2e_fail "Shuffle not kept in the profile"
 grep -qE '^"AllPictureTypes"=dword:00000001' "$profile" || e2e_fail "All picture types not kept"
@@ -73,12 +71,12 @@ sed -i 's/^"Seconds"=dword:00000001/"Seconds"=dword:00000002/' "$profile"
 grep -qE '^"Seconds"=dword:00000002' "$profile" || e2e_fail "the interval was not rewritten: $(cat "$profile")"
 e2e_start_murello
 e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
-[ "$(status_of shuffle)" = on ] || e2e_fail "Shuffle lost over the restart"
+[ "$(control_status_of shuffle)" = on ] || e2e_fail "Shuffle lost over the restart"
 seen=()
 last=""
 deadline=$((SECONDS + 60))
 while [ ${#seen[@]} -lt 9 ] && [ $SECONDS -lt $deadline ]; do
-    p=$(status_of picture)
+    p=$(control_status_of picture)
     if [ -n "$p" ] && [ "$p" != "$last" ]; then
         seen+=("$(basename "$p")")
         last=$p
