@@ -64,9 +64,19 @@ sleep 1.5
 [ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were lost"
 [ "$(control_status_of paused)" = yes ] || e2e_fail "the pause was lost"
 
+# A write of the program's own meanwhile (here --resume) sets the unreadable file aside and begins the
+# profile anew: the settings in force are written back, not replaced by the defaults.
+timeout 10 "$MURELLO" --resume
+written_back() { grep -qF "\"StartPath\"=\"$other\"" "$profile"; }
+e2e_wait_for "the settings in force written back" 10 written_back
+[ -e "$profile.bad" ] || e2e_fail "the unreadable profile was not set aside by the write"
+sleep 1
+[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were replaced"
+[ "$(control_status_of paused)" = no ] || e2e_fail "--resume was lost"
+
 # Readable again: taken up.
-profile_text "$pics" 2 0 >"$profile"
-e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused no
+profile_text "$pics" 2 1 >"$profile"
+e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused yes
 e2e_wait_for "the first folder again" 10 control_status_is folder "$pics"
 
 kill -TERM "$MURELLO_PID"
