@@ -62,29 +62,34 @@ e2e_wait_for "Shuffle checked" 10 checked "Shuffle"
 grep -qE '^"Shuffle"=dword:00000001' "$profile" || e2e_fail "Shuffle not kept in the profile"
 grep -qE '^"AllPictureTypes"=dword:00000001' "$profile" || e2e_fail "All picture types not kept"
 
-# A round from its start: the program again, with both options kept, no round yet and a change every
-# two seconds (each one seen by the polling below): the first nine pictures are the nine of the folder.
+# A round from its start: the program again, with both options kept, no round yet, and paused, so that
+# only its first picture is on show until the PictureChanged signals are watched; then resumed, the
+# first nine pictures are the nine of the folder.
+timeout 10 "$MURELLO" --pause
 kill -TERM "$MURELLO_PID"
 e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
 rm -f "$XDG_DATA_HOME/Murello/shuffle-round"
-sed -i 's/^"Seconds"=dword:00000001/"Seconds"=dword:00000002/' "$profile"
-grep -qE '^"Seconds"=dword:00000002' "$profile" || e2e_fail "the interval was not rewritten: $(cat "$profile")"
 e2e_start_murello
 e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
 [ "$(control_status_of shuffle)" = on ] || e2e_fail "Shuffle lost over the restart"
-seen=()
-last=""
-deadline=$((SECONDS + 60))
-while [ ${#seen[@]} -lt 9 ] && [ $SECONDS -lt $deadline ]; do
-    p=$(control_status_of picture)
-    if [ -n "$p" ] && [ "$p" != "$last" ]; then
-        seen+=("$(basename "$p")")
-        last=$p
-    fi
-    sleep 0.2
-done
-[ ${#seen[@]} -ge 9 ] || e2e_fail "only ${#seen[@]} changes seen: ${seen[*]}"
-unique=$(printf '%s\n' "${seen[@]:0:9}" | sort -u | wc -l)
+[ "$(control_status_of paused)" = yes ] || e2e_fail "the pause lost over the restart"
+has_picture() { [ -n "$(control_status_of picture)" ]; }
+e2e_wait_for "the first picture" 15 has_picture
+first=$(basename "$(control_status_of picture)")
+gdbus monitor --session --dest org.murello.Murello >"$E2E_ROOT/monitor" 2>&1 &
+e2e_track $!
+e2e_wait_for "the signals watched" 10 grep -q "is owned by" "$E2E_ROOT/monitor"
+sleep 0.5
+timeout 10 "$MURELLO" --resume
+# The pictures the signals named, without the first one's own signal if it came late.
+signalled() {
+    grep "Murello1.PictureChanged" "$E2E_ROOT/monitor" | sed -E "s/.*\('(.*)',\)$/\1/" |
+        xargs -r -d '\n' -n1 basename | awk -v first="$first" 'NR > 1 || $0 != first'
+}
+eight() { [ "$(signalled | wc -l)" -ge 8 ]; }
+e2e_wait_for "eight more pictures" 60 eight
+mapfile -t seen < <({ echo "$first"; signalled | head -n 8; })
+unique=$(printf '%s\n' "${seen[@]}" | sort -u | wc -l)
 [ "$unique" -eq 9 ] || e2e_fail "a repeat within the round: ${seen[*]}"
 printf '%s\n' "${seen[@]}" | grep -q "orange.png" || e2e_fail "the PNG was never shown: ${seen[*]}"
 printf '%s\n' "${seen[@]}" | grep -q "orange.webp" || e2e_fail "the WebP was never shown: ${seen[*]}"
