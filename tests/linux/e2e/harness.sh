@@ -6,6 +6,7 @@
 #   e2e_start_sni_host          a StatusNotifierItem host (gtk-sni-tray-standalone) on the private bus
 #   e2e_start_murello ARGS...   the program, its PID in MURELLO_PID, output in $E2E_ROOT/murello.log
 #   e2e_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+#   e2e_click WINDOW BUTTON [COUNT]    clicks (COUNT 2: a double click) inside WINDOW
 # Everything started is stopped by PID, in reverse order, when the shell exits.
 # shellcheck shell=bash
 
@@ -50,6 +51,22 @@ e2e_wait_for() {
         fi
         sleep 0.1
     done
+}
+
+# Qt takes two clicks of one button within its double-click interval (400 ms) as a double click, and
+# the tray icon ignores a double click of the right button: a click comes at least that long after the
+# last one of the same button.
+declare -A E2E_LAST_CLICK=()
+e2e_click() {
+    local window=$1 button=$2 count=${3:-1} now last wait_us
+    now=${EPOCHREALTIME/./}
+    last=${E2E_LAST_CLICK[$button]:-0}
+    wait_us=$((last + 450000 - now))
+    if [ "$wait_us" -gt 0 ]; then
+        sleep "$(printf '0.%06d' "$wait_us")"
+    fi
+    xdotool mousemove --window "$window" 8 8 click --repeat "$count" --delay 60 "$button"
+    E2E_LAST_CLICK[$button]=${EPOCHREALTIME/./}
 }
 
 e2e_setup() {
