@@ -297,6 +297,9 @@ std::string ShellLinkTarget(const ShellLinkData& link, const std::string& shortc
 
 std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::string& description) {
     std::vector<std::uint8_t> out;
+    // Room for the header up front: GCC 12 (mingw, -O3) otherwise sees the CLSID written past a
+    // four-byte buffer (a false -Wstringop-overflow).
+    out.reserve(kHeaderSize);
     AppendLe32(out, kHeaderSize);
     out.insert(out.end(), kLinkClsid.begin(), kLinkClsid.end());
     AppendLe32(out, kLinkHasLinkInfo | kLinkHasName | kLinkIsUnicode);

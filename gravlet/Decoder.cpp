@@ -80,7 +80,8 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) {
         return "GIF";
     }
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) {
+    // Classic TIFF (version 42) and BigTIFF (43, 64-bit offsets).
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) {
         return "TIFF";
     }
     if (b.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1) {

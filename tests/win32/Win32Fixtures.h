@@ -43,9 +43,10 @@ class TestKey {
 class TempFolder {
   public:
     TempFolder() {
+        static int made = 0;
         path_ = std::filesystem::temp_directory_path() /
                 (L"murello \u00e9t\u00e9 " + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(GetTickCount64()));
+                 std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++made));
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {

@@ -176,8 +176,6 @@ class PixelPacker {
         }
     }
 
-    std::uint32_t BytesPerPixel() const { return bpp_ / 8; }
-
     void UnpackRow(const std::uint8_t* in, std::uint32_t width, std::uint8_t* rgb) const {
         const std::uint32_t bytes = bpp_ / 8;
         for (std::uint32_t x = 0; x < width; ++x, in += bytes, rgb += 3) {
@@ -347,8 +345,10 @@ class X11RootBackEnd final : public BackEnd {
         }
         out.push_back({kExtraName, pixmap});
         out.push_back({kPictureExtraName, picture});
-        return Synced(c) ? Status::Ok()
-                         : Status::Fail(BackEndError::Failed, "the X server refused a request");
+        // A pixmap that died while it was read only leaves its copy out; a lost connection fails.
+        Synced(c);
+        return xcb_connection_has_error(c) == 0 ? Status::Ok()
+                                                : Status::Fail(BackEndError::NotAvailable, "no X display");
     }
 
     std::vector<std::string> ExtraNames() const override { return {kExtraName, kPictureExtraName}; }

@@ -9,8 +9,11 @@
 
 namespace murello::win32 {
 
+// The first form of the record holds 64 units of tip, its zero included.
+constexpr std::size_t kTipUnits = 63;
+
 std::wstring TrayTipText(const std::string& tip) {
-    return CutWide(Wide(tip), sizeof(NOTIFYICONDATAW{}.szTip) / sizeof(wchar_t) - 1);
+    return CutWide(Wide(tip), kTipUnits);
 }
 
 Win32TrayIcon::~Win32TrayIcon() {

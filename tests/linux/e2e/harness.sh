@@ -105,11 +105,6 @@ e2e_start_dbus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-e2e_bus_has() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
-}
-
 e2e_start_trayer() {
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false \
         >"$E2E_ROOT/trayer.log" 2>&1 &
@@ -127,10 +122,26 @@ e2e_icon_docked() { [ -n "$(e2e_trayer_icon)" ]; }
 # Viewable windows of ours: the docked icon, plus a popup menu or dialogs when they are up.
 e2e_our_windows() { xdotool search --onlyvisible --classname murello 2>/dev/null | wc -l; }
 
+e2e_sni_host_registered() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered \
+        2>/dev/null | grep -q true
+}
+
+# The host is ready once it has registered with its own watcher. gtk-sni-tray-standalone sometimes dies
+# before that (its host part calls its watcher before the watcher's object exists): start it again.
+e2e_sni_host_settled() { ! kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null || e2e_sni_host_registered; }
 e2e_start_sni_host() {
-    gtk-sni-tray-standalone --watcher >"$E2E_ROOT/sni-host.log" 2>&1 &
-    e2e_track $!
-    e2e_wait_for "a StatusNotifierWatcher on the bus" 15 e2e_bus_has org.kde.StatusNotifierWatcher
+    local attempt
+    for attempt in 1 2 3; do
+        gtk-sni-tray-standalone --watcher >>"$E2E_ROOT/sni-host.log" 2>&1 &
+        E2E_SNI_HOST_PID=$!
+        e2e_track "$E2E_SNI_HOST_PID"
+        e2e_wait_for "the StatusNotifier host to register or end" 15 e2e_sni_host_settled
+        kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null && return 0
+        echo "the StatusNotifier host ended while starting (attempt $attempt)" >>"$E2E_ROOT/sni-host.log"
+    done
+    e2e_fail "the StatusNotifier host did not start"
 }
 
 # The StatusNotifierItems registered with the watcher.
