@@ -2,6 +2,6 @@
 # portable zip and the installer beside the Windows one.
 if(TARGET murello)
   include(MurelloDebPackage)
-elseif(WIN32 AND TARGET Murello)
+elseif(WIN32 AND TARGET murello_exe)
   include(MurelloWindowsPackages)
 endif()

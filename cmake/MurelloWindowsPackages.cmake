@@ -25,14 +25,14 @@ set(_stage ${_out}/stage/Murello)
 add_custom_target(murello_windows_packages
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_out}/stage
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_stage}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Murello> $<TARGET_FILE:gravlet> ${_out}/README.txt ${_stage}
-  COMMAND ${CMAKE_STRIP} --strip-unneeded ${_stage}/$<TARGET_FILE_NAME:Murello> ${_stage}/$<TARGET_FILE_NAME:gravlet>
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:murello_exe> $<TARGET_FILE:gravlet> ${_out}/README.txt ${_stage}
+  COMMAND ${CMAKE_STRIP} --strip-unneeded ${_stage}/$<TARGET_FILE_NAME:murello_exe> ${_stage}/$<TARGET_FILE_NAME:gravlet>
   COMMAND ${CMAKE_COMMAND} -E rm -f ${MURELLO_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${_out}/stage ${CMAKE_COMMAND} -E tar cf ${MURELLO_WINDOWS_ZIP} --format=zip Murello
   COMMAND ${MURELLO_MAKENSIS} -V2 -WX -DVERSION=${MURELLO_VERSION} -DVERSION_DECIMALS=${MURELLO_VERSION_DECIMALS}
           -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR} -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
           -DSTAGE=${_stage} -DOUTFILE=${MURELLO_WINDOWS_SETUP} ${_in}/Murello.nsi
   BYPRODUCTS ${MURELLO_WINDOWS_ZIP} ${MURELLO_WINDOWS_SETUP}
-  DEPENDS Murello gravlet ${_in}/Murello.nsi ${_out}/README.txt
+  DEPENDS murello_exe gravlet ${_in}/Murello.nsi ${_out}/README.txt
   COMMENT "Windows packages: Murello-${MURELLO_VERSION}-${_arch}.zip and -setup.exe"
   VERBATIM)

@@ -2,7 +2,7 @@
 # Every package shows the project's version (project() in CMakeLists.txt): the Debian package's
 # Version, its change log, AppStream release and manual page; the Windows zip's read-me and the
 # version resources of Murello.exe and of the installer, in the three-decimal form the About box
-# prints (1.4 -> 1.400). The About line itself is checked by the dialogs' unit tests; the installed
+# prints (1.4 -> 1.400), and Murello.exe's manifest (1.4.0.0). The About line itself is checked by the dialogs' unit tests; the installed
 # packages' own entries by deb.sh and windows.sh.
 # Usage: versions.sh VERSION DECIMALS DIST_FOLDER
 set -euo pipefail
@@ -44,6 +44,9 @@ if [ -n "$zip" ] || [ -n "$setup" ]; then
     [ "$(basename "$setup")" = "Murello-$version-win32-setup.exe" ] || fail "installer file $(basename "$setup")"
     unzip -q "$zip" -d "$work/zip"
     grep -qF "Murello $decimals" "$work/zip/Murello/README.txt" || fail "the read-me does not name version $decimals"
+    manifest=$(LC_ALL=C grep -aoP '<assemblyIdentity type="win32" name="Murello" version="\K[0-9.]+' \
+        "$work/zip/Murello/Murello.exe" | head -n1)
+    [ "$manifest" = "$version.0.0" ] || fail "Murello.exe's manifest says version \"$manifest\", not $version.0.0"
     for pe in "$work/zip/Murello/Murello.exe" "$setup"; do
         for key in FileVersion ProductVersion; do
             got=$(pe_version_string "$pe" "$key")

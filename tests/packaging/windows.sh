@@ -101,8 +101,11 @@ mkdir -p "$root/pics" "$WINEPREFIX/drive_c/own"
 gm convert -size 64x48 'xc:rgb(200,30,30)' "BMP3:$root/pics/one.bmp"
 gm convert -size 64x48 'xc:rgb(90,20,120)' "BMP3:$WINEPREFIX/drive_c/own/own.bmp"
 w reg add "$desktop_key" /v Wallpaper /t REG_SZ /d 'C:\own\own.bmp' /f
-w reg add 'HKCU\Software\Murello\Murello\Settings' /v StartPath /t REG_SZ /d "$(winpath "$root/pics")" /f
-w reg add 'HKCU\Software\Murello\Murello\Settings' /v AutoRun /t REG_DWORD /d 0 /f
+choose_pictures() {
+    w reg add 'HKCU\Software\Murello\Murello\Settings' /v StartPath /t REG_SZ /d "$(winpath "$root/pics")" /f
+    w reg add 'HKCU\Software\Murello\Murello\Settings' /v AutoRun /t REG_DWORD /d 0 /f
+}
+choose_pictures
 
 install() {
     local rc=0
@@ -135,6 +138,7 @@ start_program() {
 
 # Runs the uninstaller silently and waits for it (it runs from a copy of itself) and the program.
 uninstall() {
+    kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
     wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
     wait_for "the program to end" 30 exited "$program"
     local rc=0
@@ -168,6 +172,7 @@ uninstall /REMOVESETTINGS
 [ ! -e "$profile/AppData/Local/Murello" ] || fail "the program's folder is left: $(find "$profile/AppData/Local/Murello" | tr '\n' ' ')"
 
 # 3. The portable copy runs from any folder with nothing installed.
+choose_pictures
 wine "$root/portable/Murello/Murello.exe" >>"$root/program.log" 2>&1 </dev/null &
 pids+=($!)
 wait_for "the portable program's first picture" 40 test -s "$wallpapers/ONE.bmp"
