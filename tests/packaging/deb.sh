@@ -4,12 +4,13 @@
 # this machine, the installed program runs from /usr under a private Xvfb (its image library found in
 # its private folder, a TIFF picture decoded through the run-time libtiff) and ends on SIGTERM, and
 # `apt-get purge` leaves no file of it behind.
-# Usage: deb.sh PACKAGE.deb VERSION
+# Usage: deb.sh PACKAGE.deb VERSION DECIMALS (1.4 1.400: the program shows the second form)
 # Needs root (or sudo without a password) for apt-get; exits 77 (skipped) without it, or when a murello
 # package that this test did not install is already there (it would be removed).
 set -euo pipefail
 deb=$(realpath "$1")
 version=$2
+decimals=$3
 here=$(dirname "$(realpath "$0")")
 . "$here/../linux/e2e/harness.sh"
 
@@ -79,7 +80,7 @@ desktop-file-validate /usr/share/applications/murello.desktop || e2e_fail "menu 
 # (Only a program that knows the option holds its text; another would start instead of answering.)
 if grep -qaF -- --version /usr/bin/murello; then
     out=$(/usr/bin/murello --version 2>&1) || e2e_fail "murello --version: $out"
-    grep -qF "$version" <<<"$out" || e2e_fail "murello --version says \"$out\", not $version"
+    grep -qwF "$decimals" <<<"$out" || e2e_fail "murello --version says \"$out\", not $decimals"
 fi
 e2e_start_xvfb
 mkdir -p "$HOME/Pictures"
