@@ -4,13 +4,12 @@
 # this machine, the installed program runs from /usr under a private Xvfb (its image library found in
 # its private folder, a TIFF picture decoded through the run-time libtiff) and ends on SIGTERM, and
 # `apt-get purge` leaves no file of it behind.
-# Usage: deb.sh PACKAGE.deb VERSION DECIMALS (1.4 1.400: the program shows the second form)
+# Usage: deb.sh PACKAGE.deb DECIMALS (the version as the program shows it: 1.400)
 # Needs root (or sudo without a password) for apt-get; exits 77 (skipped) without it, or when a murello
 # package that this test did not install is already there (it would be removed).
 set -euo pipefail
 deb=$(realpath "$1")
-version=$2
-decimals=$3
+decimals=$2
 here=$(dirname "$(realpath "$0")")
 . "$here/../linux/e2e/harness.sh"
 
@@ -75,18 +74,16 @@ found=$(LD_LIBRARY_PATH='' ldd /usr/bin/murello | awk '$1 == "libgravlet.so" { p
     e2e_fail "the program finds its image library at \"$found\", not in $libdir"
 desktop-file-validate /usr/share/applications/murello.desktop || e2e_fail "menu entry"
 
-# The installed program under a private Xvfb: its first picture (a TIFF: libtiff is opened at run
-# time, so only the package's Depends bring it) becomes the bitmap on show; SIGTERM ends it, status 0.
-# (Only a program that knows the option holds its text; another would start instead of answering.)
-if grep -qaF -- --version /usr/bin/murello; then
-    out=$(/usr/bin/murello --version 2>&1) || e2e_fail "murello --version: $out"
-    grep -qwF "$decimals" <<<"$out" || e2e_fail "murello --version says \"$out\", not $decimals"
-fi
+# The installed program: its version, and under a private Xvfb its first picture (a TIFF: libtiff is
+# opened at run time, so only the package's Depends bring it) becomes the bitmap on show; SIGTERM ends
+# it, status 0.
+out=$(/usr/bin/murello --version 2>&1) || e2e_fail "murello --version: $out"
+grep -qwF "$decimals" <<<"$out" || e2e_fail "murello --version says \"$out\", not $decimals"
 e2e_start_xvfb
 mkdir -p "$HOME/Pictures"
 gm convert -size 40x30 xc:'#345678' "TIFF:$HOME/Pictures/one.tif"
 e2e_write_profile "\"StartPath\"=\"$HOME/Pictures\"" '"AutoRun"=dword:00000000'
-MURELLO=/usr/bin/murello
+export MURELLO=/usr/bin/murello
 LD_LIBRARY_PATH='' e2e_start_murello
 e2e_wait_for "the installed program's first bitmap" 20 test -s "$XDG_DATA_HOME/Murello/Wallpaper/ONE.bmp"
 kill -TERM "$MURELLO_PID"
