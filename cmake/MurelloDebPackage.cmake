@@ -6,7 +6,9 @@
 # tests/linux/e2e/install.sh checks), and no second build system is needed. What debhelper would do
 # is done here: binaries stripped, change log and manual page gzipped, the copyright file, and the
 # dependencies from dpkg-shlibdeps. lintian finds no error and no warning in the package, so it needs
-# no overrides (tests/packaging/deb.sh keeps it so).
+# no overrides (tests/packaging/deb.sh keeps it so); --pedantic adds one informational tag,
+# binary-has-unneeded-section .comment: CPack strips with plain strip, which keeps the compiler's
+# one-line note, a few bytes that nothing reads.
 include(GNUInstallDirs)
 set(_in ${PROJECT_SOURCE_DIR}/packaging)
 set(_out ${CMAKE_BINARY_DIR}/packaging)
