@@ -160,14 +160,14 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
         // A folder of that name would refuse the bitmap after the one on show is gone.
         converted = converted && !fs::is_directory(output, error);
         if (converted) {
-            // Only now that a whole bitmap is there: the one before it, and files that others put here.
-            // The folder holds only the bitmap on show; the desktop is told of the new one at once.
-            RemoveFilesBut(context.wallpaperFolder, output);
-            fs::rename(temp, output, error);
+            fs::rename(temp, output, error);  // replaces a bitmap of the same name in one step
             converted = !error;
         }
         if (converted) {
             ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
+            // Only once the desktop names the new bitmap: the one before it, and files that others put
+            // here. Whenever the process ends, the desktop names a whole bitmap that exists.
+            RemoveFilesBut(context.wallpaperFolder, output);
             context.notices.Forget(std::string(kFolderNotice));
         } else {
             fs::remove(temp, error);
