@@ -347,6 +347,21 @@ TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     ASSERT_EQ(h.desktop.applied.size(), 1u);
     EXPECT_EQ(h.desktop.applied[0].path, (fs::canonical(h.wall) / "A.bmp").string());
 
+    // The bitmap before stays until the desktop names the new one: a kill at any moment leaves the
+    // desktop naming a file that exists.
+    h.desktop.onApply = [&h](const std::string& path) {
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.gif");
+    };
+    fs::remove(h.root / "a.gif");
+    WriteFile(h.root / "c.gif", kPicture);
+    h.Walk();
+    h.desktop.onApply = nullptr;
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "C.bmp", "keep/"}));
+    fs::remove(h.root / "c.gif");
+    WriteFile(h.root / "a.gif", kPicture);
+    h.Walk();
+
     // A picture of the same name replaces the bitmap on show in one step.
     WriteFile(h.wall / "user.txt", "mine");
     fs::remove(h.root / "a.gif");
@@ -363,7 +378,7 @@ TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     h.Walk();
     EXPECT_EQ(testing::Listing(h.wall),
               (std::vector<std::string>{".converting/", "A.bmp", "B.bmp/", "keep/"}));
-    EXPECT_EQ(h.desktop.applied.size(), 2u);
+    EXPECT_EQ(h.desktop.applied.size(), 4u);
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
