@@ -1,0 +1,232 @@
+# Harness of the Wine end-to-end tests. A test script sources it with three arguments, the booted
+# prefix template (make_prefix.sh), Driver.exe and Murello.exe, then calls what it needs:
+#   w_setup [needs-program]   temp root, HOME and a copy of the prefix; cleanup by PID on exit;
+#                             exits 77 (skipped) when the program is asked for and not built
+#   w_start_desktop           private Xvfb (a free display of its own choosing), the anchor that
+#                             keeps the prefix's virtual desktop and wineserver alive, desktop up
+#   w_driver ARGS...          Driver.exe in the prefix; its stdout on ours
+#   w_start_program           Murello.exe in the background; its PID in PROGRAM_PID
+#   w_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+#   w_shot FILE / w_pixel FILE X Y   a screenshot of the virtual desktop and one pixel of it
+#   w_cpu_ticks PID...        user+system clock ticks used so far by the processes
+# shellcheck shell=bash
+
+W_TEMPLATE=$1
+W_DRIVER=$2
+W_PROGRAM=${3:-}
+W_PIDS=()
+W_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Where the program keeps things in a prefix (the user is the Unix user).
+W_SETTINGS='HKCU\Software\Murello\Murello\Settings'
+W_STORE='HKCU\Software\Murello\Murello\Store'
+W_DESKTOP='HKCU\Control Panel\desktop'
+# The frame's pinned interface: its title, the tray callback message and uID, the menu commands.
+W_FRAME=Hide
+W_WM_TRAYNOTIFY=10001
+W_TRAY_UID=130
+W_WM_COMMAND=0x0111
+W_WM_CLOSE=0x0010
+W_WM_LBUTTONDBLCLK=515
+W_WM_RBUTTONUP=517
+W_ID_PROPERTIES=32776
+W_ID_HIDE=32774
+W_ID_APP_ABOUT=57664
+W_ID_EXIT=32775
+
+w_fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${W_ROOT:-}" ] && [ -s "$W_ROOT/program.log" ]; then
+        echo "--- program output:" >&2
+        tail -n 40 "$W_ROOT/program.log" >&2
+    fi
+    if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        echo "--- top-level windows:" >&2
+        w_driver windows 2>/dev/null | grep 'vis=1' >&2 || true
+    fi
+    exit 1
+}
+
+w_cleanup() {
+    local i pid
+    command -v xdotool >/dev/null 2>&1 && [ -n "${DISPLAY:-}" ] && xdotool keyup Return Escape 2>/dev/null || true
+    # The Windows processes first (newest first), then the prefix's own server, then the X server.
+    for ((i = ${#W_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${W_PIDS[i]}" 2>/dev/null || true
+    done
+    for pid in "${W_PIDS[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        # Ends this prefix's server and what it still runs (explorer, services): all started here.
+        wineserver -k >/dev/null 2>&1 || true
+        timeout 20 wineserver -w >/dev/null 2>&1 || true
+    fi
+    if [ -n "${W_XVFB_PID:-}" ]; then
+        kill -TERM "$W_XVFB_PID" 2>/dev/null || true
+        wait "$W_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ -n "${W_ROOT:-}" ] && [ -z "${W_KEEP:-}" ]; then
+        rm -rf "$W_ROOT"
+    fi
+}
+
+w_track() { W_PIDS+=("$1"); }
+
+w_wait_for() {
+    local desc=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        if [ $SECONDS -ge $deadline ]; then
+            w_fail "timed out after ${seconds}s waiting for $desc"
+        fi
+        sleep 0.2
+    done
+}
+
+# A Unix path as the prefix sees it (drive Z: is /).
+w_winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
+
+w_setup() {
+    if [ "${1:-}" = needs-program ] && { [ -z "$W_PROGRAM" ] || [ ! -f "$W_PROGRAM" ]; }; then
+        echo "SKIP: Murello.exe is not built in this tree"
+        exit 77
+    fi
+    [ -d "$W_TEMPLATE/prefix" ] || w_fail "no prefix template at $W_TEMPLATE"
+    W_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/murello-wine-e2e.XXXXXX")
+    trap w_cleanup EXIT
+    export HOME="$W_ROOT/home"
+    mkdir -p "$HOME"
+    export WINEPREFIX="$W_ROOT/prefix"
+    cp -a "$W_TEMPLATE/prefix" "$WINEPREFIX"
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+    unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
+    W_USER=$(whoami)
+    W_C="$WINEPREFIX/drive_c"
+    W_URL_LOG="$W_C/e2e-urls.log"
+    W_STARTUP="$W_C/users/$W_USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/StartUp"
+    W_WALLPAPER_DIR="$W_C/users/$W_USER/AppData/Local/Murello/Wallpaper"
+    W_EXE="$W_ROOT/bin/Murello.exe"
+    if [ -n "$W_PROGRAM" ] && [ -f "$W_PROGRAM" ]; then
+        # The program and its DLL as they ship: the two files side by side in a folder of their own.
+        mkdir -p "$W_ROOT/bin"
+        cp "$W_PROGRAM" "$W_EXE"
+        [ -f "$(dirname "$W_PROGRAM")/Gravlet.dll" ] && cp "$(dirname "$W_PROGRAM")/Gravlet.dll" "$W_ROOT/bin/"
+    fi
+}
+
+w_start_xvfb() {
+    local out="$W_ROOT/display"
+    : >"$out"
+    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$out" 2>"$W_ROOT/xvfb.log" &
+    W_XVFB_PID=$!
+    local deadline=$((SECONDS + 10))
+    until [ -s "$out" ]; do
+        [ $SECONDS -lt $deadline ] || w_fail "Xvfb named no display"
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n1 "$out")"
+}
+
+w_driver() {
+    # Output through a file: Wine's helpers may inherit a pipe and hold it open long after the end.
+    local out="$W_ROOT/driver.$$.$RANDOM" rc=0
+    wine "$W_DRIVER" "$@" >"$out" 2>"$out.err" </dev/null || rc=$?
+    tr -d '\r' <"$out"
+    tr -d '\r' <"$out.err" >&2
+    rm -f "$out" "$out.err"
+    return "$rc"
+}
+
+w_start_desktop() {
+    w_start_xvfb
+    wine "$W_DRIVER" hide MurelloE2eAnchor 0 >"$W_ROOT/anchor.log" 2>&1 </dev/null &
+    w_track $!
+    w_driver wait-window MurelloE2eAnchor 60 || w_fail "the anchor's window never came"
+    local m
+    m=$(w_driver metrics)
+    [ "${m%% *}" = 1024x768 ] || w_fail "the virtual desktop is not 1024x768: $m"
+}
+
+w_start_program() {
+    wine "$W_EXE" >>"$W_ROOT/program.log" 2>&1 </dev/null &
+    PROGRAM_PID=$!
+    w_track "$PROGRAM_PID"
+}
+
+# Starts the program and waits for its frame.
+w_run_program() {
+    w_start_program
+    w_driver wait-window "$W_FRAME" 30 || w_fail "the program's window \"$W_FRAME\" never came"
+}
+
+w_exited() { ! kill -0 "$1" 2>/dev/null; }
+
+# Exit status of a tracked child that has ended.
+w_status_of() {
+    local rc=0
+    wait "$1" || rc=$?
+    echo "$rc"
+}
+
+# Menu commands and tray clicks reach the frame as the shell would send them.
+w_command() { w_driver post "$W_FRAME" "$W_WM_COMMAND" "$1" 0; }
+w_tray() { w_driver post "$W_FRAME" "$W_WM_TRAYNOTIFY" "${2:-$W_TRAY_UID}" "$1"; }
+
+# "TYPE data" of a registry value, or nothing when it is missing.
+w_reg() { w_driver reg-get "$1" "$2" 2>/dev/null || true; }
+w_expect_reg() {
+    local got
+    got=$(w_reg "$1" "$2")
+    [ "$got" = "$3" ] || w_fail "$1 \"$2\" is \"$got\", expected \"$3\""
+}
+
+w_shot() { import-im6.q16 -display "$DISPLAY" -window root "png:$1" 2>/dev/null; }
+
+# "r g b" of one pixel of a picture file.
+w_pixel() {
+    convert-im6.q16 "$1" -crop "1x1+$2+$3" +repage -depth 8 rgb:- | od -An -tu1 | tr -s ' ' | sed 's/^ //; s/ $//'
+}
+
+# Whether "r g b" lies within tol of the expected "R G B" on every channel.
+w_near() {
+    local tol=$3 a b i
+    read -ra a <<<"$1"
+    read -ra b <<<"$2"
+    for i in 0 1 2; do
+        local d=$((a[i] - b[i]))
+        [ "${d#-}" -le "$tol" ] || return 1
+    done
+}
+
+w_cpu_ticks() {
+    local total=0 pid f
+    for pid in "$@"; do
+        [ -r "/proc/$pid/stat" ] || continue
+        # Fields after the command name (which may hold blanks): utime is the 12th, stime the 13th.
+        read -ra f <<<"$(sed 's/^.*) //' "/proc/$pid/stat")"
+        total=$((total + f[11] + f[12]))
+    done
+    echo "$total"
+}
+
+# The Linux process that runs a Windows program of this prefix, by the program's file name.
+w_unix_pid_of() {
+    local pid
+    for pid in $(pgrep -f -- "$1"); do
+        if [ -r "/proc/$pid/environ" ] && tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+        fi
+    done
+}
+
+# The prefix's own wineserver (it serves every Windows process of the prefix).
+w_wineserver_pid() {
+    local pid
+    for pid in $(pgrep -x wineserver); do
+        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$(readlink -f "$WINEPREFIX")/../prefix" ] && echo "$pid"
+    done
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The harness itself, without the program: the virtual desktop's size and work area, a hidden
+# window titled "Hide" found by its title, typed registry values written and read back, a shell link
+# made and resolved, an address handed to the shell reaching the stand-in handler, and a screenshot
+# showing the bare desktop's own colour.
+set -euo pipefail
+. "$(dirname "$0")/harness.sh"
+
+w_setup
+w_start_desktop
+m=$(w_driver metrics)
+[ "$m" = "1024x768 work 0,0,1024,748" ] || w_fail "desktop metrics: $m"
+
+wine "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
+w_track $!
+w_driver wait-window Hide 20 || w_fail "the stand-in's hidden \"Hide\" window was not found"
+w_driver find "Hide " && w_fail "a title with a trailing blank matched \"Hide\""
+w_driver post Hide "$W_WM_CLOSE" 0 0
+w_driver wait-gone Hide 20 || w_fail "the stand-in did not end on WM_CLOSE"
+
+key='HKCU\Software\MurelloE2e'
+w_driver reg-set "$key" Text REG_SZ 'C:\Pics'
+w_driver reg-set "$key" Number REG_DWORD 10
+w_driver reg-set "$key" Raw REG_3 2f70
+w_expect_reg "$key" Text 'REG_SZ C:\Pics'
+w_expect_reg "$key" Number 'REG_DWORD 10'
+w_expect_reg "$key" Raw 'REG_3 2f70'
+[ -z "$(w_reg "$key" Missing)" ] || w_fail "a missing value was read"
+
+mkdir -p "$W_ROOT/pics"
+gm convert -size 8x8 xc:red "$W_ROOT/pics/target.bmp"
+w_driver make-lnk "$(w_winpath "$W_ROOT/pics/link.lnk")" "$(w_winpath "$W_ROOT/pics/target.bmp")"
+got=$(w_driver resolve-lnk "$(w_winpath "$W_ROOT/pics/link.lnk")")
+[ "${got,,}" = "$(w_winpath "$W_ROOT/pics/target.bmp" | tr '[:upper:]' '[:lower:]')" ] ||
+    w_fail "the link resolves to \"$got\""
+startup=$(w_driver known-folder startup)
+[ "$startup" = "C:\\users\\$W_USER\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp" ] ||
+    w_fail "Startup folder: $startup"
+
+w_driver shell-open 'https://example.invalid/a?b=1' || w_fail "the shell did not open the address"
+w_wait_for "the stand-in handler's log" 20 grep -qxF 'https://example.invalid/a?b=1' "$W_URL_LOG"
+
+w_shot "$W_ROOT/bare.png"
+px=$(w_pixel "$W_ROOT/bare.png" 500 300)
+w_near "$px" "37 111 149" 2 || w_fail "the bare desktop is $px"
+echo PASS
