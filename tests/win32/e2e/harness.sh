@@ -213,20 +213,66 @@ w_cpu_ticks() {
     echo "$total"
 }
 
-# The Linux process that runs a Windows program of this prefix, by the program's file name.
-w_unix_pid_of() {
-    local pid
-    for pid in $(pgrep -f -- "$1"); do
-        if [ -r "/proc/$pid/environ" ] && tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-            echo "$pid"
-        fi
+# The prefix's own wineserver (it serves every Windows process of the prefix): its working folder is
+# named after the prefix folder's device and inode.
+w_wineserver_pid() {
+    local pid mark
+    # shellcheck disable=SC2046
+    mark=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+    for pid in $(pgrep -x 'wineserver(64)?'); do
+        case $(readlink "/proc/$pid/cwd" 2>/dev/null) in */"$mark") echo "$pid" ;; esac
     done
 }
 
-# The prefix's own wineserver (it serves every Windows process of the prefix).
-w_wineserver_pid() {
-    local pid
-    for pid in $(pgrep -x wineserver); do
-        [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$(readlink -f "$WINEPREFIX")/../prefix" ] && echo "$pid"
+# Pictures: the 160x120 quadrant pattern (red, green / blue, yellow) in a file of the given format.
+W_RED="200 30 30" W_GREEN="30 200 30" W_BLUE="30 30 200" W_YELLOW="220 220 40"
+w_quad() {
+    local src="$W_ROOT/quad.ppm"
+    if [ ! -f "$src" ]; then
+        convert-im6.q16 \( -size 80x60 "xc:rgb(${W_RED// /,})" "xc:rgb(${W_GREEN// /,})" +append \) \
+            \( -size 80x60 "xc:rgb(${W_BLUE// /,})" "xc:rgb(${W_YELLOW// /,})" +append \) -append "ppm:$src"
+    fi
+    mkdir -p "$(dirname "$1")"
+    case $1 in
+    *.jpg) gm convert "$src" -quality 95 "$1" ;;
+    *.bmp) gm convert "$src" "BMP3:$1" ;;
+    *) gm convert "$src" "$1" ;;
+    esac
+}
+
+# The colour at each quadrant's middle of a copy of the pattern whose top left is at X,Y and whose
+# quadrants are W x H: "ok" when all four are near the pattern's colours.
+w_quad_at() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5
+    w_near "$(w_pixel "$shot" $((x + w / 2)) $((y + h / 2)))" "$W_RED" 24 &&
+        w_near "$(w_pixel "$shot" $((x + w + w / 2)) $((y + h / 2)))" "$W_GREEN" 24 &&
+        w_near "$(w_pixel "$shot" $((x + w / 2)) $((y + h + h / 2)))" "$W_BLUE" 24 &&
+        w_near "$(w_pixel "$shot" $((x + w + w / 2)) $((y + h + h / 2)))" "$W_YELLOW" 24
+}
+
+# Writes settings before a start: w_settings Name=TYPE:value ...
+w_settings() {
+    local pair name rest
+    for pair in "$@"; do
+        name=${pair%%=*}
+        rest=${pair#*=}
+        w_driver reg-set "$W_SETTINGS" "$name" "${rest%%:*}" "${rest#*:}" || w_fail "cannot write $name"
     done
+}
+
+# Width and height of a BMP file, from its header ("W H"; a bottom-up height is positive).
+w_bmp_size() {
+    local w h
+    w=$(od -An -t d4 -j 18 -N 4 "$1" | tr -d ' ')
+    h=$(od -An -t d4 -j 22 -N 4 "$1" | tr -d ' ')
+    echo "$w ${h#-}"
+}
+
+# The program's exit dialog: waits for the question, checks its text, answers (Yes 6, No 7).
+w_answer_exit() {
+    w_driver dialog Question 20 || w_fail "no question at exit"
+    local said
+    said=$(w_driver statics Question 5)
+    grep -qxF "Want you restore the old wallpaper?" <<<"$said" || w_fail "the question at exit says: $said"
+    w_driver click Question "$1"
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The show: a folder with a picture of each of the six formats and a shell link (made with
+# IShellLink) to a picture elsewhere, interval 0:0:1. Each becomes the wallpaper in turn, converted
+# into the per-user wallpaper folder under the upper-cased stem of its source; the desktop values
+# have their types and values after every picture; names that only look like pictures are handled as
+# the walk's rules say; the walk goes round again.
+set -euo pipefail
+. "$(dirname "$0")/harness.sh"
+
+w_setup needs-program
+w_start_desktop
+
+pics="$W_ROOT/pics"
+for ext in bmp gif jpg tif pcx tga; do
+    w_quad "$pics/pic_$ext.$ext"
+done
+w_quad "$W_ROOT/elsewhere/Linked.jpg"
+w_driver make-lnk "$(w_winpath "$pics/shortcut.lnk")" "$(w_winpath "$W_ROOT/elsewhere/Linked.jpg")"
+# Never taken: ".jpeg" holds no ".jpg"; a link to a text file with no picture ending of its own.
+w_quad "$pics/photo.jpeg"
+echo text >"$W_ROOT/elsewhere/readme.txt"
+w_driver make-lnk "$(w_winpath "$pics/totext.lnk")" "$(w_winpath "$W_ROOT/elsewhere/readme.txt")"
+
+w_settings "StartPath=REG_SZ:$(w_winpath "$pics")" Hour=REG_DWORD:0 Minute=REG_DWORD:0 Seconds=REG_DWORD:1 \
+    Layout=REG_DWORD:0
+w_run_program
+
+# Two rounds: every picture at least once, then all of them again (the walk starts over).
+names=(PIC_BMP.bmp PIC_GIF.bmp PIC_JPG.bmp PIC_TIF.bmp PIC_PCX.bmp PIC_TGA.bmp LINKED.bmp)
+w_driver watch-wallpaper 40 "${names[@]}" >"$W_ROOT/round1.txt" || {
+    cat "$W_ROOT/round1.txt" >&2
+    w_fail "not every picture became the wallpaper"
+}
+w_driver watch-wallpaper 40 "${names[@]}" >"$W_ROOT/round2.txt" || w_fail "the walk did not go round again"
+
+# Every picture went into the per-user wallpaper folder; the values beside it had their types.
+wallpaper_dir="C:\\users\\$W_USER\\AppData\\Local\\Murello\\Wallpaper"
+while IFS= read -r line; do
+    path=${line%% | *}
+    [ "$path" = "REG_SZ " ] && continue # the fresh prefix's empty value, before the first picture
+    case $path in
+    "REG_SZ $wallpaper_dir\\"*.bmp) ;;
+    *) w_fail "a wallpaper outside the wallpaper folder: $line" ;;
+    esac
+    grep -qF ' | style=REG_DWORD 1 | tile=REG_SZ 0' <<<"$line" || w_fail "desktop values: $line"
+    grep -qiE 'PHOTO|TOTEXT|README' <<<"$path" && w_fail "a file without a picture ending was shown: $line"
+done <"$W_ROOT/round1.txt"
+
+# The folder holds only the bitmap on show.
+w_wait_for "one bitmap in the wallpaper folder" 10 test "$(find "$W_WALLPAPER_DIR" -type f | wc -l)" -eq 1
+kill -0 "$PROGRAM_PID" || w_fail "the program ended"
+echo PASS
