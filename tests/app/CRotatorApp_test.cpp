@@ -2,19 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/FakeInstance.h"
 #include "tests/shell/FakeShellPorts.h"
 
 namespace murello {
 namespace {
 
+using testing::FakeInstance;
 using testing::Log;
 using testing::ShellRig;
-
-class FakeInstance : public InstanceGuard {
-  public:
-    bool another = false;
-    bool AnotherInstanceRuns() override { return another; }
-};
 
 struct AppRig : ShellRig {
     AppPorts Ports() { return AppPorts{instance, hive, Services()}; }

@@ -1,17 +1,13 @@
-// murello: the wallpaper rotator's Linux program. Builds the platform's ports, hands them to the core's
-// application object and runs the Qt event loop; everything else is the core's.
+// murello: the wallpaper rotator's Linux program. Builds the platform's ports and hands them to the
+// core's composition, which runs the Qt event loop; everything else is the core's.
 #include <QApplication>
 #include <QGuiApplication>
-#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "app/CRotatorApp.h"
-#include "engine/Event.h"
-#include "engine/PreparePicture.h"
+#include "app/Composition.h"
 #include "engine/ShellLinkFiles.h"
 #include "gravlet/GravletImageLibrary.h"
 #include "platform/linux/base/InstanceLock.h"
@@ -22,14 +18,12 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/QtEventLoop.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
-#include "platform/linux/qt/QtTipSink.h"
 #include "platform/linux/qt/QtTrayIcon.h"
 #include "platform/linux/qt/QtUiHost.h"
 #include "platform/linux/qt/TerminationSignals.h"
 #include "settings/ProfileStore.h"
-#include "shell/CTrayFrame.h"
-#include "shell/WorkerControl.h"
 
 namespace {
 
@@ -55,39 +49,6 @@ bool ChooseFallbackPlatform(bool* ours) {
              hasWayland ? "wayland;xcb;offscreen" : (hasX11 ? "xcb;offscreen" : "offscreen"), 1);
     return !hasWayland && !hasX11;
 }
-
-// When the X connection breaks the toolkit ends the process with exit() from inside the event loop. The
-// worker must be stopped and joined first: exit() runs the static destructors of the libraries the
-// worker is using (the image codecs, the desktop back ends) while it may be converting or applying. The
-// backup stays for the next run, as at session end.
-std::atomic<CRotatorApp*> g_exitingApp{nullptr};
-std::thread::id g_uiThread;
-
-extern "C" void StopWorkerOnExit() {
-    CRotatorApp* app = g_exitingApp.exchange(nullptr);
-    if (app == nullptr || std::this_thread::get_id() != g_uiThread) {
-        return;
-    }
-    if (CTrayFrame* frame = app->MainWnd(); frame != nullptr && frame->IsWindow()) {
-        frame->OnEndSession();
-    }
-}
-
-// Arms the exit hook for the application's lifetime; registered after the static events exist, so it
-// runs before their destructors.
-class StopOnExit {
-  public:
-    explicit StopOnExit(CRotatorApp& app) {
-        static const bool registered = std::atexit(StopWorkerOnExit) == 0;
-        if (registered) {
-            g_uiThread = std::this_thread::get_id();
-            g_exitingApp = &app;
-        }
-    }
-    ~StopOnExit() { g_exitingApp = nullptr; }
-    StopOnExit(const StopOnExit&) = delete;
-    StopOnExit& operator=(const StopOnExit&) = delete;
-};
 
 }  // namespace
 
@@ -131,74 +92,9 @@ int main(int argc, char** argv) {
 
     qtui::QtUiHost ui;
     qtui::QtTrayIcon tray(std::cerr);
-    CRotatorApp* app = nullptr;
-    qtui::QtTipSink tips([&app](const std::string& text) {
-        if (app != nullptr && app->MainWnd() != nullptr) {
-            app->MainWnd()->SetTrayTip(text);
-        }
-    });
+    qtui::QtEventLoop loop(ui, tray, termination);
 
-    // The worker prepares pictures with the frame's live layout. g_pTrayFrame is published in OnCreate,
-    // before the first worker starts, and never changes afterwards.
-    const ShellState* state = nullptr;
-    PrepareFn prepare = [&](const std::string& source,
-                            const std::string& output) -> std::optional<std::string> {
-        CTrayFrame* frame = state != nullptr ? state->g_pTrayFrame : nullptr;
-        if (frame == nullptr) {
-            return std::nullopt;
-        }
-        return PreparePicture(images, *desktop, frame->Shared(), source, output);
-    };
-
-    CRotatorApp rotator(AppPorts{lock,
-                                 hive,
-                                 {ui, tray, *desktop, autoRun, paths, links, threads, tips, TickEvent(),
-                                  prepare, MakeRotationWorker}});
-    app = &rotator;
-    state = &rotator.State();
-    const StopOnExit stopOnExit(rotator);
-
-    ui.SetTimerHandler([&rotator](unsigned id) {
-        if (CTrayFrame* frame = rotator.MainWnd()) {
-            frame->OnTimer(id);
-        }
-    });
-    tray.SetHandlers(
-        [&rotator](unsigned id, long message) {
-            if (CTrayFrame* frame = rotator.MainWnd()) {
-                frame->OnTrayNotify(id, message);
-            }
-        },
-        [&rotator](int command) {
-            if (CTrayFrame* frame = rotator.MainWnd()) {
-                frame->OnCommand(command);
-            }
-        });
-
-    // SIGTERM, SIGINT, SIGHUP and the end of the session: stopped cleanly, nobody asked, backup kept.
-    auto endSession = [&rotator, &ui] {
-        if (CTrayFrame* frame = rotator.MainWnd(); frame != nullptr && frame->IsWindow()) {
-            frame->OnEndSession();
-        }
-        if (!ui.QuitRequested()) {
-            ui.Quit();
-        }
-    };
-    QObject::connect(&termination, &qtui::TerminationSignals::terminationRequested, &application,
-                     [&endSession](int) { endSession(); });
-    // A session manager that ends the session quits the loop; the code after exec() stops cleanly then.
-
-    if (!rotator.InitInstance()) {
-        return 0;
-    }
-    if (rotator.MainWnd() == nullptr) {
-        return 0;
-    }
-    const int status = QApplication::exec();
-    // The loop may also end without Exit (the toolkit's own quit): stop the worker the clean way.
-    if (CTrayFrame* frame = rotator.MainWnd(); frame != nullptr && frame->IsWindow()) {
-        frame->OnEndSession();
-    }
-    tips.Close();
-    return status;
+    Composition murello(
+        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+    return murello.Run();
 }

@@ -1,0 +1,93 @@
+#include "app/Composition.h"
+
+#include "engine/Event.h"
+#include "engine/PreparePicture.h"
+
+namespace murello {
+
+Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
+    : ports_(ports),
+      app_(AppPorts{
+          ports.instance,
+          ports.hive,
+          {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links, ports.threads,
+           ports.tips, TickEvent(),
+           [this](const std::string& source, const std::string& output) { return Prepare(source, output); },
+           std::move(makeWorker)}}) {}
+
+Composition::~Composition() {
+    ports_.loop.Connect(nullptr);
+}
+
+// The worker prepares pictures with the frame's live layout. g_pTrayFrame is published in OnCreate,
+// before the first worker starts, and never changes afterwards.
+std::optional<std::string> Composition::Prepare(const std::string& source, const std::string& output) const {
+    const CTrayFrame* frame = app_.State().g_pTrayFrame;
+    if (frame == nullptr) {
+        return std::nullopt;
+    }
+    return PreparePicture(ports_.images, ports_.desktop, frame->Shared(), source, output);
+}
+
+int Composition::Run() {
+    if (!app_.InitInstance() || app_.MainWnd() == nullptr) {
+        return 0;
+    }
+    ports_.loop.Connect(this);
+    const int status = ports_.loop.Run();
+    // The loop may also end without Exit (the toolkit's own quit): stop the worker the clean way.
+    OnEndSession();
+    ports_.loop.Connect(nullptr);
+    return status;
+}
+
+CTrayFrame* Composition::LiveFrame() const {
+    CTrayFrame* frame = app_.MainWnd();
+    return frame != nullptr && frame->IsWindow() ? frame : nullptr;
+}
+
+void Composition::OnTimer(unsigned id) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnTimer(id);
+    }
+}
+
+void Composition::OnTrayNotify(unsigned id, long mouseMessage) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnTrayNotify(id, mouseMessage);
+    }
+}
+
+void Composition::OnCommand(int id) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnCommand(id);
+    }
+}
+
+void Composition::OnTrayTip(const std::string& text) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->SetTrayTip(text);
+    }
+}
+
+void Composition::OnClose() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnClose();
+    }
+}
+
+// A frame whose window is gone has already stopped its worker and asked the loop to end.
+void Composition::OnEndSession() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnEndSession();
+    }
+}
+
+// The icon is sent again as it was last sent, tip included.
+void Composition::OnTaskbarCreated() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        ports_.tray.Add(kTrayIconId, frame->TrayIconRecord().szTip);
+    }
+}
+
+}  // namespace murello

@@ -1,0 +1,69 @@
+#pragma once
+// The whole program over one platform's ports: which core objects are built and how they are wired.
+// A front end's main makes its platform objects, hands them to Composition and calls Run().
+#include <string>
+
+#include "app/CRotatorApp.h"
+#include "ports/AutoRunStore.h"
+#include "ports/DesktopWallpaper.h"
+#include "ports/EventLoop.h"
+#include "ports/ImageLibrary.h"
+#include "ports/InstanceGuard.h"
+#include "ports/PlatformPaths.h"
+#include "ports/RegistryHive.h"
+#include "ports/ShellLinks.h"
+#include "ports/ThreadControl.h"
+#include "ports/TipSink.h"
+#include "ports/TrayIcon.h"
+#include "ports/UiHost.h"
+#include "shell/WorkerControl.h"
+
+namespace murello {
+
+struct PlatformPorts {
+    InstanceGuard& instance;
+    RegistryHive& hive;
+    UiHost& ui;
+    TrayIcon& tray;
+    DesktopWallpaper& desktop;
+    AutoRunStore& autoRun;
+    const PlatformPaths& paths;
+    ShellLinks& links;
+    ThreadControl& threads;
+    TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
+    ImageLibrary& images;
+    EventLoop& loop;
+};
+
+class Composition final : public FrameEvents {
+  public:
+    // makeWorker: the real rotation worker unless a test gives its own.
+    explicit Composition(PlatformPorts ports, WorkerFactory makeWorker = MakeRotationWorker);
+    ~Composition() override;
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
+    // Start-up, the message loop, and a clean stop when the loop ended without Exit. Gives the program's
+    // exit status: 0 when another instance runs.
+    int Run();
+
+    CRotatorApp& App() { return app_; }
+
+    // FrameEvents: each reaches the frame while its window exists, and nothing otherwise.
+    void OnTimer(unsigned id) override;
+    void OnTrayNotify(unsigned id, long mouseMessage) override;
+    void OnCommand(int id) override;
+    void OnTrayTip(const std::string& text) override;
+    void OnClose() override;
+    void OnEndSession() override;
+    void OnTaskbarCreated() override;
+
+  private:
+    CTrayFrame* LiveFrame() const;
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output) const;
+
+    PlatformPorts ports_;
+    CRotatorApp app_;
+};
+
+}  // namespace murello
