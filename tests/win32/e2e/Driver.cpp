@@ -395,6 +395,68 @@ int HideWindow(const std::wstring& title, double seconds) {
     return 0;
 }
 
+// A tray icon of one flat colour (magenta, easy to find on the taskbar) with the program's uID and
+// callback message, on a hidden window of the given title; each callback's mouse message is
+// appended to the log as a decimal line. Ends on WM_CLOSE.
+struct TrayStandIn {
+    static inline const wchar_t* log = nullptr;
+    static LRESULT CALLBACK Window(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == 10001) {
+            if (FILE* f = _wfopen(log, L"ab")) {
+                std::fprintf(f, "%u %u\n", static_cast<unsigned>(wp), static_cast<unsigned>(lp));
+                std::fclose(f);
+            }
+            return 1;
+        }
+        if (m == WM_CLOSE) {
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    }
+};
+
+int TrayIcon(const std::wstring& title, const std::wstring& logFile) {
+    TrayStandIn::log = logFile.c_str();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &TrayStandIn::Window;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MurelloE2eTray";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, title.c_str(), WS_BORDER, 0, 0, 300, 60, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    if (w == nullptr) {
+        return Fail(L"cannot create the window");
+    }
+    std::vector<DWORD> pixels(16 * 16, 0x00ff00ffu);
+    std::vector<BYTE> mask(16 * 16 / 8, 0);
+    HBITMAP colour = CreateBitmap(16, 16, 1, 32, pixels.data());
+    HBITMAP andMask = CreateBitmap(16, 16, 1, 1, mask.data());
+    ICONINFO ii{TRUE, 0, 0, andMask, colour};
+    HICON icon = CreateIconIndirect(&ii);
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = w;
+    nid.uID = 130;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = 10001;
+    nid.hIcon = icon;
+    wcscpy_s(nid.szTip, L"stand-in");
+    if (!Shell_NotifyIconW(NIM_ADD, &nid)) {
+        return Fail(L"Shell_NotifyIcon failed");
+    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&msg);
+    }
+    Shell_NotifyIconW(NIM_DELETE, &nid);
+    DestroyIcon(icon);
+    DeleteObject(colour);
+    DeleteObject(andMask);
+    DestroyWindow(w);
+    return 0;
+}
+
 int LogUrl(const std::wstring& logFile, const std::wstring& url) {
     FILE* f = _wfopen(logFile.c_str(), L"ab");
     if (f == nullptr) {
@@ -466,7 +528,8 @@ int Usage() {
         "  reg-get KEY NAME | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE VALUE\n"
         "  reg-del KEY [NAME] | watch-wallpaper SECONDS NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
-        "  hide TITLE SECONDS | log-url LOGFILE URL | shell-open URL | metrics\n",
+        "  cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | log-url LOGFILE URL | "
+        "shell-open URL | metrics\n",
         stderr);
     return 2;
 }
@@ -612,6 +675,9 @@ int Run(const std::vector<std::wstring>& a) {
     if (cmd == L"hide" && n == 3) {
         return HideWindow(a[1], static_cast<double>(Number(a[2])));
     }
+    if (cmd == L"tray-icon" && n == 3) {
+        return TrayIcon(a[1], a[2]);
+    }
     if (cmd == L"log-url" && n == 3) {
         return LogUrl(a[1], a[2]);
     }
@@ -619,6 +685,16 @@ int Run(const std::vector<std::wstring>& a) {
         const auto r = reinterpret_cast<INT_PTR>(
             ShellExecuteW(nullptr, L"open", a[1].c_str(), nullptr, nullptr, SW_SHOW));
         return r > 32 ? 0 : Fail(L"ShellExecute gave " + std::to_wstring(r));
+    }
+    if (cmd == L"cursor-at" && n == 4) {
+        // Whether the window system has seen the pointer arrive: a click sent before lands elsewhere.
+        const auto x = static_cast<LONG>(Number(a[1]));
+        const auto y = static_cast<LONG>(Number(a[2]));
+        POINT p{};
+        return WaitUntil(static_cast<double>(Number(a[3])),
+                         [&] { return GetCursorPos(&p) && p.x == x && p.y == y; })
+                   ? 0
+                   : Fail(L"the pointer is at " + std::to_wstring(p.x) + L"," + std::to_wstring(p.y));
     }
     if (cmd == L"metrics" && n == 1) {
         RECT work{};

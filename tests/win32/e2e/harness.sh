@@ -276,3 +276,46 @@ w_answer_exit() {
     grep -qxF "Want you restore the old wallpaper?" <<<"$said" || w_fail "the question at exit says: $said"
     w_driver click Question "$1"
 }
+
+# The taskbar strip (the bottom 20 rows) of a screenshot, as raw RGB.
+w_taskbar() {
+    w_shot "$W_ROOT/taskbar.png" && convert-im6.q16 "$W_ROOT/taskbar.png" -crop 1024x20+0+748 +repage -depth 8 "rgb:$1"
+}
+
+# "X Y" on the screen of the middle of the rightmost run of columns that differ between two taskbar
+# strips: where a tray icon came. Fails when nothing changed.
+w_tray_spot() {
+    { cmp -l "$1" "$2" 2>/dev/null || true; } | awk '
+        { i = int(($1 - 1) / 3); x = i % 1024; y = int(i / 1024); col[x] = 1; ys[x] = ys[x] " " y }
+        END {
+            right = -1
+            for (x = 1023; x >= 0; x--) if (x in col) { right = x; break }
+            if (right < 0) exit 1
+            left = right
+            while ((left - 1) in col || (left - 2) in col) left--
+            print int((left + right) / 2), 748 + 10
+        }'
+}
+
+# The tray icon that appeared since the strip in $1 was taken: waits for it, sets TRAY_X and TRAY_Y.
+w_find_tray_icon() {
+    local spot=""
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
+        w_taskbar "$W_ROOT/after.rgb" && spot=$(w_tray_spot "$1" "$W_ROOT/after.rgb") && break
+        sleep 0.3
+    done
+    [ -n "$spot" ] || w_fail "no tray icon appeared on the taskbar"
+    read -r TRAY_X TRAY_Y <<<"$spot"
+}
+
+# A real click: the pointer moved there and seen there by Wine first. w_click X Y BUTTON [COUNT]
+w_click() {
+    xdotool mousemove "$1" "$2"
+    w_driver cursor-at "$1" "$2" 10 || w_fail "the pointer did not reach $1,$2"
+    xdotool click --repeat "${4:-1}" --delay 100 "$3"
+}
+
+# A menu (class #32768) on screen.
+w_menu_open() { w_driver windows | grep -q 'vis=1 #32768'; }
+w_menu_closed() { ! w_menu_open; }

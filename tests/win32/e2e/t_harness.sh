@@ -2,7 +2,7 @@
 # The harness itself, without the program: the virtual desktop's size and work area, a hidden
 # window titled "Hide" found by its title, typed registry values written and read back, a shell link
 # made and resolved, an address handed to the shell reaching the stand-in handler, and a screenshot
-# showing the bare desktop's own colour.
+# showing the bare desktop's own colour; a tray icon found on the taskbar and clicked for real.
 set -euo pipefail
 . "$(dirname "$0")/harness.sh"
 
@@ -39,6 +39,18 @@ startup=$(w_driver known-folder startup)
 
 w_driver shell-open 'https://example.invalid/a?b=1' || w_fail "the shell did not open the address"
 w_wait_for "the stand-in handler's log" 20 grep -qxF 'https://example.invalid/a?b=1' "$W_URL_LOG"
+
+# A tray icon found on the taskbar by comparing strips; real clicks on it reach its window as the
+# callback message with the mouse message in lParam.
+w_taskbar "$W_ROOT/before.rgb"
+wine "$W_DRIVER" tray-icon TrayStandIn 'C:\tray.log' >"$W_ROOT/tray.log" 2>&1 </dev/null &
+w_track $!
+w_find_tray_icon "$W_ROOT/before.rgb"
+w_click "$TRAY_X" "$TRAY_Y" 1 2
+w_wait_for "a double click on the icon" 10 grep -qx "130 $W_WM_LBUTTONDBLCLK" "$W_C/tray.log"
+w_click "$TRAY_X" "$TRAY_Y" 3
+w_wait_for "a right click on the icon" 10 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/tray.log"
+w_driver post TrayStandIn "$W_WM_CLOSE" 0 0
 
 w_shot "$W_ROOT/bare.png"
 px=$(w_pixel "$W_ROOT/bare.png" 500 300)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The real tray: the program's icon appears on the virtual desktop's taskbar; a real double click on
+# it opens Properties; a right click opens menu 149 at the icon, from which "About" opens the About
+# box; a click elsewhere closes the menu; "Exit" from it asks the question and the icon goes away.
+set -euo pipefail
+. "$(dirname "$0")/harness.sh"
+
+w_setup needs-program
+w_start_desktop
+mkdir -p "$W_ROOT/empty"
+# Nothing to show: the wallpaper never changes, so the taskbar is not painted over meanwhile.
+w_settings "StartPath=REG_SZ:$(w_winpath "$W_ROOT/empty")" Minute=REG_DWORD:10
+w_taskbar "$W_ROOT/before.rgb"
+w_run_program
+w_find_tray_icon "$W_ROOT/before.rgb"
+echo "tray icon at $TRAY_X,$TRAY_Y"
+
+w_click "$TRAY_X" "$TRAY_Y" 1 2
+w_driver dialog Properties 20 || w_fail "a double click on the icon opened no Properties dialog"
+w_driver click Properties 2
+w_driver dialog-gone Properties 10 || w_fail "Cancel did not close the dialog"
+
+right_click_menu() {
+    w_click "$TRAY_X" "$TRAY_Y" 3
+    w_wait_for "the tray menu" 10 w_menu_open
+}
+right_click_menu
+xdotool key Down Down Down Return # Properties, Close, About
+w_driver dialog About 20 || w_fail "\"About\" from the tray menu opened no About dialog"
+w_driver click About 2
+w_driver dialog-gone About 10 || w_fail "the About dialog did not close"
+
+right_click_menu
+w_click 500 300 1
+w_wait_for "the menu to close on a click elsewhere" 10 w_menu_closed
+
+right_click_menu
+xdotool key Up Return # the last item: Exit
+w_answer_exit 7
+w_wait_for "the program to end" 20 w_exited "$PROGRAM_PID"
+icon_gone() { w_taskbar "$W_ROOT/now.rgb" && cmp -s "$W_ROOT/before.rgb" "$W_ROOT/now.rgb"; }
+w_wait_for "the tray icon to go away" 20 icon_gone
+echo PASS
