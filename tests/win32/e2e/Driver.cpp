@@ -528,7 +528,8 @@ int Usage() {
         "  reg-get KEY NAME | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE VALUE\n"
         "  reg-del KEY [NAME] | watch-wallpaper SECONDS NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
-        "  cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | log-url LOGFILE URL | "
+        "  message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | "
+        "log-url LOGFILE URL | "
         "shell-open URL | metrics\n",
         stderr);
     return 2;
@@ -674,6 +675,11 @@ int Run(const std::vector<std::wstring>& a) {
     }
     if (cmd == L"hide" && n == 3) {
         return HideWindow(a[1], static_cast<double>(Number(a[2])));
+    }
+    if (cmd == L"message-box" && n == 3) {
+        // The box the program asks its question with; prints the answer's id.
+        Out(std::to_wstring(MessageBoxW(nullptr, a[2].c_str(), a[1].c_str(), MB_YESNO | MB_ICONINFORMATION)));
+        return 0;
     }
     if (cmd == L"tray-icon" && n == 3) {
         return TrayIcon(a[1], a[2]);

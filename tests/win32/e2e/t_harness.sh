@@ -18,6 +18,14 @@ w_driver find "Hide " && w_fail "a title with a trailing blank matched \"Hide\""
 w_driver post Hide "$W_WM_CLOSE" 0 0
 w_driver wait-gone Hide 20 || w_fail "the stand-in did not end on WM_CLOSE"
 
+# A message box: its text read, a button clicked.
+wine "$W_DRIVER" message-box Question "Want you restore the old wallpaper?" >"$W_ROOT/answer.txt" 2>&1 </dev/null &
+box=$!
+w_track "$box"
+w_answer_exit 7
+w_wait_for "the message box to end" 20 w_exited "$box"
+[ "$(tr -d '\r' <"$W_ROOT/answer.txt")" = 7 ] || w_fail "the box answered $(cat "$W_ROOT/answer.txt")"
+
 key='HKCU\Software\MurelloE2e'
 w_driver reg-set "$key" Text REG_SZ 'C:\Pics'
 w_driver reg-set "$key" Number REG_DWORD 10
