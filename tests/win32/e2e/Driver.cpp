@@ -517,6 +517,30 @@ int Focus(const std::wstring& caption) {
     return 0;
 }
 
+// The screen rectangle of the first visible top-level window of a class: "left top right bottom".
+int RectOf(const std::wstring& className) {
+    struct Search {
+        const std::wstring* name;
+        HWND found;
+        static BOOL CALLBACK Each(HWND w, LPARAM p) {
+            auto* s = reinterpret_cast<Search*>(p);
+            if (IsWindowVisible(w) && ClassOf(w) == *s->name) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        }
+    } search{&className, nullptr};
+    EnumWindows(&Search::Each, reinterpret_cast<LPARAM>(&search));
+    RECT r{};
+    if (search.found == nullptr || !GetWindowRect(search.found, &r)) {
+        return Fail(L"no visible window of class " + className);
+    }
+    Out(std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " + std::to_wstring(r.right) + L" " +
+        std::to_wstring(r.bottom));
+    return 0;
+}
+
 int Usage() {
     std::fputs(
         "usage: Driver.exe <command> ...\n"
@@ -524,7 +548,7 @@ int Usage() {
         "  post TITLE MSG WPARAM LPARAM | send TITLE MSG WPARAM LPARAM\n"
         "  dialog CAPTION SECONDS | dialog-gone CAPTION SECONDS | windows\n"
         "  text CAPTION ID | statics CAPTION SECONDS | set-text CAPTION ID TEXT | click CAPTION ID\n"
-        "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION\n"
+        "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION | rect CLASS\n"
         "  reg-get KEY NAME | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE VALUE\n"
         "  reg-del KEY [NAME] | watch-wallpaper SECONDS NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
@@ -628,6 +652,9 @@ int Run(const std::vector<std::wstring>& a) {
         SendMessageTimeoutW(c, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
         Out(std::to_wstring(r));
         return 0;
+    }
+    if (cmd == L"rect" && n == 2) {
+        return RectOf(a[1]);
     }
     if (cmd == L"focus" && n == 2) {
         return Focus(a[1]);

@@ -319,3 +319,34 @@ w_click() {
 # A menu (class #32768) on screen.
 w_menu_open() { w_driver windows | grep -q 'vis=1 #32768'; }
 w_menu_closed() { ! w_menu_open; }
+
+# A real click on the Nth item (from 1, separators not counted) of the open menu. Wine's menus here
+# take no keys from xdotool (the virtual desktop never gets the X focus without a window manager), so
+# the items are found in a screenshot: runs of rows darker than the menu's own background.
+w_click_menu_item() {
+    local rect l t r b rows
+    rect=$(w_driver rect '#32768') || w_fail "no menu open"
+    read -r l t r b <<<"$rect"
+    w_shot "$W_ROOT/menu.png"
+    rows=$(convert-im6.q16 "$W_ROOT/menu.png" -crop "$((r - l - 8))x$((b - t))+$((l + 4))+$t" +repage \
+        -colorspace gray -scale "1x$((b - t))!" -depth 8 gray:- | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
+        awk -v top="$t" -v want="$1" '
+            { v[NR] = $1; if ($1 > bg) bg = $1 }
+            END {
+                for (i = 1; i <= NR + 1; i++) {
+                    dark = (i <= NR && bg - v[i] > 6)
+                    if (dark && !run) { run = 1; start = i }
+                    if (!dark && run) { run = 0; if (i - start >= 4 && ++n == want) { print top + int((start + i) / 2) - 1; exit } }
+                }
+            }')
+    [ -n "$rows" ] || w_fail "menu item $1 not found in the menu at $rect"
+    w_click $(((l + r) / 2)) "$rows" 1
+}
+
+# Conditions for w_wait_for, read afresh at every try.
+# w_is enabled|checked|text CAPTION ID VALUE: a control's state or text.
+w_is() { [ "$(w_driver "$1" "$2" "$3")" = "$4" ]; }
+# w_lines FILE TEXT N: the file holds exactly N lines that are TEXT.
+w_lines() { [ "$(grep -cxF -- "$2" "$1" 2>/dev/null)" -eq "$3" ]; }
+# w_files DIR N: the folder holds N files.
+w_files() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -eq "$2" ]; }

@@ -42,7 +42,7 @@ w_driver send "$W_FRAME" 0 0 0 >/dev/null || w_fail "the frame does not answer w
 
 # 2. Minutes 61: the range message, the field selected, nothing handed over.
 w_driver set-text $P 2014 61
-w_wait_for "Apply enabled by typing" 10 test "$(w_driver enabled $P 3003)" = 1
+w_wait_for "Apply enabled by typing" 10 w_is enabled $P 3003 1
 w_driver click $P 1
 w_driver dialog Murello 20 || w_fail "no message box for minutes 61"
 said=$(w_driver statics Murello 5)
@@ -59,7 +59,7 @@ w_driver set-text $P 2014 0
 w_driver set-text $P 2012 "$folder_b"
 w_driver click $P 3003
 w_driver reg-wait "$W_SETTINGS" StartPath "REG_SZ $folder_b" 10 || w_fail "Apply did not save the folder"
-w_wait_for "Apply disabled after a good Apply" 10 test "$(w_driver enabled $P 3003)" = 0
+w_wait_for "Apply disabled after a good Apply" 10 w_is enabled $P 3003 0
 w_driver watch-wallpaper 15 B1.bmp B2.bmp >"$W_ROOT/b.txt" || w_fail "the show did not move to folder b"
 # From here on only folder b's pictures (one worker goes on, walking the new folder).
 w_driver watch-wallpaper 4 NEVER.bmp >"$W_ROOT/after.txt" 2>/dev/null || true
@@ -68,7 +68,7 @@ w_driver dialog $P 2 || w_fail "Apply closed the dialog"
 
 # 4. "Auto run program" ticked, OK: Murello.lnk in the Startup folder, pointing at the program.
 w_driver click $P 2011
-w_wait_for "the auto-run box ticked" 10 test "$(w_driver checked $P 2011)" = 1
+w_wait_for "the auto-run box ticked" 10 w_is checked $P 2011 1
 w_driver click $P 1
 w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
 w_wait_for "Murello.lnk in the Startup folder" 10 test -f "$W_STARTUP/Murello.lnk"
@@ -79,7 +79,7 @@ w_expect_reg "$W_SETTINGS" AutoRun 'REG_DWORD 1'
 w_command "$W_ID_PROPERTIES"
 w_driver dialog $P 20 || w_fail "no Properties dialog from the menu command"
 w_driver click $P 2011
-w_wait_for "the auto-run box cleared" 10 test "$(w_driver checked $P 2011)" = 0
+w_wait_for "the auto-run box cleared" 10 w_is checked $P 2011 0
 w_driver click $P 1
 w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
 w_wait_for "Murello.lnk removed" 10 test ! -e "$W_STARTUP/Murello.lnk"
@@ -104,7 +104,7 @@ case ${expected[1]} in ftp://*) ;; *) w_fail "the FTP address is not an ftp: add
 case ${expected[0]} in http://* | https://*) ;; *) w_fail "the web address is not a web address: ${expected[0]}" ;; esac
 # A link clicked again hands its address again; the dialog stays open until "Close".
 w_driver click About 2017
-w_wait_for "the web address handed over twice" 20 test "$(grep -cxF "${expected[0]}" "$W_URL_LOG")" -eq 2
+w_wait_for "the web address handed over twice" 20 w_lines "$W_URL_LOG" "${expected[0]}" 2
 w_driver dialog About 2 || w_fail "a link closed the About dialog"
 w_driver click About 2
 w_driver dialog-gone About 10 || w_fail "\"Close\" did not close the About dialog"

@@ -27,9 +27,9 @@ choose_layout() {
     w_tray "$W_WM_LBUTTONDBLCLK"
     w_driver dialog Properties 20 || w_fail "no Properties dialog on the double click"
     w_driver click Properties "$1"
-    w_wait_for "Apply enabled by the layout button" 10 test "$(w_driver enabled Properties 3003)" = 1
+    w_wait_for "Apply enabled by the layout button" 10 w_is enabled Properties 3003 1
     w_driver click Properties 3003
-    w_wait_for "Apply to finish" 10 test "$(w_driver enabled Properties 3003)" = 0
+    w_wait_for "Apply to finish" 10 w_is enabled Properties 3003 0
     w_driver click Properties 2
     w_driver dialog-gone Properties 10 || w_fail "Cancel did not close the dialog"
 }

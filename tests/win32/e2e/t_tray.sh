@@ -25,7 +25,7 @@ right_click_menu() {
     w_wait_for "the tray menu" 10 w_menu_open
 }
 right_click_menu
-xdotool key Down Down Down Return # Properties, Close, About
+w_click_menu_item 3 # Properties, Close, About
 w_driver dialog About 20 || w_fail "\"About\" from the tray menu opened no About dialog"
 w_driver click About 2
 w_driver dialog-gone About 10 || w_fail "the About dialog did not close"
@@ -35,7 +35,7 @@ w_click 500 300 1
 w_wait_for "the menu to close on a click elsewhere" 10 w_menu_closed
 
 right_click_menu
-xdotool key Up Return # the last item: Exit
+w_click_menu_item 4 # Exit
 w_answer_exit 7
 w_wait_for "the program to end" 20 w_exited "$PROGRAM_PID"
 icon_gone() { w_taskbar "$W_ROOT/now.rgb" && cmp -s "$W_ROOT/before.rgb" "$W_ROOT/now.rgb"; }
