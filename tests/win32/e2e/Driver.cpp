@@ -248,8 +248,9 @@ std::wstring FileNameOf(const std::wstring& path) {
 }
 
 // Polls the desktop's wallpaper value and prints each new one with the two values written beside it,
-// until every expected file name (compared without letter case) has been on show.
-int WatchWallpaper(double seconds, const std::vector<std::wstring>& expected) {
+// until every expected file name (compared without letter case) has been on show. With a folder to
+// copy to, each new bitmap is copied there at once (the next picture deletes it).
+int WatchWallpaper(double seconds, const std::wstring& copyTo, const std::vector<std::wstring>& expected) {
     const std::wstring desktop = L"HKCU\\Control Panel\\desktop";
     std::vector<bool> seen(expected.size(), false);
     std::wstring last;
@@ -262,6 +263,9 @@ int WatchWallpaper(double seconds, const std::vector<std::wstring>& expected) {
             Out(now + L" | style=" + ReadValue(desktop, L"WallpaperStyle") + L" | tile=" +
                 ReadValue(desktop, L"TileWallpaper"));
             const std::wstring name = FileNameOf(now);
+            if (!copyTo.empty() && now.rfind(L"REG_SZ ", 0) == 0 && now.size() > 7) {
+                CopyFileW(now.substr(7).c_str(), (copyTo + L"\\" + name).c_str(), FALSE);
+            }
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 if (CompareStringOrdinal(name.c_str(), -1, expected[i].c_str(), -1, TRUE) == CSTR_EQUAL) {
                     seen[i] = true;
@@ -550,7 +554,7 @@ int Usage() {
         "  text CAPTION ID | statics CAPTION SECONDS | set-text CAPTION ID TEXT | click CAPTION ID\n"
         "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION | rect CLASS\n"
         "  reg-get KEY NAME | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE VALUE\n"
-        "  reg-del KEY [NAME] | watch-wallpaper SECONDS NAME...\n"
+        "  reg-del KEY [NAME] | watch-wallpaper SECONDS [--copy DIR] NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
         "  message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | "
         "log-url LOGFILE URL | "
@@ -681,7 +685,11 @@ int Run(const std::vector<std::wstring>& a) {
         return RegDelete(a[1], n == 3 ? &a[2] : nullptr);
     }
     if (cmd == L"watch-wallpaper" && n >= 3) {
-        return WatchWallpaper(static_cast<double>(Number(a[1])),
+        if (n >= 5 && a[2] == L"--copy") {
+            return WatchWallpaper(static_cast<double>(Number(a[1])), a[3],
+                                  std::vector<std::wstring>(a.begin() + 4, a.end()));
+        }
+        return WatchWallpaper(static_cast<double>(Number(a[1])), L"",
                               std::vector<std::wstring>(a.begin() + 2, a.end()));
     }
     if (cmd == L"make-lnk" && n == 3) {

@@ -36,10 +36,13 @@ W_ID_EXIT=32775
 
 w_fail() {
     echo "FAIL: $*" >&2
-    if [ -n "${W_ROOT:-}" ] && [ -s "$W_ROOT/program.log" ]; then
-        echo "--- program output:" >&2
-        tail -n 40 "$W_ROOT/program.log" >&2
-    fi
+    local log
+    for log in program anchor; do
+        if [ -n "${W_ROOT:-}" ] && [ -s "$W_ROOT/$log.log" ]; then
+            echo "--- $log output:" >&2
+            grep -v 'FS volume label and serial are not available' "$W_ROOT/$log.log" | tail -n 40 >&2
+        fi
+    done
     if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
         echo "--- top-level windows:" >&2
         w_driver windows 2>/dev/null | grep 'vis=1' >&2 || true
