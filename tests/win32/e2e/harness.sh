@@ -353,3 +353,14 @@ w_is() { [ "$(w_driver "$1" "$2" "$3")" = "$4" ]; }
 w_lines() { [ "$(grep -cxF -- "$2" "$1" 2>/dev/null)" -eq "$3" ]; }
 # w_files DIR N: the folder holds N files.
 w_files() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -eq "$2" ]; }
+# w_expect text|checked|enabled CAPTION ID VALUE: waits a little for it (a dialog may show before its
+# controls are filled), then fails naming what the control holds.
+w_expect() {
+    local deadline=$((SECONDS + 10)) got
+    while :; do
+        got=$(w_driver "$1" "$2" "$3" 2>/dev/null) || true
+        [ "$got" = "$4" ] && return 0
+        [ $SECONDS -lt $deadline ] || w_fail "$1 of control $3 in \"$2\" is \"$got\", expected \"$4\""
+        sleep 0.2
+    done
+}

@@ -30,14 +30,8 @@ w_run_program
 P=Properties
 w_command "$W_ID_PROPERTIES"
 w_driver dialog $P 20 || w_fail "no Properties dialog"
-for pair in 2014=10 2015=4294967294 2016=55; do
-    got=$(w_driver text $P "${pair%=*}")
-    [ "$got" = "${pair#*=}" ] || w_fail "control ${pair%=*} shows \"$got\", expected ${pair#*=}"
-done
-for pair in 2011=1 2013=0 2008=0 2007=0 2009=0 2010=0; do
-    got=$(w_driver checked $P "${pair%=*}")
-    [ "$got" = "${pair#*=}" ] || w_fail "button ${pair%=*} is $got, expected ${pair#*=}"
-done
+for pair in 2014=10 2015=4294967294 2016=55; do w_expect text $P "${pair%=*}" "${pair#*=}"; done
+for pair in 2011=1 2013=0 2008=0 2007=0 2009=0 2010=0; do w_expect checked $P "${pair%=*}" "${pair#*=}"; done
 # A quick show over the damaged folder, applied from the dialog.
 w_driver set-text $P 2015 0
 w_driver set-text $P 2014 0

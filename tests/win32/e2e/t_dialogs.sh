@@ -24,16 +24,10 @@ w_driver watch-wallpaper 20 A1.bmp >/dev/null || w_fail "the show did not start 
 w_tray "$W_WM_LBUTTONDBLCLK"
 w_driver dialog Properties 20 || w_fail "no Properties dialog on the double click"
 P=Properties
-[ "$(w_driver text $P 2012)" = "$folder_a" ] || w_fail "folder shows \"$(w_driver text $P 2012)\""
-for pair in 2015=0 2014=0 2016=1; do
-    got=$(w_driver text $P "${pair%=*}")
-    [ "$got" = "${pair#*=}" ] || w_fail "control ${pair%=*} shows \"$got\", expected ${pair#*=}"
-done
-for pair in 2013=1 2011=0 2008=0 2007=0 2009=0 2010=1; do
-    got=$(w_driver checked $P "${pair%=*}")
-    [ "$got" = "${pair#*=}" ] || w_fail "button ${pair%=*} is $got, expected ${pair#*=}"
-done
-[ "$(w_driver enabled $P 3003)" = 0 ] || w_fail "Apply is enabled on opening"
+w_expect text $P 2012 "$folder_a"
+for pair in 2015=0 2014=0 2016=1; do w_expect text $P "${pair%=*}" "${pair#*=}"; done
+for pair in 2013=1 2011=0 2008=0 2007=0 2009=0 2010=1; do w_expect checked $P "${pair%=*}" "${pair#*=}"; done
+w_expect enabled $P 3003 0 # although filling the controls put text into every edit
 # A second double click, and the menu command, while it is open: still one dialog.
 w_tray "$W_WM_LBUTTONDBLCLK"
 w_command "$W_ID_PROPERTIES"
@@ -68,7 +62,7 @@ w_driver dialog $P 2 || w_fail "Apply closed the dialog"
 
 # 4. "Auto run program" ticked, OK: Murello.lnk in the Startup folder, pointing at the program.
 w_driver click $P 2011
-w_wait_for "the auto-run box ticked" 10 w_is checked $P 2011 1
+w_expect checked $P 2011 1
 w_driver click $P 1
 w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
 w_wait_for "Murello.lnk in the Startup folder" 10 test -f "$W_STARTUP/Murello.lnk"
@@ -79,7 +73,7 @@ w_expect_reg "$W_SETTINGS" AutoRun 'REG_DWORD 1'
 w_command "$W_ID_PROPERTIES"
 w_driver dialog $P 20 || w_fail "no Properties dialog from the menu command"
 w_driver click $P 2011
-w_wait_for "the auto-run box cleared" 10 w_is checked $P 2011 0
+w_expect checked $P 2011 0
 w_driver click $P 1
 w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
 w_wait_for "Murello.lnk removed" 10 test ! -e "$W_STARTUP/Murello.lnk"

@@ -35,12 +35,14 @@ w_driver watch-wallpaper 40 --copy "$(w_winpath "$W_ROOT/seen")" "${names[@]}" >
     cat "$W_ROOT/round1.txt" >&2
     w_fail "not every picture became the wallpaper"
 }
-w_driver watch-wallpaper 40 "${names[@]}" >"$W_ROOT/round2.txt" || w_fail "the walk did not go round again"
+# Copied in both rounds: on a loaded machine the driver may come too late for one bitmap in one.
+w_driver watch-wallpaper 40 --copy "$(w_winpath "$W_ROOT/seen")" "${names[@]}" >"$W_ROOT/round2.txt" ||
+    w_fail "the walk did not go round again"
 
 # Each bitmap, copied as it came: the pattern at its own size (layout 0), the right way up.
 for name in "${names[@]}"; do
     bmp="$W_ROOT/seen/$name"
-    [ -f "$bmp" ] || w_fail "$name was not there to copy when it was on show"
+    [ -f "$bmp" ] || w_fail "$name was not there to copy when it was on show, in either round"
     [ "$(w_bmp_size "$bmp")" = "160 120" ] || w_fail "$name is $(w_bmp_size "$bmp"), not 160x120"
     w_quad_at "$bmp" 0 0 80 60 || w_fail "$name does not hold the pattern the right way up"
 done
