@@ -44,10 +44,6 @@ bool CAboutDlg::OnInitDialog() {
     return true;
 }
 
-void CAboutDlg::OnCancel() {
-    CDialog::OnCancel();
-}
-
 bool CAboutDlg::OnNotify(int id, int code) {
     if (code != kBnClicked) {
         return false;

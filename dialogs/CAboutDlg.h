@@ -32,7 +32,6 @@ class CAboutDlg : public CDialog {
     // Fills the three edits and sets the version text of 2018. The front end sets icon IconId() as the
     // dialog's big and small icon.
     bool OnInitDialog() override;
-    void OnCancel() override;
 
     void OnWebLink();
     void OnFtpLink();

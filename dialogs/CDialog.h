@@ -17,10 +17,6 @@
 
 namespace murello {
 
-// Notification codes, numbered as the window system numbers them.
-inline constexpr int kBnClicked = 0;
-inline constexpr int kEnChange = 0x0300;
-
 class CDialog {
   public:
     // appName captions the validation messages (the application's name).

@@ -90,12 +90,4 @@ void CPropertiesDlg::OnApply() {
     }
 }
 
-void CPropertiesDlg::OnOK() {
-    CDialog::OnOK();
-}
-
-void CPropertiesDlg::OnCancel() {
-    CDialog::OnCancel();
-}
-
 }  // namespace murello

@@ -28,8 +28,6 @@ class CPropertiesDlg : public CDialog {
 
     int DoModal() override;
     bool OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
 
     // Handlers of the message map.
     void OnSettingChanged();

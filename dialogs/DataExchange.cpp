@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "ports/UiHost.h"
+#include "ports/Utf8.h"
 
 namespace murello {
 
@@ -10,18 +11,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// The first n characters of a UTF-8 text (a stray byte counts as one character).
-std::string_view FirstCharacters(std::string_view text, std::size_t n) {
-    std::size_t pos = 0;
-    for (std::size_t count = 0; pos < text.size() && count < n; ++count) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0u) == 0x80u) {
-            ++pos;
-        }
-    }
-    return text.substr(0, pos);
 }
 
 }  // namespace

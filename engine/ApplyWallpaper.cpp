@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/PathText.h"
+#include "ports/ByteOrder.h"
 #include "ports/Layout.h"
+#include "ports/PathText.h"
 #include "ports/RegistryHive.h"
 
 namespace murello {
@@ -33,8 +34,7 @@ void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int
     const std::int32_t tile = TileValue(layout);
     if (std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey()) {
         SetText(*key, "Wallpaper", path);
-        // The registry stores numbers little-endian, whatever the machine.
-        const std::array<std::uint8_t, 4> style = {1, 0, 0, 0};
+        const auto style = Le32Bytes(1);
         key->SetValue("WallpaperStyle", kRegDword, style.data(), static_cast<std::uint32_t>(style.size()));
         SetText(*key, "TileWallpaper", std::to_string(tile));
     }

@@ -73,26 +73,14 @@ bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     return TakeUnlessStopped(stop);
 }
 
-namespace {
-
-// The process-wide events live until the process ends and are never destroyed: a worker may still be
-// waiting on one when exit() runs the static destructors (the toolkit exits that way when its display
+// The process-wide tick lives until the process ends and is never destroyed: a worker may still be
+// waiting on it when exit() runs the static destructors (the toolkit exits that way when its display
 // goes), and destroying a condition variable with a waiter is undefined (it hangs here).
-template <int Tag>
-Event& ProcessEvent() {
+Event& TickEvent() {
     alignas(Event) static unsigned char storage[sizeof(Event)];
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): placement into static storage, never freed on purpose
     static Event* const event = ::new (static_cast<void*>(storage)) Event();
     return *event;
-}
-
-}  // namespace
-
-Event& TickEvent() {
-    return ProcessEvent<0>();
-}
-
-Event& RestartEvent() {
-    return ProcessEvent<1>();
 }
 
 }  // namespace murello

@@ -38,8 +38,8 @@ class Event {
     bool signalled_ = false;
 };
 
-// The process-wide events shared by the interval timer, the settings and the worker.
+// The process-wide tick shared by the interval timer, the settings and the worker. A restart reaches its
+// worker by that worker's own stop token, so no process-wide restart event is needed.
 Event& TickEvent();
-Event& RestartEvent();
 
 }  // namespace murello

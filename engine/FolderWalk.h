@@ -3,6 +3,7 @@
 // showing one picture.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -10,9 +11,12 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "engine/Notices.h"
 #include "engine/RotationWorker.h"
+#include "ports/AsciiCase.h"
 
 namespace murello {
 
@@ -20,15 +24,19 @@ namespace murello {
 inline constexpr std::array<std::string_view, 7> ExtensionTable = {".LNK", ".BMP", ".GIF", ".JPG",
                                                                    ".TIF", ".PCX", ".TGA"};
 
-// ASCII letters upper-cased; every other byte (UTF-8 sequences included) left as it is.
-std::string UpperAscii(std::string_view text);
-
 // The index of the first ending of ExtensionTable, from first on, contained anywhere in upperPath.
 std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first = 0);
 
 // The bitmap's file name for an upper-cased source path: its file name with the part from the last "."
 // replaced by ".bmp" (appended when there is no "."). Empty when the path has no file name.
 std::string OutputFileName(std::string_view upperSource);
+
+// The subfolder of the wallpaper folder where a picture is converted before it replaces the one on show.
+inline constexpr std::string_view kConvertingFolder = ".converting";
+
+// Why the wallpaper folder cannot take a bitmap of bitmapBytes now: it cannot be written (read-only,
+// missing, a file in its place) or its disk has less room than that. No error when it can.
+std::error_code CheckWallpaperFolder(const std::filesystem::path& folder, std::uintmax_t bitmapBytes);
 
 enum class WalkEnd { Finished, Stopped };
 
@@ -38,10 +46,11 @@ struct WalkContext {
     std::stop_token stop;
     // Waits for the next tick after a picture; false when the worker is being stopped.
     std::function<bool()> awaitTick;
-    // Held while the wallpaper folder is emptied, a picture converted and applied and its tip posted, so
-    // that an old worker that is still converting never meets the new one there.
+    // Held while a picture is converted, put in place and applied and its tip posted, so that an old
+    // worker that is still converting never meets the new one in the wallpaper folder.
     std::mutex& desktopLock;
     std::filesystem::path wallpaperFolder;
+    Notices& notices;
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};
@@ -56,8 +65,10 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
                    WalkContext& context);
 
-// The worker's thread: walks for ever until stop. 0 when stopped, 1 when an exception left the walk.
+// The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line
+// said; a walk that throws is followed by the idle pause. 0 when stopped, 1 when the worker could not
+// start at all.
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
-                            std::mutex& desktopLock);
+                            std::mutex& desktopLock, Notices& notices);
 
 }  // namespace murello

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/FolderWalk.h"
+#include "engine/Notices.h"
 
 namespace murello {
 
@@ -21,11 +22,13 @@ struct Worker {
 }  // namespace
 
 struct RotationWorker::Impl {
-    Impl(WorkerPorts p, WorkerOptions o) : ports(std::move(p)), options(o) {}
+    Impl(WorkerPorts p, WorkerOptions o) : ports(std::move(p)), options(o), notices(ports.diagnostics) {}
 
     WorkerPorts ports;
     WorkerOptions options;
     std::mutex desktopLock;
+    // Shared by the workers, so that a new folder does not say again what the old worker said.
+    Notices notices;
 
     mutable std::mutex mutex;  // guards workers
     std::vector<std::unique_ptr<Worker>> workers;
@@ -39,7 +42,7 @@ struct RotationWorker::Impl {
         Worker* raw = worker.get();
         try {
             raw->thread = std::jthread([this, raw](std::stop_token stop) {
-                RotationThreadProc(stop, ports, options, desktopLock);
+                RotationThreadProc(stop, ports, options, desktopLock, notices);
                 raw->finished.store(true);
             });
         } catch (const std::system_error&) {

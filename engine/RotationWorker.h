@@ -3,14 +3,17 @@
 // and joined at exit.
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/Event.h"
 #include "engine/SharedSettings.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -31,6 +34,7 @@ struct WorkerPorts {
     const PlatformPaths& paths;
     ThreadControl& threads;
     PrepareFn prepare;
+    Diagnostics* diagnostics = nullptr;  // null: standard error
 };
 
 struct WorkerOptions {
@@ -40,6 +44,9 @@ struct WorkerOptions {
     std::size_t maxNameBytes = 255;
     // A walk that showed no picture is followed by this pause (cut short by a tick or a stop).
     std::chrono::milliseconds idlePause{1000};
+    // Why the wallpaper folder took no bitmap, asked after a conversion that wrote none; empty: the real
+    // check (CheckWallpaperFolder, room for one screen-sized bitmap).
+    std::function<std::error_code(const std::filesystem::path& folder)> checkFolder;
 };
 
 class RotationWorker {
@@ -53,7 +60,7 @@ class RotationWorker {
     void Start();
     // The folder changed (store the new StartPath first): the running worker is told to end (its own
     // stop token) and a new one starts on the new folder at once. Exactly one goes on. A pending tick is
-    // cleared, so the new folder's first picture stays up for a whole interval; RestartEvent is not used.
+    // cleared, so the new folder's first picture stays up for a whole interval.
     // Does not wait for the old worker: it may still finish a conversion, but applies nothing more.
     void Restart();
     // Stops and joins every worker. After it returns no picture is applied and no tip is posted.

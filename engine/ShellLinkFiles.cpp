@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/PathText.h"
 #include "engine/ShellLinkFormat.h"
+#include "ports/PathText.h"
 
 namespace murello {
 namespace {

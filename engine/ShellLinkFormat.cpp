@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/PathText.h"
+#include "ports/ByteOrder.h"
+#include "ports/PathText.h"
 
 namespace murello {
 namespace {
@@ -30,16 +31,13 @@ class Bytes {
         if (!Fits(offset, 2)) {
             return std::nullopt;
         }
-        return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+        return ReadLe16(bytes_.data() + offset);
     }
     std::optional<std::uint32_t> U32(std::size_t offset) const {
         if (!Fits(offset, 4)) {
             return std::nullopt;
         }
-        return static_cast<std::uint32_t>(bytes_[offset]) |
-               (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8) |
-               (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16) |
-               (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
+        return ReadLe32(bytes_.data() + offset);
     }
     std::span<const std::uint8_t> Sub(std::size_t offset, std::size_t count) const {
         return bytes_.subspan(offset, count);
@@ -72,12 +70,12 @@ std::string Utf8FromUtf16(std::span<const std::uint8_t> bytes) {
     std::string out;
     const std::size_t units = bytes.size() / 2;
     for (std::size_t i = 0; i < units; ++i) {
-        const char32_t u = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        const char32_t u = ReadLe16(&bytes[2 * i]);
         if (u == 0) {
             break;
         }
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-            const char32_t low = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
+            const char32_t low = ReadLe16(&bytes[2 * i + 2]);
             if (low >= 0xDC00 && low < 0xE000) {
                 AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
@@ -164,20 +162,9 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
     return *size;
 }
 
-void AppendU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    AppendU16(out, value & 0xFFFF);
-    AppendU16(out, value >> 16);
-}
-
 void PutU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-    }
+    const auto bytes = Le32Bytes(value);
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 // UTF-8 to UTF-16 code units; a malformed byte becomes U+FFFD.
@@ -220,7 +207,7 @@ std::vector<std::uint16_t> Utf16FromUtf8(const std::string& text) {
 
 void AppendWide(std::vector<std::uint8_t>& out, const std::vector<std::uint16_t>& units) {
     for (const std::uint16_t unit : units) {
-        AppendU16(out, unit);
+        AppendLe16(out, unit);
     }
 }
 
@@ -310,14 +297,17 @@ std::string ShellLinkTarget(const ShellLinkData& link, const std::string& shortc
 
 std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::string& description) {
     std::vector<std::uint8_t> out;
-    AppendU32(out, kHeaderSize);
+    // Room for the header up front: GCC 12 (mingw, -O3) otherwise sees the CLSID written past a
+    // four-byte buffer (a false -Wstringop-overflow).
+    out.reserve(kHeaderSize);
+    AppendLe32(out, kHeaderSize);
     out.insert(out.end(), kLinkClsid.begin(), kLinkClsid.end());
-    AppendU32(out, kLinkHasLinkInfo | kLinkHasName | kLinkIsUnicode);
-    AppendU32(out, 0);             // FileAttributes
+    AppendLe32(out, kLinkHasLinkInfo | kLinkHasName | kLinkIsUnicode);
+    AppendLe32(out, 0);            // FileAttributes
     out.insert(out.end(), 24, 0);  // creation, access and write times
-    AppendU32(out, 0);             // FileSize
-    AppendU32(out, 0);             // IconIndex
-    AppendU32(out, 1);             // ShowCommand: SW_SHOWNORMAL
+    AppendLe32(out, 0);            // FileSize
+    AppendLe32(out, 0);            // IconIndex
+    AppendLe32(out, 1);            // ShowCommand: SW_SHOWNORMAL
     out.insert(out.end(), 12, 0);  // HotKey and the reserved fields
     // LinkInfo with a fixed-disk VolumeID, the local base path in both forms and empty suffixes.
     const std::size_t info = out.size();
@@ -325,11 +315,11 @@ std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::s
     PutU32(out, info + 4, kLinkInfoHeaderUnicode);
     PutU32(out, info + 8, kVolumeIdAndLocalBasePath);
     PutU32(out, info + 12, static_cast<std::uint32_t>(out.size() - info));
-    AppendU32(out, 0x11);  // VolumeIDSize
-    AppendU32(out, 3);     // DRIVE_FIXED
-    AppendU32(out, 0);     // serial number
-    AppendU32(out, 0x10);  // VolumeLabelOffset
-    out.push_back(0);      // empty label
+    AppendLe32(out, 0x11);  // VolumeIDSize
+    AppendLe32(out, 3);     // DRIVE_FIXED
+    AppendLe32(out, 0);     // serial number
+    AppendLe32(out, 0x10);  // VolumeLabelOffset
+    out.push_back(0);       // empty label
     PutU32(out, info + 16, static_cast<std::uint32_t>(out.size() - info));
     out.insert(out.end(), target.begin(), target.end());
     out.push_back(0);
@@ -337,16 +327,16 @@ std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::s
     out.push_back(0);
     PutU32(out, info + 28, static_cast<std::uint32_t>(out.size() - info));
     AppendWide(out, Utf16FromUtf8(target));
-    AppendU16(out, 0);
+    AppendLe16(out, 0);
     PutU32(out, info + 32, static_cast<std::uint32_t>(out.size() - info));
-    AppendU16(out, 0);
+    AppendLe16(out, 0);
     PutU32(out, info, static_cast<std::uint32_t>(out.size() - info));
     // NAME_STRING.
     std::vector<std::uint16_t> name = Utf16FromUtf8(description);
     name.resize(std::min<std::size_t>(name.size(), 0xFFFF));
-    AppendU16(out, static_cast<std::uint32_t>(name.size()));
+    AppendLe16(out, static_cast<std::uint16_t>(name.size()));
     AppendWide(out, name);
-    AppendU32(out, 0);  // TerminalBlock
+    AppendLe32(out, 0);  // TerminalBlock
     return out;
 }
 

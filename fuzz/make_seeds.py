@@ -148,10 +148,11 @@ def pictures():
         with open(src, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (w, h) + body)
 
+        # Relative names, run in the temporary folder: TIFF keeps the output name (DocumentName), and a
+        # seed must not carry the path of the machine that made it.
         def gm(fname, *args):
-            out = os.path.join(tmp, fname)
-            subprocess.run(["gm", "convert", src, *args, out], check=True)
-            with open(out, "rb") as f:
+            subprocess.run(["gm", "convert", os.path.basename(src), *args, fname], check=True, cwd=tmp)
+            with open(os.path.join(tmp, fname), "rb") as f:
                 return f.read()
 
         jpeg = gm("a.jpg", "-quality", "60")

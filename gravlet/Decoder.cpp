@@ -1,5 +1,7 @@
 #include "gravlet/Decoder.h"
 
+#include "gravlet/codecs/Codecs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -51,7 +53,6 @@ fs::path FindIgnoringCase(const fs::path& path) {
     return found;
 }
 
-// Targa has no signature: its fixed header fields must all be plausible.
 bool LooksLikeTarga(const std::vector<std::uint8_t>& b) {
     if (b.size() < 18) {
         return false;
@@ -64,7 +65,8 @@ bool LooksLikeTarga(const std::vector<std::uint8_t>& b) {
     return colorMapType <= 1 && typeOk && depthOk;
 }
 
-// The content decides the format, never the name.
+}  // namespace
+
 const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     auto starts = [&b](const char* magic, std::size_t n) {
         return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
@@ -78,7 +80,8 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) {
         return "GIF";
     }
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) {
+    // Classic TIFF (version 42) and BigTIFF (43, 64-bit offsets).
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) {
         return "TIFF";
     }
     if (b.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1) {
@@ -92,8 +95,6 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 FilePtr OpenRead(const fs::path& file) {
 #if defined(_WIN32)
@@ -178,32 +179,20 @@ std::unique_ptr<Decoder> OpenDecoder(const char* path) {
         return nullptr;
     }
     std::unique_ptr<Decoder> decoder;
-    if (std::strcmp(format, "JPEG") == 0) {
-        decoder = OpenJpegDecoder(file);
-    } else if (std::strcmp(format, "PCX") == 0) {
+    std::vector<std::uint8_t> bytes;  // the whole file, once a reader needed it
+    if (std::strcmp(format, "PCX") == 0) {
         decoder = OpenPcxDecoder(file, size);
     } else if (std::strcmp(format, "TGA") == 0) {
         decoder = OpenTgaDecoder(file, size);
-    } else if (std::strcmp(format, "GIF") == 0) {
-        decoder = OpenGifDecoder(file);
-    } else if (std::strcmp(format, "TIFF") == 0) {
-        bool cut = false;
-        decoder = OpenTiffDecoder(file, cut);
-        if (cut) {
-            return nullptr;  // the general decoder would read on without the missing tags
-        }
-    }
-    if (!decoder) {
-        // Everything the streaming readers do not take (variants they leave out, sampling layouts
-        // libjpeg declines) goes to the general decoder, from the whole file.
-        std::vector<std::uint8_t> bytes;
+    } else if (std::strcmp(format, "BMP") == 0) {
         const char* again = ReadFile(file, bytes) ? DetectFormat(bytes) : nullptr;
         if (again == nullptr || std::strcmp(again, format) != 0) {  // changed since its first bytes
             return nullptr;
         }
-        if (std::strcmp(format, "BMP") != 0 || (decoder = OpenBmpDirectDecoder(bytes)) == nullptr) {
-            decoder = OpenMagickDecoder(std::move(bytes), format);
-        }
+        decoder = OpenBmpDirectDecoder(bytes);
+    }
+    if (!decoder) {
+        decoder = OpenPlatformDecoder(file, format, bytes);
     }
     if (!decoder || decoder->StoredWidth() <= 0 || decoder->StoredHeight() <= 0 ||
         static_cast<std::uint64_t>(decoder->StoredWidth()) *

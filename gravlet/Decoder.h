@@ -1,7 +1,7 @@
 #pragma once
-// The codec layer behind the C functions. One back end per platform library sits behind this interface
-// (GraphicsMagick, libjpeg-turbo, libtiff, giflib and our own readers of the simple formats here); the object
-// logic, resampling and the bitmap writer are shared.
+// The decoders behind the C functions. The portable readers (PCX, Targa, direct BMP) and the object
+// logic, resampling and bitmap writer are shared; each platform's codecs sit in a folder of their own
+// under gravlet/codecs/, behind the one function of gravlet/codecs/Codecs.h.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -59,21 +59,20 @@ class FileReader {
 // The file's bytes, read whole within kMaxFileBytes. False for a missing file, a folder, or a read error.
 bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
-// Picks the decoder from the content (and, for Targa, which has no signature, from the name). Null when
-// the header cannot be read or declares more than the pixel budget.
+// The format the content shows ("JPEG", "BMP", "GIF", "TIFF", "PCX", "PNG", "TGA"), null for none. Targa
+// has no signature: its fixed header fields must all be plausible.
+const char* DetectFormat(const std::vector<std::uint8_t>& head);
+
+// Picks the decoder from the content, never the name. Null when the header cannot be read or declares
+// more than the pixel budget.
 std::unique_ptr<Decoder> OpenDecoder(const char* path);
 
-// Back ends. The streaming ones take the file's path (found already) and its size.
-std::unique_ptr<Decoder> OpenJpegDecoder(const std::filesystem::path& file);
+// The portable readers. They take the file's path (found already) and its size, and give null for the
+// variants they leave to the platform's codecs.
 std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::uint64_t size);
 std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::uint64_t size);
-// Null for the variants they leave to the general decoder (and for files they cannot read).
-std::unique_ptr<Decoder> OpenGifDecoder(const std::filesystem::path& file);
-// cut: the file ends inside its own tag data, so no decoder may read it.
-std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut);
 // Takes the bytes only when it accepts the file (uncompressed 16/32-bit BMP).
 std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes);
-std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);
 
 // The EXIF orientation in a JPEG's APP1 segment (1 when none) and whether an Adobe APP14 segment is
 // present (its CMYK is stored inverted). Bounds-checked against any bytes.

@@ -5,7 +5,7 @@ namespace murello {
 
 // The start-at-logon entry. Win32: "Murello.lnk" in the Startup folder; Linux: an XDG autostart file.
 class AutoRunStore {
-public:
+  public:
     virtual ~AutoRunStore() = default;
     // Where the entry lives (for messages and tests).
     virtual std::string EntryPath() const = 0;

@@ -12,7 +12,7 @@
 namespace murello {
 
 class DesktopWallpaper {
-public:
+  public:
     virtual ~DesktopWallpaper() = default;
 
     // The desktop settings as a key holding "Wallpaper" (REG_SZ), "WallpaperStyle" and "TileWallpaper"

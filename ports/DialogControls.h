@@ -3,11 +3,15 @@
 
 namespace murello {
 
+// Control notifications as a front end reports them, numbered as the window system numbers them.
+inline constexpr int kBnClicked = 0;      // a button, check box or radio button was clicked
+inline constexpr int kEnChange = 0x0300;  // an edit's text changed
+
 // The controls of one open dialog, addressed by control id, as data exchange needs them. Setting a
 // control from code raises the same change notifications as the user would; the dialog decides
 // whether it acts on them.
 class DialogControls {
-public:
+  public:
     virtual ~DialogControls() = default;
     virtual std::string GetText(int id) = 0;
     virtual void SetText(int id, const std::string& text) = 0;

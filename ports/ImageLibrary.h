@@ -7,7 +7,7 @@ namespace murello {
 using ImageObject = void*;
 
 class ImageLibrary {
-public:
+  public:
     virtual ~ImageLibrary() = default;
     virtual ImageObject InitImageObject(const char* path, void* hdc, int a, int b) = 0;
     virtual int ChangeImageFormat(ImageObject image, int bitsPerPixel) = 0;

@@ -4,7 +4,7 @@ namespace murello {
 
 // The single-instance rule. Win32: a top-level window titled "Hide" exists. Linux: a per-user lock.
 class InstanceGuard {
-public:
+  public:
     virtual ~InstanceGuard() = default;
     // True when another instance already runs; this one must then end at once, silently.
     virtual bool AnotherInstanceRuns() = 0;

@@ -5,7 +5,7 @@ namespace murello {
 
 // Where things live on this platform.
 class PlatformPaths {
-public:
+  public:
     virtual ~PlatformPaths() = default;
     // The working folder that holds the converted bitmap on show.
     virtual std::string WallpaperFolder() const = 0;

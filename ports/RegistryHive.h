@@ -28,7 +28,7 @@ inline constexpr RegStatus kErrorWriteFault = 29;
 
 // An open key. Closing is the destructor.
 class RegistryKey {
-public:
+  public:
     virtual ~RegistryKey() = default;
 
     // The registry's query semantics: with data == nullptr only *size (and *type) are filled with the
@@ -49,10 +49,14 @@ public:
 
 // HKEY_CURRENT_USER of one user. Paths are relative to it, components separated by '\'.
 class RegistryHive {
-public:
+  public:
     virtual ~RegistryHive() = default;
     // Opens an existing key (never creates): "Software", "Control Panel\desktop".
     virtual RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) = 0;
+    // The hive as it is now, for a run of reads that should cost one reading of the store (a hive kept in
+    // a file parses it once for all of them). Its reads do not see later changes; keys it creates and
+    // values written through it reach the hive. Null when the hive reads no cheaper that way.
+    virtual std::unique_ptr<RegistryHive> Snapshot() { return nullptr; }
 };
 
 }  // namespace murello

@@ -5,7 +5,7 @@ namespace murello {
 
 // Shell shortcut files (.lnk).
 class ShellLinks {
-public:
+  public:
     virtual ~ShellLinks() = default;
     // Writes folder + separator + fileName as a shortcut to target, replacing a file of that name.
     virtual void CreateShortcut(const std::string& target, const std::string& folder,

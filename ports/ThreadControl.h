@@ -4,7 +4,7 @@ namespace murello {
 
 // What a worker thread needs of the platform beyond std::thread.
 class ThreadControl {
-public:
+  public:
     virtual ~ThreadControl() = default;
     // Lowers the calling thread to the lowest priority (THREAD_PRIORITY_LOWEST, nice 19).
     virtual void SetLowestPriority() = 0;

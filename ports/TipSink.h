@@ -6,7 +6,7 @@ namespace murello {
 // Carries a tray tip from the worker to the user-interface thread. Queued: the worker never calls a
 // window or widget. A tip posted after the frame is gone is dropped.
 class TipSink {
-public:
+  public:
     virtual ~TipSink() = default;
     virtual void PostTip(const std::string& text) = 0;
 };

@@ -6,7 +6,7 @@ namespace murello {
 // The notification-area icon of the hidden frame. Clicks come back to the frame as
 // CTrayFrame::OnTrayNotify(uID, mouse message); menu choices as CTrayFrame::OnCommand(id).
 class TrayIcon {
-public:
+  public:
     virtual ~TrayIcon() = default;
     // NIM_ADD / NIM_MODIFY with icon 128 and the tip (at most 63 characters arrive), NIM_DELETE.
     virtual bool Add(unsigned id, const std::string& tip) = 0;

@@ -19,7 +19,7 @@ inline constexpr int kIdNo = 7;
 
 // The user-interface services of the platform, used on the user-interface thread only.
 class UiHost {
-public:
+  public:
     virtual ~UiHost() = default;
     // A modal message box with no owner window. Returns kIdOk, kIdYes, kIdNo...
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned style) = 0;

@@ -83,6 +83,8 @@ struct MemoryHive::State {
     std::shared_ptr<Node> root = std::make_shared<Node>();
     std::vector<std::string> failedPaths;  // lower case, normalised
     bool failWrites = false;
+    bool failQueries = false;
+    std::optional<int> writesLeft;  // set: writes that still succeed before every later one fails
     std::vector<Entry> writes;
     std::vector<Entry> queries;
     int openCount = 0;
@@ -121,6 +123,9 @@ class MemoryKey : public RegistryKey {
             return kErrorInvalidParameter;
         }
         state_->queries.push_back({path_, std::string(name), {}});
+        if (state_->failQueries) {
+            return kErrorAccessDenied;
+        }
         const MemoryHive::Value* v = node_->Find(name);
         if (v == nullptr) {
             return kErrorFileNotFound;
@@ -134,8 +139,11 @@ class MemoryKey : public RegistryKey {
         if (data == nullptr && size != 0) {
             return kErrorInvalidParameter;
         }
-        if (state_->failWrites) {
+        if (state_->failWrites || state_->writesLeft == 0) {
             return kErrorAccessDenied;
+        }
+        if (state_->writesLeft) {
+            --*state_->writesLeft;
         }
         MemoryHive::Value v{type, data != nullptr ? std::vector<std::uint8_t>(data, data + size)
                                                   : std::vector<std::uint8_t>{}};
@@ -337,6 +345,16 @@ void MemoryHive::FailOpen(std::string_view path) {
 void MemoryHive::FailWrites(bool fail) {
     std::lock_guard lock(state_->mutex);
     state_->failWrites = fail;
+}
+
+void MemoryHive::FailQueries(bool fail) {
+    std::lock_guard lock(state_->mutex);
+    state_->failQueries = fail;
+}
+
+void MemoryHive::FailWritesAfter(std::optional<int> writes) {
+    std::lock_guard lock(state_->mutex);
+    state_->writesLeft = writes;
 }
 
 }  // namespace murello

@@ -68,6 +68,12 @@ class MemoryHive : public RegistryHive {
     void FailOpen(std::string_view path);
     // Every SetValue through an open key fails with kErrorAccessDenied while on.
     void FailWrites(bool fail);
+    // Every QueryValue through an open key fails with kErrorAccessDenied while on (a back end that does
+    // not answer).
+    void FailQueries(bool fail);
+    // After this many more successful writes every SetValue fails, as if the process had been killed
+    // there; nullopt lifts it.
+    void FailWritesAfter(std::optional<int> writes);
 
     struct Node;
     struct State;

@@ -1,12 +1,24 @@
 #include "settings/ProfileStore.h"
 
-#include <array>
+#include <span>
 #include <utility>
 #include <vector>
+
+#include "ports/ByteOrder.h"
 
 namespace murello {
 
 ProfileStore::ProfileStore(RegistryHive& hive) : hive_(hive) {}
+
+ProfileStore::ProfileStore(std::unique_ptr<RegistryHive> snapshot, const ProfileStore& of)
+    : snapshot_(std::move(snapshot)),
+      hive_(snapshot_ ? *snapshot_ : of.hive_),
+      keyName_(of.keyName_),
+      appName_(of.appName_) {}
+
+ProfileStore ProfileStore::Snapshot() {
+    return ProfileStore(hive_.Snapshot(), *this);
+}
 
 std::string ProfileStore::ApplicationNameFromModulePath(std::string_view modulePath) {
     const auto slash = modulePath.find_last_of("\\/:");
@@ -55,25 +67,71 @@ RegStatus ProfileStore::OpenSection(std::string_view section, std::unique_ptr<Re
     return st;
 }
 
+namespace {
+
+bool IsTextType(std::uint32_t type) {
+    return type == kRegSz || type == kRegExpandSz;
+}
+
+// A number typed by hand as text ("Minute"="5"): an optional sign and decimal digits, nothing else, within
+// what a 32-bit value holds. Anything else is no number.
+std::optional<std::uint32_t> NumberFromText(std::span<const std::uint8_t> bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    text = text.substr(0, text.find('\0'));
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (negative) {
+        if (value > std::uint64_t{1} << 31) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(-static_cast<std::int64_t>(value));
+    }
+    if (value > 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
 std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_view entry,
                                           std::int32_t defaultValue) {
+    const auto fallback = static_cast<std::uint32_t>(defaultValue);
     std::unique_ptr<RegistryKey> key;
     if (OpenSection(section, key) != kErrorSuccess) {
-        return static_cast<std::uint32_t>(defaultValue);
+        return fallback;
     }
-    std::array<std::uint8_t, 4> buf{};
+    std::uint32_t type = kRegNone;
+    std::vector<std::uint8_t> buf(4, 0);
     std::uint32_t size = 4;
-    const RegStatus st = key->QueryValue(entry, nullptr, buf.data(), &size);
+    RegStatus st = key->QueryValue(entry, &type, buf.data(), &size);
+    if (st == kErrorMoreData && IsTextType(type)) {
+        buf.assign(size, 0);
+        st = key->QueryValue(entry, &type, buf.data(), &size);
+    }
     key.reset();
     if (st != kErrorSuccess) {
-        return static_cast<std::uint32_t>(defaultValue);
+        return fallback;
+    }
+    buf.resize(size);
+    if (IsTextType(type)) {
+        return NumberFromText(buf).value_or(fallback);
     }
     // Shorter data fills only the first bytes; the rest are zero.
-    for (std::size_t i = size; i < buf.size(); ++i) {
-        buf[i] = 0;
-    }
-    return static_cast<std::uint32_t>(buf[0]) | (static_cast<std::uint32_t>(buf[1]) << 8) |
-           (static_cast<std::uint32_t>(buf[2]) << 16) | (static_cast<std::uint32_t>(buf[3]) << 24);
+    buf.resize(4, 0);
+    return ReadLe32(buf.data());
 }
 
 std::optional<std::string> ProfileStore::ReadProfileString(std::string_view section, std::string_view entry) {
@@ -107,10 +165,7 @@ bool ProfileStore::WriteProfileInt(std::string_view section, std::string_view en
     if (OpenSection(section, key) != kErrorSuccess) {
         return false;
     }
-    const auto v = static_cast<std::uint32_t>(value);
-    const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                            static_cast<std::uint8_t>(v >> 16),
-                                            static_cast<std::uint8_t>(v >> 24)};
+    const auto bytes = Le32Bytes(static_cast<std::uint32_t>(value));
     return key->SetValue(entry, kRegDword, bytes.data(), 4) == kErrorSuccess;
 }
 

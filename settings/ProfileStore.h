@@ -15,6 +15,10 @@ class ProfileStore {
   public:
     explicit ProfileStore(RegistryHive& hive);
 
+    // The same profile read from one snapshot of the hive (RegistryHive::Snapshot), for a run of reads
+    // such as the settings load; the store itself when the hive has none. Writes still reach the hive.
+    ProfileStore Snapshot();
+
     // The application name: the module path's file name without its extension. The extension is looked
     // for in the file name only, so a dot in a folder name ("/home/jo.doe/bin/murello") is no extension.
     static std::string ApplicationNameFromModulePath(std::string_view modulePath);
@@ -28,7 +32,9 @@ class ProfileStore {
 
     // Each operation opens Software (never created), then creates or opens <registry key>, <application
     // name> and the section, and closes every key before it returns. A failed read gives the default.
-    // A 4-byte read: longer data gives the default, shorter data is padded with zero bytes.
+    // A 4-byte read: longer data gives the default, shorter data is padded with zero bytes. A text value
+    // (REG_SZ, REG_EXPAND_SZ) is read as the number it spells, when it is only decimal digits with an
+    // optional sign; other text gives the default.
     std::uint32_t GetProfileInt(std::string_view section, std::string_view entry, std::int32_t defaultValue);
     // No default (nullopt) means the empty text.
     std::string GetProfileString(std::string_view section, std::string_view entry,
@@ -42,6 +48,9 @@ class ProfileStore {
   private:
     RegStatus OpenSection(std::string_view section, std::unique_ptr<RegistryKey>& out);
 
+    ProfileStore(std::unique_ptr<RegistryHive> snapshot, const ProfileStore& of);
+
+    std::unique_ptr<RegistryHive> snapshot_;  // owned when this store reads a snapshot
     RegistryHive& hive_;
     std::string keyName_;
     std::string appName_;

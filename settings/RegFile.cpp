@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ports/ByteOrder.h"
 #include "settings/RegistryValue.h"
 
 namespace murello {
@@ -241,7 +242,13 @@ bool RegFile::IsValidKeyPath(std::string_view keyPath) {
 }
 
 std::string RegFile::FormatValue(std::string_view name, const RegData& data) {
-    std::string out = name.empty() ? std::string("@") : "\"" + Escape(name) + "\"";
+    // Built by appending: GCC 12 for 32-bit Windows sees a false overlap (-Wrestrict) in
+    // "literal" + std::string&&, which inserts at the front.
+    std::string out = "@";
+    if (!name.empty()) {
+        out = '"';
+        out.append(Escape(name)).append("\"");
+    }
     out += '=';
     if (FitsQuotedText(data)) {
         const std::string_view text(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size() - 1);
@@ -249,12 +256,8 @@ std::string RegFile::FormatValue(std::string_view name, const RegData& data) {
         out += Escape(text);
         out += '"';
     } else if (data.type == kRegDword && data.bytes.size() == 4) {
-        const std::uint32_t v = static_cast<std::uint32_t>(data.bytes[0]) |
-                                (static_cast<std::uint32_t>(data.bytes[1]) << 8) |
-                                (static_cast<std::uint32_t>(data.bytes[2]) << 16) |
-                                (static_cast<std::uint32_t>(data.bytes[3]) << 24);
         out += "dword:";
-        AppendHex(out, v, 8);
+        AppendHex(out, ReadLe32(data.bytes.data()), 8);
     } else {
         if (data.type == kRegBinary) {
             out += "hex:";
@@ -364,10 +367,8 @@ std::optional<RegFile> RegFile::Parse(std::string_view text) {
                 }
             } else if (StartsWithNoCase(rest, "dword:")) {
                 if (auto v = ParseHex32(Trim(rest.substr(6)))) {
-                    data =
-                        RegData{kRegDword,
-                                {static_cast<std::uint8_t>(*v), static_cast<std::uint8_t>(*v >> 8),
-                                 static_cast<std::uint8_t>(*v >> 16), static_cast<std::uint8_t>(*v >> 24)}};
+                    const auto bytes = Le32Bytes(*v);
+                    data = RegData{kRegDword, {bytes.begin(), bytes.end()}};
                 }
             } else if (StartsWithNoCase(rest, "hex")) {
                 std::optional<std::uint32_t> type;
@@ -475,7 +476,9 @@ void RegFile::AppendSection(std::string_view keyPath) {
         (sections_.empty() ? preamble_ : sections_.back().lines).emplace_back(eol_);
     }
     Section s;
-    s.header.raw = "[" + std::string(keyPath) + "]" + eol_;
+    // Appended, not "[" + std::string: see FormatValue.
+    s.header.raw = '[';
+    s.header.raw.append(keyPath).append("]").append(eol_);
     s.path = std::string(keyPath);
     sections_.push_back(std::move(s));
 }

@@ -1,25 +1,17 @@
 #include "settings/RegistryValue.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "ports/AsciiCase.h"
 
 namespace murello {
 
-namespace {
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 bool SameRegName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 std::string LowerRegName(std::string_view name) {
-    std::string out(name);
-    std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
-    return out;
+    return LowerAscii(name);
 }
 
 RegStatus AnswerQuery(std::uint32_t storedType, std::span<const std::uint8_t> bytes, std::uint32_t* type,

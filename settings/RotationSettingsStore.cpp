@@ -6,28 +6,24 @@ namespace murello {
 
 namespace {
 
-// A stored -1 counts as no value: the field gets its default. Any other number is read again with the
-// field's own default and taken.
+// A stored -1 counts as no value: the field gets its default. Any other number is taken.
 std::int32_t LoadInt(ProfileStore& profile, std::string_view entry, std::int32_t defaultValue) {
-    if (profile.GetProfileInt(kSettingsSection, entry, -1) == 0xFFFFFFFFu) {
-        return defaultValue;
-    }
-    return static_cast<std::int32_t>(profile.GetProfileInt(kSettingsSection, entry, defaultValue));
+    const std::uint32_t stored = profile.GetProfileInt(kSettingsSection, entry, -1);
+    return stored == 0xFFFFFFFFu ? defaultValue : static_cast<std::int32_t>(stored);
 }
 
 }  // namespace
 
-RotationSettings LoadRotationSettings(ProfileStore& profile, const std::string& defaultStartPath) {
+RotationSettings LoadRotationSettings(ProfileStore& store, const std::string& defaultStartPath) {
+    // One reading of the profile for all seven values; each is read once.
+    ProfileStore profile = store.Snapshot();
     RotationSettings s;
     s.IncludeSubfolders = LoadInt(profile, kIncludeSubfoldersEntry, 0);
     s.AutoRun = LoadInt(profile, kAutoRunEntry, 1);
     s.Minute = LoadInt(profile, kMinuteEntry, 10);
     s.Hour = LoadInt(profile, kHourEntry, 0);
-    if (profile.GetProfileString(kSettingsSection, kStartPathEntry, defaultStartPath) == defaultStartPath) {
-        s.StartPath = defaultStartPath;
-    } else {
-        s.StartPath = profile.GetProfileString(kSettingsSection, kStartPathEntry, defaultStartPath);
-    }
+    // The stored text whenever there is one, the empty text included.
+    s.StartPath = profile.ReadProfileString(kSettingsSection, kStartPathEntry).value_or(defaultStartPath);
     s.Layout = LoadInt(profile, kLayoutEntry, 0);
     s.Seconds = LoadInt(profile, kSecondsEntry, 0);
     return s;

@@ -1,13 +1,24 @@
 #include "settings/WallpaperBackup.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "ports/ByteOrder.h"
+#include "ports/PathText.h"
+#include "ports/Utf8.h"
+
 namespace murello {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -16,46 +27,31 @@ struct RawValue {
     std::vector<std::uint8_t> bytes;
 };
 
-// The whole value, however long: size first, then the data (again if it grew in between).
-std::optional<RawValue> ReadRaw(RegistryKey& key, std::string_view name) {
-    RawValue v;
+// The whole value, however long: size first, then the data (again if it grew in between). A missing
+// value is kErrorFileNotFound; any other failure means the desktop could not be read.
+RegStatus ReadRaw(RegistryKey& key, std::string_view name, RawValue& v) {
     std::uint32_t size = 0;
-    if (key.QueryValue(name, &v.type, nullptr, &size) != kErrorSuccess) {
-        return std::nullopt;
-    }
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    RegStatus st = key.QueryValue(name, &v.type, nullptr, &size);
+    for (int attempt = 0; st == kErrorSuccess && attempt < 4; ++attempt) {
         v.bytes.assign(size, 0);
         std::uint32_t got = size;
-        const RegStatus st = key.QueryValue(name, &v.type, v.bytes.data(), &got);
+        st = key.QueryValue(name, &v.type, v.bytes.data(), &got);
         if (st == kErrorSuccess) {
             v.bytes.resize(got);
-            return v;
+            return st;
         }
-        if (st != kErrorMoreData) {
-            return std::nullopt;
+        if (st == kErrorMoreData) {
+            size = got;
+            st = kErrorSuccess;
         }
-        size = got;
     }
-    return std::nullopt;
+    return st == kErrorSuccess ? kErrorMoreData : st;
 }
 
 // What the data holds up to its first zero byte.
 std::string TextOf(const std::vector<std::uint8_t>& bytes) {
     std::string text(bytes.begin(), bytes.end());
     return text.substr(0, text.find('\0'));
-}
-
-// At most maxBytes bytes, never half a UTF-8 character.
-std::string CutText(std::string text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text;
-    }
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) {
-        --cut;
-    }
-    text.resize(cut);
-    return text;
 }
 
 bool IsTextType(std::uint32_t type) {
@@ -79,63 +75,109 @@ std::int32_t StyleFromText(const std::string& text) {
     return static_cast<std::int32_t>(v);
 }
 
+std::int32_t StyleFrom(const RawValue& v) {
+    if (IsTextType(v.type)) {
+        return StyleFromText(TextOf(v.bytes));
+    }
+    std::array<std::uint8_t, 4> bytes{};
+    std::copy_n(v.bytes.begin(), std::min<std::size_t>(v.bytes.size(), 4), bytes.begin());
+    return static_cast<std::int32_t>(ReadLe32(bytes.data()));
+}
+
 void SetText(RegistryKey& key, std::string_view name, std::uint32_t type, const std::string& text) {
     // The terminating zero is counted.
     key.SetValue(name, type, reinterpret_cast<const std::uint8_t*>(text.c_str()),
                  static_cast<std::uint32_t>(text.size() + 1));
 }
 
+// A wallpaper that is one of our own bitmaps (a file of the wallpaper folder) is deleted by the next
+// picture; naming it in the backup would have the restore leave the desktop naming a missing file. It
+// is kept as a copy in the folder's "Kept" subfolder, which no picture empties and no walk enters.
+// Gives the path to name: the wallpaper as it is, the copy, or the empty text when our bitmap is gone
+// already; nullopt when the copy failed.
+std::optional<std::string> KeepOwnBitmap(const std::string& wallpaper, const std::string& wallpaperFolder) {
+    if (wallpaper.empty() || wallpaperFolder.empty()) {
+        return wallpaper;
+    }
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(PathFromUtf8(wallpaperFolder), error);
+    if (error) {
+        return wallpaper;
+    }
+    const fs::path shown = fs::weakly_canonical(PathFromUtf8(wallpaper), error);
+    if (error || shown.parent_path() != folder) {
+        return wallpaper;
+    }
+    if (!fs::is_regular_file(shown, error)) {
+        return std::string();
+    }
+    const fs::path kept = folder / kKeptFolder / shown.filename();
+    fs::create_directories(kept.parent_path(), error);
+    if (error || !fs::copy_file(shown, kept, fs::copy_options::overwrite_existing, error) || error) {
+        return std::nullopt;
+    }
+    return Utf8FromPath(kept);
+}
+
 }  // namespace
 
-void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop) {
-    if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
+void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+                             const std::string& wallpaperFolder) {
+    if (profile.Snapshot().GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
         return;
     }
-    profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 0);
+    // "NeedStore" stays as it is until every value is stored, so that a desktop that cannot be read yet
+    // (no key, a back end that does not answer) or a write that fails has the next start try again.
     const std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey();
     if (!key) {
         return;
     }
-
-    const auto wallpaper = ReadRaw(*key, kWallpaperEntry);
-    profile.WriteProfileString(kStoreSection, kWallpaperEntry, wallpaper ? TextOf(wallpaper->bytes) : "");
-
-    // The style as what it is: digits in a text, or a 4-byte number. Its type goes along so that the
-    // restore writes it back as it found it.
-    std::int32_t style = 0;
-    std::uint32_t styleType = kRegDword;
-    if (const auto v = ReadRaw(*key, kWallpaperStyleEntry)) {
-        if (IsTextType(v->type)) {
-            style = StyleFromText(TextOf(v->bytes));
-            styleType = v->type;
-        } else {
-            std::uint32_t n = 0;
-            for (std::size_t i = 0; i < v->bytes.size() && i < 4; ++i) {
-                n |= static_cast<std::uint32_t>(v->bytes[i]) << (8 * i);
-            }
-            style = static_cast<std::int32_t>(n);
+    RawValue wallpaper;
+    RawValue style;
+    RawValue tile;
+    for (auto [name, value] :
+         {std::pair{kWallpaperEntry, &wallpaper}, std::pair{kWallpaperStyleEntry, &style},
+          std::pair{kTileWallpaperEntry, &tile}}) {
+        const RegStatus st = ReadRaw(*key, name, *value);
+        if (st == kErrorFileNotFound) {
+            *value = RawValue{};
+        } else if (st != kErrorSuccess) {
+            return;
         }
     }
-    profile.WriteProfileInt(kStoreSection, kWallpaperStyleEntry, style);
-    profile.WriteProfileInt(kStoreSection, kWallpaperStyleTypeEntry, static_cast<std::int32_t>(styleType));
-
-    const auto tile = ReadRaw(*key, kTileWallpaperEntry);
-    profile.WriteProfileString(kStoreSection, kTileWallpaperEntry,
-                               tile ? CutText(TextOf(tile->bytes), kTileWallpaperMax) : "");
-
+    const std::optional<std::string> path = KeepOwnBitmap(TextOf(wallpaper.bytes), wallpaperFolder);
+    if (!path) {
+        return;
+    }
+    // The style goes with its type, so that the restore writes it back as it found it; missing counts as
+    // a REG_DWORD.
+    const std::uint32_t styleType = IsTextType(style.type) ? style.type : kRegDword;
+    bool stored = profile.WriteProfileString(kStoreSection, kWallpaperEntry, *path) &&
+                  profile.WriteProfileInt(kStoreSection, kWallpaperStyleEntry, StyleFrom(style)) &&
+                  profile.WriteProfileInt(kStoreSection, kWallpaperStyleTypeEntry,
+                                          static_cast<std::int32_t>(styleType)) &&
+                  profile.WriteProfileString(kStoreSection, kTileWallpaperEntry,
+                                             std::string(FirstBytes(TextOf(tile.bytes), kTileWallpaperMax)));
     for (const auto& extra : desktop.ReadExtras()) {
-        profile.WriteProfileString(kStoreSection, extra.name, extra.value);
+        stored = stored && profile.WriteProfileString(kStoreSection, extra.name, extra.value);
+    }
+    if (stored) {
+        profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 0);
     }
 }
 
-void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop) {
+void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
+                              const std::string& wallpaperFolder) {
+    // Every read from one reading of the profile; the one write comes last, through the store.
+    ProfileStore profile = store.Snapshot();
     if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) != 0) {
         return;
     }
-    profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
-
-    // Read before the desktop key is opened: the closing call shows this path on either branch.
-    const std::string path = profile.GetProfileString(kStoreSection, kWallpaperEntry, std::nullopt);
+    // Read before the desktop key is opened: the closing call shows this path on either branch. A backup
+    // made before own bitmaps were kept may name one; a copy outlives the next start's first picture.
+    const std::string path =
+        KeepOwnBitmap(profile.GetProfileString(kStoreSection, kWallpaperEntry, std::nullopt), wallpaperFolder)
+            .value_or(std::string());
     std::int32_t style = 0;
     if (const std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey()) {
         SetText(*key, kWallpaperEntry, kRegSz, path);
@@ -146,16 +188,13 @@ void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop) 
         if (IsTextType(styleType)) {
             SetText(*key, kWallpaperStyleEntry, styleType, std::to_string(style));
         } else {
-            const auto v = static_cast<std::uint32_t>(style);
-            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                           static_cast<std::uint8_t>(v >> 16),
-                                           static_cast<std::uint8_t>(v >> 24)};
-            key->SetValue(kWallpaperStyleEntry, kRegDword, bytes, 4);
+            const auto bytes = Le32Bytes(static_cast<std::uint32_t>(style));
+            key->SetValue(kWallpaperStyleEntry, kRegDword, bytes.data(), 4);
         }
 
-        const std::string tile =
-            CutText(profile.GetProfileString(kStoreSection, kTileWallpaperEntry, std::string("0")),
-                    kTileWallpaperMax);
+        const std::string tile(
+            FirstBytes(profile.GetProfileString(kStoreSection, kTileWallpaperEntry, std::string("0")),
+                       kTileWallpaperMax));
         SetText(*key, kTileWallpaperEntry, kRegSz, tile);
     }
 
@@ -170,6 +209,9 @@ void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop) 
     }
 
     desktop.SetDeskWallpaper(style, path);
+    // Last: a kill before this point keeps the backup held, and the next exit puts it back again. Marked
+    // done first, the next start would back up our own bitmap over it.
+    store.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
 }
 
 }  // namespace murello

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "ports/DesktopWallpaper.h"
@@ -17,11 +18,20 @@ inline constexpr std::string_view kWallpaperStyleTypeEntry = "WallpaperStyleType
 // "TileWallpaper" is held in at most this many bytes.
 inline constexpr std::size_t kTileWallpaperMax = 15;
 
+// The subfolder of the wallpaper folder where a backup keeps a copy of one of our own bitmaps.
+inline constexpr std::string_view kKeptFolder = "Kept";
+
 // Copies the desktop's wallpaper values (and the back end's extras) into "Store" unless a backup is
-// held ("NeedStore" 0). "NeedStore" becomes 0 before the desktop key is opened.
-void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop);
+// held ("NeedStore" 0). "NeedStore" becomes 0 only after every value is stored: a desktop that cannot be
+// read, or a failed write, leaves it for the next start. A wallpaper that is a file of wallpaperFolder
+// is stored as a copy kept in its "Kept" subfolder.
+void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+                             const std::string& wallpaperFolder);
 // Puts the held backup back and shows it again; does nothing when no backup is held. "NeedStore" becomes
-// 1 first; the stored path is shown even when the desktop key cannot be opened.
-void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop);
+// 1 last, after the desktop values are written and shown; the stored path is shown even when the desktop
+// key cannot be opened. A stored file of wallpaperFolder is kept as for the backup (or, gone already,
+// restored as no wallpaper), so the desktop never names a missing file of ours.
+void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+                              const std::string& wallpaperFolder);
 
 }  // namespace murello

@@ -1,6 +1,7 @@
 #include "shell/CTrayFrame.h"
 
 #include "dialogs/CAboutDlg.h"
+#include "ports/Utf8.h"
 #include "res/Resources.h"
 #include "settings/AutoRun.h"
 #include "settings/RotationSettingsStore.h"
@@ -9,31 +10,21 @@
 namespace murello {
 
 std::string CutTip(std::string_view text) {
-    std::size_t pos = 0;
-    for (std::size_t count = 0; pos < text.size() && count < kMaxTipCharacters; ++count) {
-        ++pos;
-        // Continuation bytes belong to the character just started.
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0u) == 0x80u) {
-            ++pos;
-        }
-    }
-    return std::string(text.substr(0, pos));
+    return std::string(FirstCharacters(text, kMaxTipCharacters));
 }
 
 CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
-    // 1. StartPath empty and the count at 0: the members' own initial values.
-    m_Settings.StartPath.clear();
-    // 2. Before anything of ours can change the wallpaper.
-    BackupOriginalWallpaper(ports_.profile, ports_.desktop);
-    // 3.
+    // Before anything of ours can change the wallpaper.
+    BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
-    // 4-6. The window: never shown, so creating it is OnCreate's work alone.
+    // The window is never shown, so creating it is OnCreate's work alone.
     OnCreate();
-    // 7. The worker, last, on the loaded settings.
+    // The worker last, so that it starts on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
-        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
-                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare});
+        m_Worker =
+            ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links, ports_.tips,
+                                          ports_.paths, ports_.threads, ports_.prepare, ports_.diagnostics});
     }
     if (m_Worker) {
         m_Worker->Start();
@@ -178,7 +169,7 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     }
     if (askToRestore && ports_.ui.MessageBox(std::string(kExitQuestion), std::string(kExitCaption),
                                              kMbYesNo | kMbIconInformation) == kIdYes) {
-        RestoreOriginalWallpaper(ports_.profile, ports_.desktop);
+        RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     }
     ports_.tray.Remove(kTrayIconId);
 }
@@ -188,7 +179,7 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     if (dialog == nullptr || !windowExists_) {
         return;
     }
-    // 1. Taken over without a restart.
+    // Taken over without a restart: the worker reads them at its next entry or picture.
     m_Settings.IncludeSubfolders = dialog->m_IncludeSubfolders;
     m_Settings.AutoRun = dialog->m_AutoRun;
     m_Settings.Minute = static_cast<std::int32_t>(dialog->m_Minute);
@@ -197,7 +188,7 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Settings.Seconds = static_cast<std::int32_t>(dialog->m_Seconds);
     m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
     m_Shared.SetLayout(m_Settings.Layout);
-    // 2. Exact, case-sensitive, byte for byte.
+    // Compared byte for byte: a folder that differs only in case is another folder on most systems.
     if (m_Settings.StartPath != dialog->m_StartPath) {
         m_Settings.StartPath = dialog->m_StartPath;
         m_Shared.SetStartPath(m_Settings.StartPath);
@@ -205,9 +196,8 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
             m_Worker->Restart();
         }
     }
-    // 3. Every call, changed or not.
+    // Every time, changed or not, so that an entry removed by hand comes back.
     UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
-    // 4. All seven values.
     SaveRotationSettings(ports_.profile, m_Settings);
 }
 

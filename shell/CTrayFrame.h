@@ -14,6 +14,7 @@
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RotationSettings.h"
 #include "ports/ShellLinks.h"
@@ -52,9 +53,10 @@ struct FrameServices {
     ShellLinks& links;
     ThreadControl& threads;
     TipSink& tips;
-    Event& tick;               // TickEvent()
-    PrepareFn prepare;         // the picture preparation, bound to the image library
-    WorkerFactory makeWorker;  // MakeRotationWorker; empty: no worker runs
+    Event& tick;                         // TickEvent()
+    PrepareFn prepare;                   // the picture preparation, bound to the image library
+    WorkerFactory makeWorker;            // MakeRotationWorker; empty: no worker runs
+    Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
 };
 
 // Every dependency of the frame, in one place.

@@ -61,6 +61,39 @@ def write_png(path, size):
         f.write(png)
 
 
+def write_ico(path, sizes):
+    """Icon 128 for the Windows resources: 16-colour images with a transparency mask, one per size."""
+    palette = ICON_PALETTE + [(0, 0, 0, 0)] * (16 - len(ICON_PALETTE))
+    images = []
+    for size in sizes:
+        xor_stride = ((size * 4 + 31) // 32) * 4
+        and_stride = ((size + 31) // 32) * 4
+        xor = b""
+        mask = b""
+        for y in range(size - 1, -1, -1):  # bottom-up rows
+            indices = [icon_pixel(size, x, y) for x in range(size)]
+            row = bytes((indices[x] << 4) | indices[x + 1] for x in range(0, size, 2))
+            xor += row + b"\x00" * (xor_stride - len(row))
+            bits = 0
+            row = b""
+            for x in range(size):
+                bits = (bits << 1) | (1 if palette[indices[x]][3] == 0 else 0)
+                if x % 8 == 7:
+                    row += bytes((bits,))
+                    bits = 0
+            mask += row + b"\x00" * (and_stride - len(row))
+        header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
+        colours = b"".join(bytes((b, g, r, 0)) for (r, g, b, _) in palette)
+        images.append(header + colours + xor + mask)
+    data = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in zip(sizes, images):
+        data += struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(image), offset)
+        offset += len(image)
+    with open(path, "wb") as f:
+        f.write(data + b"".join(images))
+
+
 def bitmap_palette():
     """256 colours: 0-127 a dusk sky ramp, 128-191 mountain greys, 192-255 lake blues."""
     pal = []
@@ -113,3 +146,4 @@ if __name__ == "__main__":
     write_png(os.path.join(HERE, "murello-16.png"), 16)
     write_png(os.path.join(HERE, "murello-32.png"), 32)
     write_bmp(os.path.join(HERE, "bitmap159.bmp"), 130, 210)
+    write_ico(os.path.join(HERE, "murello.ico"), [32, 16])

@@ -1,11 +1,14 @@
 # Shared helpers of the project's scripts. Source it; it changes nothing by itself.
 
-# Every Debian package the build, the tests and the demo need: the union of scripts/packages/*.txt
-# (one package per line, '#' starts a comment).
+# Debian packages from scripts/packages (one package per line, '#' starts a comment). With no argument
+# every list: all that the build, the tests and the demo need. With SET, only the lists SET.txt and
+# SET-*.txt ("run": building and running the program; "demo": the headless demo of scripts/run).
 murello_packages() {
     local dir
     dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/packages"
-    sed -e 's/#.*//' "$dir"/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
+    local lists=("$dir"/*.txt)
+    [ $# -gt 0 ] && lists=("$dir/$1".txt "$dir/$1"-*.txt)
+    sed -e 's/#.*//' "${lists[@]}" 2>/dev/null | tr -s ' \t' '\n' | sed '/^$/d' | sort -u
 }
 
 # Installs whatever of the given packages is missing. Idempotent; as root it uses apt-get directly,
@@ -32,10 +35,30 @@ murello_install_packages() {
     fi
     echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # Another install may hold the lock: wait for it instead of failing.
+    local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+    # A package of another architecture (wine32:i386) needs that architecture known to dpkg, and
+    # package lists that include it.
+    local updated=0 arch
+    for p in "${missing[@]}"; do
+        case "$p" in
+        *:*)
+            arch=${p##*:}
+            if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+                ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+                "${sudo[@]}" dpkg --add-architecture "$arch"
+                updated=1
+            fi
+            ;;
+        esac
+    done
+    if [ "$updated" -eq 1 ]; then
+        "${apt[@]}" update
+    fi
     # A fresh machine may have no package lists yet; update once, then install.
-    if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-        "${sudo[@]}" apt-get update
-        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+        "${apt[@]}" update
+        "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
     fi
 }
 

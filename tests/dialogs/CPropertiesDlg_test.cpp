@@ -220,13 +220,14 @@ TEST(ParseUnsigned, TooLargeBecomesTheLargestValueWhichFailsTheRange) {
 
 TEST_F(PropertiesDlgTest, AFailedReadUpdatesTheEarlierMembersOnly) {
     Open();
-    controls.Click(res::IDC_AUTORUN);        // step 1: 0
-    controls.Type(res::IDC_FOLDER, "/new");  // step 2
-    controls.Click(res::IDC_SUBFOLDERS);     // step 3: 0
-    controls.Type(res::IDC_MINUTE, "20");    // step 4
-    controls.Type(res::IDC_HOUR, "abc");     // step 5 fails
-    controls.Type(res::IDC_SECONDS, "40");   // step 6, not reached
-    controls.Click(res::IDC_LAYOUT_FIT);     // step 7, not reached
+    // In the order of the exchange: the hour fails, so the seconds and the layout are never read.
+    controls.Click(res::IDC_AUTORUN);
+    controls.Type(res::IDC_FOLDER, "/new");
+    controls.Click(res::IDC_SUBFOLDERS);
+    controls.Type(res::IDC_MINUTE, "20");
+    controls.Type(res::IDC_HOUR, "abc");
+    controls.Type(res::IDC_SECONDS, "40");
+    controls.Click(res::IDC_LAYOUT_FIT);
     EXPECT_FALSE(dlg.UpdateData(true));
     EXPECT_EQ(dlg.m_AutoRun, 0);
     EXPECT_EQ(dlg.m_StartPath, "/new");

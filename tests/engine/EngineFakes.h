@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ThreadControl.h"
@@ -189,6 +190,23 @@ class FakeDesktop : public DesktopWallpaper {
     Log* log_;
 };
 
+// Keeps every line said, readable from other threads.
+class CollectingDiagnostics : public Diagnostics {
+  public:
+    void Say(const std::string& line) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
 class LogTips : public TipSink {
   public:
     explicit LogTips(Log& log) : log_(log) {}
@@ -225,20 +243,16 @@ class CountingThreads : public ThreadControl {
 // Content that the fake conversion takes for a picture.
 inline constexpr const char* kPicture = "PICTURE";
 
-// The image step as the walk sees it: logs "prepare <source relative to base> -> <output name> [wall:
-// <what the wallpaper folder held>]"; a source whose content starts with kPicture gives a bitmap.
-inline std::optional<std::string> FakeConvert(const fs::path& base, const fs::path& wall, Log& log,
-                                              const std::string& source, const std::string& output) {
-    std::string held;
-    for (const std::string& name : Listing(wall)) {
-        held += (held.empty() ? "" : " ") + name;
-    }
+// The image step as the walk sees it: logs "prepare <source relative to base> -> <output name>"; a source
+// whose content starts with kPicture gives a bitmap holding "BM" and the source's file name.
+inline std::optional<std::string> FakeConvert(const fs::path& base, Log& log, const std::string& source,
+                                              const std::string& output) {
     log.Add("prepare " + fs::path(source).lexically_relative(base).string() + " -> " +
-            fs::path(output).filename().string() + " [wall: " + held + "]");
+            fs::path(output).filename().string());
     if (ReadFile(source).rfind(kPicture, 0) != 0) {
         return std::nullopt;
     }
-    WriteFile(output, "BM");
+    WriteFile(output, "BM " + fs::path(source).filename().string());
     return output;
 }
 

@@ -64,10 +64,8 @@ TEST(Event, OneSetReleasesOneWaiterOnly) {
     EXPECT_FALSE(event.Poll());
 }
 
-TEST(Event, TheProcessWideEventsAreTwoDistinctObjects) {
+TEST(Event, TheProcessWideTickIsOneObject) {
     EXPECT_EQ(&TickEvent(), &TickEvent());
-    EXPECT_EQ(&RestartEvent(), &RestartEvent());
-    EXPECT_NE(&TickEvent(), &RestartEvent());
 }
 
 TEST(EventStop, ASetIsTakenOnceAndRemembered) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,7 @@ class WalkHarness {
                 },
             .desktopLock = lock,
             .wallpaperFolder = fs::canonical(wall),
+            .notices = notices,
         };
         for (int i = 0; i < walks; ++i) {
             lastEnd = WalkOnce(settings.StartPath(), context);
@@ -107,7 +110,7 @@ class WalkHarness {
         if (onPrepare) {
             onPrepare(source);
         }
-        return FakeConvert(tmp.path(), wall, log, source, output);
+        return FakeConvert(tmp.path(), log, source, output);
     }
 
     TempDir tmp;
@@ -125,6 +128,8 @@ class WalkHarness {
     WorkerOptions options;
     std::stop_source stop;
     std::mutex lock;
+    testing::CollectingDiagnostics diagnostics;
+    Notices notices{&diagnostics};
     std::function<void()> onWait;
     std::function<void(const std::string&)> onPrepare;
     WalkEnd lastEnd = WalkEnd::Finished;
@@ -146,9 +151,8 @@ std::vector<Block> Blocks(const std::vector<std::string>& lines) {
     return blocks;
 }
 
-Block Shown(const std::string& source, const std::string& output, const std::string& listed, bool converts,
-            const std::string& wall = "") {
-    Block block{"prepare " + source + " -> " + output + " [wall: " + wall + "]"};
+Block Shown(const std::string& source, const std::string& output, const std::string& listed, bool converts) {
+    Block block{"prepare " + source + " -> " + output};
     if (converts) {
         block.push_back("apply " + output + " tile=0");
     }
@@ -306,17 +310,55 @@ TEST(FolderWalk, TakesEntriesInTheFileSystemsOrder) {
     EXPECT_EQ(tips, listed);
 }
 
-TEST(FolderWalk, EmptiesTheWallpaperFolderOfFilesButKeepsFolders) {
+// The wallpaper folder keeps the bitmap on show, and the files of others, until a whole new bitmap is
+// there: only then do the others go. Folders in it stay.
+TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     WalkHarness h;
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
     WriteFile(h.wall / "user.txt", "mine");
+    WriteFile(h.wall / ".converting" / "HALF.bmp", "BM cut off by a kill");
     fs::create_directories(h.wall / "keep");
     WriteFile(h.wall / "keep" / "inner.txt", "kept");
+    const std::vector<std::string> before{".converting/", "CUR.bmp", "keep/", "user.txt"};
+    WriteFile(h.root / "damaged.gif", "not a picture");
+    h.onPrepare = [&h, before](const std::string&) {
+        EXPECT_EQ(testing::Listing(h.wall), before);
+        EXPECT_EQ(testing::ReadFile(h.wall / "CUR.bmp"), "BM on show");
+    };
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), before);
+    EXPECT_EQ(testing::ReadFile(h.wall / "CUR.bmp"), "BM on show");
+    EXPECT_TRUE(testing::Listing(h.wall / ".converting").empty());
+    EXPECT_TRUE(h.desktop.applied.empty());
+    EXPECT_EQ(h.log.Count("tip Wallpaper - damaged.gif"), 1u);
+
+    h.onPrepare = nullptr;
+    fs::remove(h.root / "damaged.gif");
     WriteFile(h.root / "a.gif", kPicture);
-    const auto lines = h.Walk();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "prepare pics/a.gif -> A.bmp [wall: keep/]");
-    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{"A.bmp", "keep/"}));
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp", "keep/"}));
+    EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.gif");
     EXPECT_TRUE(fs::exists(h.wall / "keep" / "inner.txt"));
+    ASSERT_EQ(h.desktop.applied.size(), 1u);
+    EXPECT_EQ(h.desktop.applied[0].path, (fs::canonical(h.wall) / "A.bmp").string());
+
+    // A picture of the same name replaces the bitmap on show in one step.
+    WriteFile(h.wall / "user.txt", "mine");
+    fs::remove(h.root / "a.gif");
+    WriteFile(h.root / "sub.jpg" / "a.tga", kPicture);
+    h.settings.SetIncludeSubfolders(1);
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp", "keep/"}));
+    EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.tga");
+
+    // A folder of the bitmap's name cannot take it: the bitmap on show stays.
+    fs::create_directories(h.wall / "B.bmp");
+    WriteFile(h.root / "b.gif", kPicture);
+    fs::remove_all(h.root / "sub.jpg");
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall),
+              (std::vector<std::string>{".converting/", "A.bmp", "B.bmp/", "keep/"}));
+    EXPECT_EQ(h.desktop.applied.size(), 2u);
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
@@ -437,20 +479,99 @@ TEST(FolderWalk, AnOutputPathBeyondTheLimitIsPassedOver) {
     h.options.maxPathBytes = (fs::canonical(h.wall) / "SHORT.bmp").string().size();
     h.Walk();
     EXPECT_EQ(h.log.Lines(),
-              (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp [wall: ]",
-                                        "apply SHORT.bmp tile=0", "tip Wallpaper - short.gif", "wait"}));
+              (std::vector<std::string>{"prepare pics/short.gif -> SHORT.bmp", "apply SHORT.bmp tile=0",
+                                        "tip Wallpaper - short.gif", "wait"}));
+}
+
+// Whatever one entry's work throws passes over that entry alone, said once however often it comes round.
+TEST(FolderWalk, AnEntryWhoseWorkThrowsIsPassedOverAndSaidOnce) {
+    WalkHarness h;
+    for (const char* name : {"a.gif", "b.gif", "c.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    h.onPrepare = [](const std::string& source) {
+        if (fs::path(source).filename() == "b.gif") {
+            throw std::runtime_error("out of memory, say");
+        }
+    };
+    h.Walk(2);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 2u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - c.gif"), 2u);
+    EXPECT_EQ(h.log.Count("tip Wallpaper - b.gif"), 0u);
+    EXPECT_EQ(h.lastEnd, WalkEnd::Finished);
+    const auto said = h.diagnostics.Lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("b.gif"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("out of memory, say"), std::string::npos) << said[0];
 }
 
 TEST(FolderWalk, AWorkerStoppedDuringConversionAppliesAndNamesNothing) {
     WalkHarness h;
     WriteFile(h.root / "a.gif", kPicture);
     WriteFile(h.root / "b.gif", kPicture);
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
     h.onPrepare = [&h](const std::string&) { h.stop.request_stop(); };
     const auto lines = h.Walk();
     EXPECT_EQ(h.lastEnd, WalkEnd::Stopped);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("prepare ", 0), 0u);
     EXPECT_TRUE(h.desktop.applied.empty());
+    // Stopped (a new folder, the end of the program) with its bitmap written: the one on show stays.
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "CUR.bmp"}));
+}
+
+// A wallpaper folder that takes no bitmap (read-only, full) is said once per cause, not at every
+// interval, and said again when it comes back after a picture was shown; the bitmap on show stays.
+TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
+    WalkHarness h;
+    WriteFile(h.wall / "CUR.bmp", "BM on show");
+    WriteFile(h.root / "a.gif", kPicture);
+    std::error_code cause = std::make_error_code(std::errc::read_only_file_system);
+    bool saveFails = true;
+    h.ports.prepare = [&](const std::string& source,
+                          const std::string& output) -> std::optional<std::string> {
+        if (saveFails) {
+            return output;  // the library reports success and writes nothing, as a failed save does
+        }
+        return h.Prepare(source, output);
+    };
+    h.options.checkFolder = [&cause](const fs::path&) { return cause; };
+    const auto said = [&h] { return h.diagnostics.Lines(); };
+
+    h.Walk(3);
+    ASSERT_EQ(said().size(), 1u);
+    EXPECT_NE(said()[0].find(cause.message()), std::string::npos) << said()[0];
+    EXPECT_NE(said()[0].find(fs::canonical(h.wall).string()), std::string::npos) << said()[0];
+    cause = std::make_error_code(std::errc::no_space_on_device);
+    h.Walk(3);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_NE(said()[1].find(cause.message()), std::string::npos) << said()[1];
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "CUR.bmp"}));
+    EXPECT_TRUE(h.desktop.applied.empty());
+    EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 6u);
+
+    saveFails = false;
+    h.Walk();
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "A.bmp"}));
+    saveFails = true;
+    h.Walk(2);
+    EXPECT_EQ(said().size(), 3u);
+
+    // A picture that cannot be read is no fault of the folder: nothing is said.
+    h.options.checkFolder = [](const fs::path&) { return std::error_code(); };
+    h.Walk();
+    EXPECT_EQ(said().size(), 3u);
+}
+
+TEST(FolderWalk, TheFolderCheckFindsAFolderThatCannotBeWrittenOrIsFull) {
+    TempDir tmp;
+    EXPECT_FALSE(CheckWallpaperFolder(tmp.path(), 1));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_EQ(CheckWallpaperFolder(tmp.path(), std::numeric_limits<std::uintmax_t>::max()),
+              std::make_error_code(std::errc::no_space_on_device));
+    WriteFile(tmp.path() / "file", "in the folder's place");
+    EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "file", 1));
+    EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "gone", 1));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #pragma once
 // Builds shell-link files for tests straight from the format's documented layout (ShellLinkHeader,
 // LinkTargetIDList, LinkInfo, StringData, ExtraData), independently of the engine's own writer.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ports/ByteOrder.h"
 
 namespace murello::testing {
 
@@ -25,18 +28,11 @@ struct LnkParts {
 class LnkWriter {
   public:
     void U8(std::uint8_t v) { bytes.push_back(v); }
-    void U16(std::uint32_t v) {
-        U8(static_cast<std::uint8_t>(v & 0xFF));
-        U8(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    }
-    void U32(std::uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
+    void U16(std::uint32_t v) { AppendLe16(bytes, static_cast<std::uint16_t>(v)); }
+    void U32(std::uint32_t v) { AppendLe32(bytes, v); }
     void Put32(std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
-        }
+        const auto le = Le32Bytes(v);
+        std::copy(le.begin(), le.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     }
     void Text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
     // ASCII-only test strings: UTF-16LE is each byte followed by zero; others given as code units.

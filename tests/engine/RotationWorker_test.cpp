@@ -65,10 +65,11 @@ class WorkerTest : public ::testing::Test {
           desktop(&log),
           tips(log),
           paths(wall),
-          ports{settings, tick,
-                desktop,  links,
-                tips,     paths,
-                threads,  [this](const std::string& s, const std::string& o) { return Prepare(s, o); }} {
+          ports{settings,    tick,
+                desktop,     links,
+                tips,        paths,
+                threads,     [this](const std::string& s, const std::string& o) { return Prepare(s, o); },
+                &diagnostics} {
         for (const char* name : {"a/a1.gif", "a/a2.gif", "b/b1.gif", "b/b2.gif"}) {
             WriteFile(tmp.path() / name, kPicture);
         }
@@ -86,7 +87,7 @@ class WorkerTest : public ::testing::Test {
         if (hook) {
             hook(source);
         }
-        return testing::FakeConvert(tmp.path(), wall, log, source, output);
+        return testing::FakeConvert(tmp.path(), log, source, output);
     }
 
     bool WaitRunning(RotationWorker& worker, int count) {
@@ -109,6 +110,7 @@ class WorkerTest : public ::testing::Test {
     testing::LogTips tips;
     testing::FakePaths paths;
     testing::CountingThreads threads;
+    testing::CollectingDiagnostics diagnostics;
     WorkerPorts ports;
     std::mutex hookMutex;
     std::function<void(const std::string&)> onPrepare;
@@ -243,20 +245,29 @@ TEST_F(WorkerTest, AnIntervalShorterThanAConversionShowsPicturesBackToBack) {
     EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) >= 4; }));
 }
 
-TEST_F(WorkerTest, AnExceptionEndsTheWorkerAndStartTakesUpAgain) {
+// The rotation never stops while the program runs: a picture whose work throws is passed over, said
+// once, and the others keep coming.
+TEST_F(WorkerTest, AnExceptionPassesOverThatPictureAndTheWorkerGoesOn) {
     settings.SetStartPath(Folder("a"));
-    onPrepare = [](const std::string&) { throw std::runtime_error("out of memory, say"); };
+    onPrepare = [](const std::string& source) {
+        if (fs::path(source).filename() == "a1.gif") {
+            throw std::runtime_error("out of memory, say");
+        }
+    };
     RotationWorker worker(ports);
     worker.Start();
-    ASSERT_TRUE(WaitRunning(worker, 0));
-    EXPECT_EQ(CountPrefix(log.Lines(), "tip"), 0u);
-    {
-        std::lock_guard lock(hookMutex);
-        onPrepare = nullptr;
+    for (int shown = 1; shown <= 3; ++shown) {
+        ASSERT_TRUE(log.WaitUntil([shown](const Lines& l) {
+            return std::count(l.begin(), l.end(), "tip Wallpaper - a2.gif") == shown;
+        }));
+        tick.Set();
     }
-    worker.Start();
-    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('a')(l) == 1; }));
     EXPECT_EQ(worker.RunningWorkers(), 1);
+    const Lines lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "tip Wallpaper - a1.gif"), 0);
+    const auto said = diagnostics.Lines();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("a1.gif"), std::string::npos) << said[0];
 }
 
 double ProcessCpuSeconds() {

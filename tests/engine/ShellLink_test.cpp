@@ -6,6 +6,7 @@
 
 #include "engine/ShellLinkFiles.h"
 #include "engine/ShellLinkFormat.h"
+#include "ports/ByteOrder.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
 
@@ -183,7 +184,7 @@ TEST(ShellLinkFormat, RejectsWhatDoesNotFit) {
     plain.localBase = "/a.gif";
     std::vector<std::uint8_t> unterminated = BuildLnk(plain);
     const std::size_t plainInfo = 0x4C;
-    const std::uint32_t linkInfoSize = unterminated[plainInfo] | (unterminated[plainInfo + 1] << 8);
+    const std::uint32_t linkInfoSize = ReadLe16(&unterminated[plainInfo]);
     // Shrink LinkInfo so that it ends inside the base path.
     const std::uint32_t baseOffset = unterminated[plainInfo + 16];
     unterminated[plainInfo] = static_cast<std::uint8_t>(baseOffset + 3);

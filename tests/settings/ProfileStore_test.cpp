@@ -67,9 +67,6 @@ TEST_F(ProfileStoreTest, IntegerReadsTakeFourBytesOfAnyType) {
     } cases[] = {
         {"dword", {kRegDword, {0x0a, 0, 0, 0}}, 10},
         {"dword -2", {kRegDword, {0xfe, 0xff, 0xff, 0xff}}, 0xfffffffeu},
-        {"five-character text is too long", {kRegSz, {'1', '2', '3', '4', '5', 0}}, 77},
-        {"three-character text fits", {kRegSz, {'1', '2', '3', 0}}, 0x00333231u},
-        {"one-character text: missing bytes are zero", {kRegSz, {'7', 0}}, 0x37u},
         {"one byte", {kRegBinary, {0xff}}, 0xffu},
         {"no bytes", {kRegBinary, {}}, 0u},
         {"eight bytes", {kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}}, 77},
@@ -79,6 +76,41 @@ TEST_F(ProfileStoreTest, IntegerReadsTakeFourBytesOfAnyType) {
         EXPECT_EQ(profile.GetProfileInt("Settings", "V", 77), c.expected) << c.what;
     }
     EXPECT_EQ(profile.GetProfileInt("Settings", "Missing", -1), 0xffffffffu);
+}
+
+// Numbers typed by hand as text are read as the number they spell, never as their characters' codes.
+TEST_F(ProfileStoreTest, IntegerReadsOfTextTakeOnlyDecimalNumbers) {
+    const struct {
+        const char* text;
+        std::uint32_t expected;
+    } cases[] = {
+        {"5", 5},
+        {"0", 0},
+        {"12345", 12345},
+        {"+7", 7},
+        {"-2", 0xfffffffeu},
+        {"-1", 0xffffffffu},
+        {"4294967295", 0xffffffffu},
+        {"-2147483648", 0x80000000u},
+        {"4294967296", 77},  // beyond 32 bits
+        {"-2147483649", 77},
+        {"abc", 77},
+        {"5x", 77},
+        {" 5", 77},
+        {"", 77},
+        {"-", 77},
+        {"0x10", 77},
+    };
+    for (const auto& c : cases) {
+        hive.SetString(kSettings, "V", c.text);
+        EXPECT_EQ(profile.GetProfileInt("Settings", "V", 77), c.expected) << '"' << c.text << '"';
+    }
+    hive.Set(kSettings, "V", kRegExpandSz, {'4', '2', 0});
+    EXPECT_EQ(profile.GetProfileInt("Settings", "V", 77), 42u);
+    hive.Set(kSettings, "V", kRegSz, {'9'});  // no terminating zero
+    EXPECT_EQ(profile.GetProfileInt("Settings", "V", 77), 9u);
+    // Reading changes nothing: the value keeps its type until the program writes it.
+    EXPECT_EQ(hive.Get(kSettings, "V"), (MemoryHive::Value{kRegSz, {'9'}}));
 }
 
 TEST_F(ProfileStoreTest, StringReadsStopAtTheFirstZeroAndIgnoreTheType) {

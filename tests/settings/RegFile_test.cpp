@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "ports/ByteOrder.h"
+
 namespace murello {
 namespace {
 
@@ -16,9 +18,8 @@ RegData Sz(std::string_view text) {
     return d;
 }
 RegData Dword(std::uint32_t v) {
-    return {kRegDword,
-            {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)}};
+    const auto bytes = Le32Bytes(v);
+    return {kRegDword, {bytes.begin(), bytes.end()}};
 }
 
 RegFile MustParse(std::string_view text) {

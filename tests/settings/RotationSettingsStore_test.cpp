@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,14 @@ TEST(RotationSettingsLoad, EdgeCases) {
          [](auto& s) { s.IncludeSubfolders = 2; }},
         {"the correct spelling is not read", [&](MemoryHive& h) { h.SetDword(key, "IncludeSubfolders", 1); },
          [](auto&) {}},
-        {"REG_SZ 12345 for an integer gives the default",
-         [&](MemoryHive& h) { h.SetString(key, "Minute", "12345"); }, [](auto&) {}},
+        {"Minute typed as the text 5 is 5, not the code of its character",
+         [&](MemoryHive& h) { h.SetString(key, "Minute", "5"); }, [](auto& s) { s.Minute = 5; }},
+        {"Minute as the text 12345", [&](MemoryHive& h) { h.SetString(key, "Minute", "12345"); },
+         [](auto& s) { s.Minute = 12345; }},
+        {"Seconds as text that is no number gives the default",
+         [&](MemoryHive& h) { h.SetString(key, "Seconds", "abc"); }, [](auto&) {}},
+        {"Hour as the text -1 counts as no value", [&](MemoryHive& h) { h.SetString(key, "Hour", "-1"); },
+         [](auto&) {}},
         {"empty StartPath is kept", [&](MemoryHive& h) { h.SetString(key, "StartPath", ""); },
          [](auto& s) { s.StartPath = ""; }},
         {"StartPath differing in case is kept",
@@ -91,8 +98,7 @@ TEST(RotationSettingsLoad, EdgeCases) {
     }
 }
 
-TEST(RotationSettingsLoad, ReadsInTheStatedOrder) {
-    // The -1 rule reads an existing integer twice, a missing one once; the text rule likewise.
+TEST(RotationSettingsLoad, ReadsInTheStatedOrderEachOnce) {
     Profile p;
     const std::string key = SettingsKey("murello");
     for (const char* name : {"AutoRun", "Hour", "Layout"}) {
@@ -105,9 +111,52 @@ TEST(RotationSettingsLoad, ReadsInTheStatedOrder) {
         EXPECT_EQ(q.keyPath, key);
         names.push_back(q.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"IncludeSubflders", "AutoRun", "AutoRun", "Minute", "Hour",
-                                               "Hour", "StartPath", "StartPath", "StartPath", "StartPath",
-                                               "Layout", "Layout", "Seconds"}));
+    // The text is asked for its size, then read.
+    EXPECT_EQ(names, (std::vector<std::string>{"IncludeSubflders", "AutoRun", "Minute", "Hour", "StartPath",
+                                               "StartPath", "Layout", "Seconds"}));
+}
+
+// A hive whose snapshots are counted; reads through the hive itself are counted apart.
+class SnapshotCountingHive : public RegistryHive {
+  public:
+    explicit SnapshotCountingHive(MemoryHive& hive) : hive_(hive) {}
+    RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+        ++liveOpens;
+        return hive_.OpenKey(path, out);
+    }
+    std::unique_ptr<RegistryHive> Snapshot() override {
+        ++snapshots;
+        return std::make_unique<Forward>(hive_);
+    }
+    int liveOpens = 0;
+    int snapshots = 0;
+
+  private:
+    struct Forward : RegistryHive {
+        explicit Forward(MemoryHive& h) : hive(h) {}
+        RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+            return hive.OpenKey(path, out);
+        }
+        MemoryHive& hive;
+    };
+    MemoryHive& hive_;
+};
+
+// A profile kept in a file is read once for the whole load, not once per value.
+TEST(RotationSettingsLoad, ReadsOneSnapshotOfTheProfile) {
+    MemoryHive hive;
+    hive.SetDword(SettingsKey("murello"), "Minute", 5);
+    hive.SetString(SettingsKey("murello"), "StartPath", "/x");
+    SnapshotCountingHive counting(hive);
+    ProfileStore store(counting);
+    store.SetApplicationName("murello");
+    store.SetRegistryKey("Murello");
+    RotationSettings expected = Defaults();
+    expected.Minute = 5;
+    expected.StartPath = "/x";
+    EXPECT_EQ(LoadRotationSettings(store, kPictures), expected);
+    EXPECT_EQ(counting.snapshots, 1);
+    EXPECT_EQ(counting.liveOpens, 0);
 }
 
 TEST(RotationSettingsSave, AllSevenValuesInOrderWithTheirTypes) {

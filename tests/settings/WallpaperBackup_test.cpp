@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
+#include <string>
 
+#include "ports/ByteOrder.h"
 #include "settings/MemoryHive.h"
 #include "tests/fakes/FakeDesktop.h"
 
@@ -20,9 +25,8 @@ MemoryHive::Value Text(std::string_view t) {
     return v;
 }
 MemoryHive::Value Dword(std::uint32_t n) {
-    return {kRegDword,
-            {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)}};
+    const auto bytes = Le32Bytes(n);
+    return {kRegDword, {bytes.begin(), bytes.end()}};
 }
 
 class BackupTest : public ::testing::Test {
@@ -40,16 +44,16 @@ class BackupTest : public ::testing::Test {
 };
 
 TEST_F(BackupTest, FirstStartStoresTheDesktopValues) {
-    BackupOriginalWallpaper(profile, desktop);
+    BackupOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
     EXPECT_EQ(hive.Get(kStore, "Wallpaper"), Text("/home/me/own.png"));
     EXPECT_EQ(hive.Get(kStore, "WallpaperStyle"), Dword(10));  // not 49, the first byte of "10"
     EXPECT_EQ(hive.Get(kStore, "WallpaperStyleType"), Dword(kRegSz));
     EXPECT_EQ(hive.Get(kStore, "TileWallpaper"), Text("0"));
-    // "NeedStore" is written before the desktop key is opened.
+    // "NeedStore" is written last, once the values are stored.
     const auto writes = hive.Writes();
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes[0].name, "NeedStore");
+    EXPECT_EQ(writes.back().name, "NeedStore");
     EXPECT_EQ(desktop.Calls(), (std::vector<std::string>{"OpenDesktopKey", "ReadExtras"}));
 }
 
@@ -81,7 +85,7 @@ TEST_F(BackupTest, NeedStoreStateTable) {
             p.SetApplicationName("murello");
             p.SetRegistryKey("Murello");
             FakeDesktop d(h);
-            BackupOriginalWallpaper(p, d);
+            BackupOriginalWallpaper(p, d, "");
             EXPECT_EQ(h.GetString(kStore, "Wallpaper"), r.backupTaken ? "/new.bmp" : "/held.bmp");
             EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 0u);
         }
@@ -98,7 +102,7 @@ TEST_F(BackupTest, NeedStoreStateTable) {
             p.SetRegistryKey("Murello");
             FakeDesktop d(h);
             const auto before = h.AllValues().size();
-            RestoreOriginalWallpaper(p, d);
+            RestoreOriginalWallpaper(p, d, "");
             if (r.restoreActs) {
                 EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 1u);
                 EXPECT_EQ(h.GetString(kDesk, "Wallpaper"), "/held.bmp");
@@ -113,14 +117,23 @@ TEST_F(BackupTest, NeedStoreStateTable) {
     }
 }
 
+// "NeedStore" edited by hand as the text "0" still says that a backup is held (not 48, the code of "0").
+TEST_F(BackupTest, NeedStoreTypedAsTextKeepsTheHeldBackup) {
+    hive.SetString(kStore, "NeedStore", "0");
+    hive.SetString(kStore, "Wallpaper", "/held.png");
+    BackupOriginalWallpaper(profile, desktop, "");
+    EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/held.png");
+    EXPECT_EQ(hive.Get(kStore, "NeedStore"), Text("0"));
+}
+
 TEST_F(BackupTest, StartExitNoStartAgainKeepsTheFirstBackup) {
-    BackupOriginalWallpaper(profile, desktop);
+    BackupOriginalWallpaper(profile, desktop, "");
     hive.SetString(kDesk, "Wallpaper", "/rotated/PIC.bmp");  // what the rotation left
-    BackupOriginalWallpaper(profile, desktop);               // exit with No, start again
+    BackupOriginalWallpaper(profile, desktop, "");           // exit with No, start again
     EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/home/me/own.png");
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
-    BackupOriginalWallpaper(profile, desktop);  // the next start takes a fresh backup
+    BackupOriginalWallpaper(profile, desktop, "");  // the next start takes a fresh backup
     EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
 }
 
@@ -152,10 +165,10 @@ TEST_F(BackupTest, StyleTypesRoundTrip) {
         p.SetApplicationName("murello");
         p.SetRegistryKey("Murello");
         FakeDesktop d(h);
-        BackupOriginalWallpaper(p, d);
+        BackupOriginalWallpaper(p, d, "");
         EXPECT_EQ(h.GetDword(kStore, "WallpaperStyle"), static_cast<std::uint32_t>(c.stored));
         h.SetDword(kDesk, "WallpaperStyle", 1);  // as the rotation writes it
-        RestoreOriginalWallpaper(p, d);
+        RestoreOriginalWallpaper(p, d, "");
         EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), c.restored);
         ASSERT_EQ(d.ShownWallpapers().size(), 1u);
         EXPECT_EQ(d.ShownWallpapers()[0].uiParam, c.stored);
@@ -170,7 +183,7 @@ TEST_F(BackupTest, StyleTypesRoundTrip) {
     p.SetApplicationName("murello");
     p.SetRegistryKey("Murello");
     FakeDesktop d(h);
-    RestoreOriginalWallpaper(p, d);
+    RestoreOriginalWallpaper(p, d, "");
     EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), Dword(2));
 }
 
@@ -181,7 +194,7 @@ TEST_F(BackupTest, RestoreWritesTheThreeValuesInOrderThenShows) {
     hive.SetDword(kStore, "WallpaperStyle", 2);
     hive.RemoveValue(kDesk, "TileWallpaper");
     hive.ClearWrites();
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
 
     std::vector<MemoryHive::Entry> desk;
     for (const auto& w : hive.Writes()) {
@@ -204,10 +217,10 @@ TEST_F(BackupTest, RestoreWritesTheThreeValuesInOrderThenShows) {
 TEST_F(BackupTest, ADesktopWithoutValuesRestoresAnEmptyWallpaper) {
     hive.RemoveKey(kDesk);
     hive.CreateKey(kDesk);
-    BackupOriginalWallpaper(profile, desktop);
+    BackupOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.Get(kStore, "Wallpaper"), Text(""));
     EXPECT_EQ(hive.Get(kStore, "TileWallpaper"), Text(""));
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.Get(kDesk, "Wallpaper"), Text(""));  // 1 byte, the zero alone
     EXPECT_EQ(hive.Get(kDesk, "TileWallpaper"), Text(""));
     EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, ""}}));
@@ -215,14 +228,16 @@ TEST_F(BackupTest, ADesktopWithoutValuesRestoresAnEmptyWallpaper) {
 
 TEST_F(BackupTest, DesktopKeyThatCannotBeOpened) {
     hive.FailOpen(kDesk);
-    BackupOriginalWallpaper(profile, desktop);
-    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
-    EXPECT_EQ(hive.AllValues().size(), 3u + 1u);  // the three desktop values and "NeedStore"
+    BackupOriginalWallpaper(profile, desktop, "");
+    // No backup is marked taken, so the next start tries again.
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), std::nullopt);
+    EXPECT_EQ(hive.AllValues().size(), 3u);  // the three desktop values alone
 
     // The restore still shows the stored path, with uiParam 0.
+    hive.SetDword(kStore, "NeedStore", 0);
     hive.SetString(kStore, "Wallpaper", "/held.bmp");
     hive.SetDword(kStore, "WallpaperStyle", 2);
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 1u);
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
     EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, "/held.bmp"}}));
@@ -232,24 +247,24 @@ TEST_F(BackupTest, LongTextsAreKeptWholeOrCutAtFifteen) {
     const std::string longPath = "/" + std::string(400, 'p') + ".png";  // beyond 259 characters
     hive.SetString(kDesk, "Wallpaper", longPath);
     hive.SetString(kDesk, "TileWallpaper", "0123456789abcdefghij");
-    BackupOriginalWallpaper(profile, desktop);
+    BackupOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), longPath);
     EXPECT_EQ(hive.GetString(kStore, "TileWallpaper"), "0123456789abcde");
 
     hive.SetString(kStore, "TileWallpaper", "abcdefghijklmn\xC3\xA9xyz");  // é across the 15th byte
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), longPath);
     EXPECT_EQ(hive.GetString(kDesk, "TileWallpaper"), "abcdefghijklmn");
 }
 
 TEST_F(BackupTest, ExtrasAreStoredAndGivenBackBeforeShowing) {
     desktop.SetExtras({{"GnomePictureOptions", "zoom"}, {"GnomeDarkUri", "file:///d.png"}});
-    BackupOriginalWallpaper(profile, desktop);
+    BackupOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.GetString(kStore, "GnomePictureOptions"), "zoom");
     EXPECT_EQ(hive.GetString(kStore, "GnomeDarkUri"), "file:///d.png");
 
     hive.RemoveValue(kStore, "GnomeDarkUri");  // a missing one is not invented
-    RestoreOriginalWallpaper(profile, desktop);
+    RestoreOriginalWallpaper(profile, desktop, "");
     const auto written = desktop.WrittenExtras();
     ASSERT_EQ(written.size(), 1u);
     ASSERT_EQ(written[0].size(), 1u);
@@ -259,6 +274,169 @@ TEST_F(BackupTest, ExtrasAreStoredAndGivenBackBeforeShowing) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "WriteExtras");
     EXPECT_EQ(calls.back(), "SetDeskWallpaper");
+}
+
+namespace fs = std::filesystem;
+
+// A wallpaper folder of its own, removed with everything in it.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() / ("murello-backup-" + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+    std::string Bitmap(const std::string& name, const std::string& content) const {
+        std::ofstream(path_ / name, std::ios::binary) << content;
+        return (path_ / name).string();
+    }
+
+  private:
+    fs::path path_;
+};
+
+std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One run of the program against the same hive: backup at start, a picture of ours, restore at exit.
+struct Runs {
+    explicit Runs(MemoryHive& h) : hive(h) {
+        profile.SetApplicationName("murello");
+        profile.SetRegistryKey("Murello");
+    }
+    void Start() { BackupOriginalWallpaper(profile, desktop, wall.path().string()); }
+    // The next picture empties the folder and shows one bitmap of ours.
+    void ShowPicture(const std::string& name) {
+        for (const auto& entry : fs::directory_iterator(wall.path())) {
+            if (!entry.is_directory()) {
+                fs::remove(entry.path());
+            }
+        }
+        hive.SetString(kDesk, "Wallpaper", wall.Bitmap(name, "BM " + name));
+    }
+    void ExitWithYes() { RestoreOriginalWallpaper(profile, desktop, wall.path().string()); }
+
+    MemoryHive& hive;
+    ProfileStore profile{hive};
+    FakeDesktop desktop{hive};
+    TempFolder wall;
+};
+
+// A kill after any write of the backup or of the restore loses nothing: the next start takes the backup
+// again, or the backup stays held until it has been put back.
+TEST(BackupKilled, AfterEachWriteTheUsersWallpaperStillComesBack) {
+    for (const bool inRestore : {false, true}) {
+        for (int writes = 0;; ++writes) {
+            SCOPED_TRACE(std::string(inRestore ? "restore" : "backup") + " killed after write " +
+                         std::to_string(writes));
+            MemoryHive hive;
+            hive.SetString(kDesk, "Wallpaper", "/home/me/own.png");
+            Runs runs(hive);
+            if (inRestore) {
+                runs.Start();
+                runs.ShowPicture("A.bmp");
+            }
+            hive.FailWritesAfter(writes);
+            inRestore ? runs.ExitWithYes() : runs.Start();
+            hive.FailWritesAfter(std::nullopt);
+            const bool whole = hive.GetDword(kStore, "NeedStore") == (inRestore ? 1u : 0u);
+
+            runs.Start();
+            runs.ShowPicture("B.bmp");
+            runs.ExitWithYes();
+            EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
+            EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 1u);
+            if (whole) {
+                break;
+            }
+            ASSERT_LT(writes, 20);
+        }
+    }
+}
+
+// A desktop that cannot be read at the first start (no key yet, a back end that does not answer) or a
+// store that cannot be written: no backup is marked taken, and the next start takes it.
+TEST(BackupKilled, ADesktopThatCannotBeReadYetIsBackedUpAtTheNextStart) {
+    enum class Fault { NoDesktopKey, QueriesFail, WritesFail };
+    for (const Fault fault : {Fault::NoDesktopKey, Fault::QueriesFail, Fault::WritesFail}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        MemoryHive hive;
+        ProfileStore profile(hive);
+        profile.SetApplicationName("murello");
+        profile.SetRegistryKey("Murello");
+        FakeDesktop desktop(hive, /*createKey=*/false);
+        if (fault != Fault::NoDesktopKey) {
+            hive.SetString(kDesk, "Wallpaper", "/home/me/own.png");
+        }
+        hive.FailQueries(fault == Fault::QueriesFail);
+        hive.FailWrites(fault == Fault::WritesFail);
+        BackupOriginalWallpaper(profile, desktop, "");
+        hive.FailQueries(false);
+        hive.FailWrites(false);
+        EXPECT_NE(hive.GetDword(kStore, "NeedStore"), 0u);
+
+        hive.SetString(kDesk, "Wallpaper", "/home/me/own.png");
+        BackupOriginalWallpaper(profile, desktop, "");
+        EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
+        EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/home/me/own.png");
+    }
+}
+
+// The profile was reset while a bitmap of ours was on show: the backup keeps a copy of it, so the
+// restore never leaves the desktop naming the file that the next picture deleted.
+TEST(BackupOfOwnBitmap, TheBackupNamesACopyThatOutlivesTheNextPicture) {
+    MemoryHive hive;
+    Runs runs(hive);
+    runs.ShowPicture("SUNSET.bmp");
+    runs.Start();
+    runs.ShowPicture("BEACH.bmp");
+    runs.ExitWithYes();
+    const auto restored = hive.GetString(kDesk, "Wallpaper");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(Content(*restored), "BM SUNSET.bmp");
+    EXPECT_EQ(fs::path(*restored).parent_path().filename(), "Kept");
+    EXPECT_EQ(runs.desktop.ShownWallpapers().back().path, *restored);
+
+    // The copy is no file of the wallpaper folder: a later picture leaves it alone.
+    runs.Start();
+    runs.ShowPicture("LAKE.bmp");
+    runs.ExitWithYes();
+    EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), restored);
+    EXPECT_EQ(Content(*restored), "BM SUNSET.bmp");
+}
+
+// A backup from before own bitmaps were kept names one of them: the restore names a kept copy when the
+// file is still there, and no wallpaper when it is gone, never a missing file.
+TEST(BackupOfOwnBitmap, AnOlderBackupNamingOneOfOurBitmaps) {
+    for (const bool stillThere : {true, false}) {
+        SCOPED_TRACE(stillThere);
+        MemoryHive hive;
+        Runs runs(hive);
+        runs.ShowPicture("OLD.bmp");
+        hive.SetDword(kStore, "NeedStore", 0);
+        hive.SetString(kStore, "Wallpaper", (runs.wall.path() / "OLD.bmp").string());
+        if (!stillThere) {
+            runs.ShowPicture("NEW.bmp");
+        }
+        runs.ExitWithYes();
+        const auto restored = hive.GetString(kDesk, "Wallpaper");
+        ASSERT_TRUE(restored);
+        if (stillThere) {
+            EXPECT_EQ(fs::path(*restored).parent_path().filename(), "Kept");
+            EXPECT_EQ(Content(*restored), "BM OLD.bmp");
+        } else {
+            EXPECT_EQ(*restored, "");
+        }
+    }
 }
 
 }  // namespace

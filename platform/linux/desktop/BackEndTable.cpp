@@ -54,7 +54,14 @@ std::vector<BackEndRow> DefaultBackEndTable() {
          },
          [](const Environment&) { return MakeSwayBackEnd(); }},
         {"x11", [](const Environment& env) { return env.Has("DISPLAY"); },
-         [](const Environment& env) { return MakeX11RootBackEnd(env.Get("DISPLAY")); }},
+         [](const Environment& env) {
+             const linux_base::EnvLookup lookup =
+                 [&env](const std::string& name) -> std::optional<std::string> {
+                 auto it = env.vars.find(name);
+                 return it == env.vars.end() ? std::nullopt : std::optional<std::string>(it->second);
+             };
+             return MakeX11RootBackEnd(env.Get("DISPLAY"), X11KeepFolder(lookup));
+         }},
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reads the bitmaps the program writes: BITMAPFILEHEADER + BITMAPINFOHEADER, BI_RGB, 24 bits, bottom-up
-// (or top-down), rows padded to 4 bytes. Anything else is refused with a reason.
+// (or top-down), rows padded to 4 bytes. Anything else is refused with a reason. Writes the same kind.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,5 +19,8 @@ inline constexpr std::uint64_t kMaxBmpPixels = 100'000'000;
 
 bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& error);
 bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error);
+
+// The image as a bottom-up 24-bit bitmap file.
+std::string EncodeBmp(const RgbImage& image);
 
 }  // namespace murello::linuxdesktop

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
+#include <xcb/randr.h>
+
+#include "platform/linux/base/AtomicFile.h"
+#include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/XcbHandles.h"
 
@@ -12,6 +18,9 @@ namespace murello::linuxdesktop {
 namespace {
 
 constexpr const char* kExtraName = "x11.root-pixmap";
+// The user's root picture as pixels: the pixmap dies with the X server, the copy lasts into later sessions.
+constexpr const char* kPictureExtraName = "x11.root-picture";
+constexpr const char* kPictureFile = "x11-root.bmp";
 
 struct Atoms {
     xcb_atom_t rootPmap = XCB_ATOM_NONE;
@@ -20,12 +29,14 @@ struct Atoms {
     xcb_atom_t ownPath = XCB_ATOM_NONE;
     xcb_atom_t ownTile = XCB_ATOM_NONE;
     xcb_atom_t utf8 = XCB_ATOM_NONE;
+    xcb_atom_t server = XCB_ATOM_NONE;  // a mark of this server's lifetime, so an old id is not trusted
 };
 
 Atoms InternAtoms(xcb_connection_t* c) {
     return {InternAtom(c, "_XROOTPMAP_ID"),    InternAtom(c, "ESETROOT_PMAP_ID"),
             InternAtom(c, "_MURELLO_PMAP_ID"), InternAtom(c, "_MURELLO_WALLPAPER"),
-            InternAtom(c, "_MURELLO_TILE"),    InternAtom(c, "UTF8_STRING")};
+            InternAtom(c, "_MURELLO_TILE"),    InternAtom(c, "UTF8_STRING"),
+            InternAtom(c, "_MURELLO_SERVER")};
 }
 
 std::uint32_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
@@ -76,6 +87,53 @@ xcb_visualtype_t* RootVisual(xcb_screen_t* screen) {
     return nullptr;
 }
 
+// A monitor's rectangle within the root window.
+struct Area {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const Area&) const = default;
+};
+
+void AddArea(std::vector<Area>& areas, const xcb_screen_t* screen, std::int32_t x, std::int32_t y,
+             std::int32_t w, std::int32_t h) {
+    const std::int32_t x0 = std::max(0, x);
+    const std::int32_t y0 = std::max(0, y);
+    const std::int32_t x1 = std::min<std::int32_t>(screen->width_in_pixels, x + w);
+    const std::int32_t y1 = std::min<std::int32_t>(screen->height_in_pixels, y + h);
+    const Area a{x0, y0, x1 - x0, y1 - y0};
+    // Mirrored outputs share one rectangle: paint it once.
+    if (a.width > 0 && a.height > 0 && std::find(areas.begin(), areas.end(), a) == areas.end()) {
+        areas.push_back(a);
+    }
+}
+
+// The monitors as RandR 1.5 lists them (user-defined ones included), else the whole root: a picture is
+// placed within each monitor, never across a seam.
+std::vector<Area> MonitorAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
+    std::vector<Area> areas;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        XcbReply<xcb_randr_query_version_reply_t> version(
+            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
+            XcbReply<xcb_randr_get_monitors_reply_t> r(
+                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
+            if (r) {
+                for (auto m = xcb_randr_get_monitors_monitors_iterator(r.get()); m.rem > 0;
+                     xcb_randr_monitor_info_next(&m)) {
+                    AddArea(areas, screen, m.data->x, m.data->y, m.data->width, m.data->height);
+                }
+            }
+        }
+    }
+    if (areas.empty()) {
+        AddArea(areas, screen, 0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    }
+    return areas;
+}
+
 // Converts RGB rows into the server's own ZPixmap layout for the root depth.
 class PixelPacker {
   public:
@@ -118,7 +176,38 @@ class PixelPacker {
         }
     }
 
+    void UnpackRow(const std::uint8_t* in, std::uint32_t width, std::uint8_t* rgb) const {
+        const std::uint32_t bytes = bpp_ / 8;
+        for (std::uint32_t x = 0; x < width; ++x, in += bytes, rgb += 3) {
+            std::uint32_t pixel = 0;
+            for (std::uint32_t b = 0; b < bytes; ++b) {
+                const std::uint32_t shift = msbFirst_ ? (bytes - 1 - b) * 8 : b * 8;
+                pixel |= static_cast<std::uint32_t>(in[b]) << shift;
+            }
+            rgb[0] = Value(pixel, visual_->red_mask);
+            rgb[1] = Value(pixel, visual_->green_mask);
+            rgb[2] = Value(pixel, visual_->blue_mask);
+        }
+    }
+
   private:
+    static std::uint8_t Value(std::uint32_t pixel, std::uint32_t mask) {
+        if (mask == 0) {
+            return 0;
+        }
+        const int bits = std::popcount(mask);
+        std::uint32_t v = (pixel & mask) >> std::countr_zero(mask);
+        if (bits >= 8) {
+            return static_cast<std::uint8_t>(v >> (bits - 8));
+        }
+        // Repeat the high bits into the low ones, so full intensity stays 255.
+        std::uint32_t out = 0;
+        for (int filled = 0; filled < 8; filled += bits) {
+            out = out << bits | v;
+        }
+        return static_cast<std::uint8_t>(out >> (((8 + bits - 1) / bits) * bits - 8));
+    }
+
     static std::uint32_t Channel(std::uint8_t value, std::uint32_t mask) {
         if (mask == 0) {
             return 0;
@@ -164,9 +253,61 @@ void PutImage(xcb_connection_t* c, xcb_drawable_t target, xcb_gcontext_t gc, std
     }
 }
 
+// The pixmap's pixels, read in strips so that a large one needs no single huge reply.
+bool ReadPixmap(xcb_connection_t* c, xcb_screen_t* screen, std::uint32_t pixmap, RgbImage& out) {
+    XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+    if (!g || g->depth != screen->root_depth || g->width == 0 || g->height == 0) {
+        return false;
+    }
+    PixelPacker packer;
+    std::string error;
+    if (!packer.Init(c, screen, error)) {
+        return false;
+    }
+    const std::uint32_t w = g->width;
+    const std::uint32_t h = g->height;
+    const std::uint32_t stride = packer.Stride(w);
+    const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, (4u << 20) / stride);
+    out.width = static_cast<std::int32_t>(w);
+    out.height = static_cast<std::int32_t>(h);
+    out.rgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
+    for (std::uint32_t y = 0; y < h; y += rowsPerStrip) {
+        const std::uint32_t rows = std::min(rowsPerStrip, h - y);
+        XcbReply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(rows), ~0u),
+            nullptr));
+        if (!r || static_cast<std::uint64_t>(xcb_get_image_data_length(r.get())) <
+                      static_cast<std::uint64_t>(stride) * rows) {
+            return false;
+        }
+        const std::uint8_t* data = xcb_get_image_data(r.get());
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            packer.UnpackRow(data + static_cast<std::size_t>(row) * stride, w,
+                             out.rgb.data() + (static_cast<std::size_t>(y + row) * w) * 3);
+        }
+    }
+    return true;
+}
+
+// The mark of this server's lifetime on its root window, made on first use.
+std::string ServerMark(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom, bool create) {
+    std::string mark = TextProperty(c, root, atom, XCB_ATOM_STRING);
+    if (mark.empty() && create) {
+        std::random_device random;
+        const std::uint64_t n = static_cast<std::uint64_t>(random()) << 32 | random();
+        mark = std::to_string(n);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(mark.size()), mark.data());
+    }
+    return mark;
+}
+
 class X11RootBackEnd final : public BackEnd {
   public:
-    explicit X11RootBackEnd(std::string display) : display_(std::move(display)) {}
+    X11RootBackEnd(std::string display, std::string keepFolder)
+        : display_(std::move(display)), keepFolder_(std::move(keepFolder)) {}
 
     std::string_view Name() const override { return "x11"; }
 
@@ -191,14 +332,26 @@ class X11RootBackEnd final : public BackEnd {
         if (Status st = Connect(s); !st) {
             return st;
         }
-        const std::uint32_t shown = PixmapProperty(s.c.get(), s.root, s.atoms.rootPmap);
-        const std::uint32_t own = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
-        // Somebody else's pixmap outlives us (its maker retained it): a restore can show it again.
-        out.push_back({kExtraName, shown != 0 && shown != own ? std::to_string(shown) : std::string("0")});
-        return Status::Ok();
+        xcb_connection_t* c = s.c.get();
+        const std::uint32_t shown = PixmapProperty(c, s.root, s.atoms.rootPmap);
+        const std::uint32_t own = PixmapProperty(c, s.root, s.atoms.ownPmap);
+        std::string pixmap = "0";
+        std::string picture;
+        // Somebody else's pixmap outlives us (its maker retained it): a restore in this server can show it
+        // again, and one in a later server its pixels.
+        if (shown != 0 && shown != own && PixmapAlive(c, shown)) {
+            pixmap = std::to_string(shown) + "@" + ServerMark(c, s.root, s.atoms.server, true);
+            picture = KeepPicture(s, shown);
+        }
+        out.push_back({kExtraName, pixmap});
+        out.push_back({kPictureExtraName, picture});
+        // A pixmap that died while it was read only leaves its copy out; a lost connection fails.
+        Synced(c);
+        return xcb_connection_has_error(c) == 0 ? Status::Ok()
+                                                : Status::Fail(BackEndError::NotAvailable, "no X display");
     }
 
-    std::vector<std::string> ExtraNames() const override { return {kExtraName}; }
+    std::vector<std::string> ExtraNames() const override { return {kExtraName, kPictureExtraName}; }
 
     Status Apply(const DesktopState& state, const Extras& overrides) override {
         Session s;
@@ -206,16 +359,25 @@ class X11RootBackEnd final : public BackEnd {
             return st;
         }
         const std::uint32_t previousOwn = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
-        if (state.wallpaper.empty()) {
-            return ShowOther(s, previousOwn, RestorablePixmap(s, overrides, previousOwn));
-        }
         RgbImage image;
         std::string error;
-        if (!ReadBmpFile(state.wallpaper, image, error)) {
-            return Status::Fail(BackEndError::BadPicture, error);
-        }
-        if (Status st = ShowImage(s, image, state); !st) {
-            return st;
+        if (state.wallpaper.empty()) {
+            const std::uint32_t other = RestorablePixmap(s, overrides, previousOwn);
+            const std::string* kept = FindExtra(overrides, kPictureExtraName);
+            if (other != 0 || kept == nullptr || kept->empty() || !ReadBmpFile(*kept, image, error)) {
+                return ShowOther(s, previousOwn, other);
+            }
+            // The user's own picture again, made anew from its copy: not ours to free at the next picture.
+            if (Status st = ShowImage(s, image, false, nullptr); !st) {
+                return st;
+            }
+        } else {
+            if (!ReadBmpFile(state.wallpaper, image, error)) {
+                return Status::Fail(BackEndError::BadPicture, error);
+            }
+            if (Status st = ShowImage(s, image, state.Tiled(), &state.wallpaper); !st) {
+                return st;
+            }
         }
         FreeOwn(s, previousOwn);
         return Synced(s.c.get()) ? Status::Ok()
@@ -245,6 +407,8 @@ class X11RootBackEnd final : public BackEnd {
         return Status::Ok();
     }
 
+    // The backed-up pixmap while it lives in the server that it was backed up in ("id@mark"; a bare id,
+    // from before the mark, is taken as it is).
     static std::uint32_t RestorablePixmap(Session& s, const Extras& overrides, std::uint32_t own) {
         const std::string* text = FindExtra(overrides, kExtraName);
         if (text == nullptr || text->empty()) {
@@ -252,7 +416,14 @@ class X11RootBackEnd final : public BackEnd {
         }
         char* end = nullptr;
         const unsigned long id = std::strtoul(text->c_str(), &end, 10);
-        if (end == nullptr || *end != '\0' || id == 0 || id > 0xffffffffUL || id == own) {
+        if (end == nullptr || id == 0 || id > 0xffffffffUL || id == own) {
+            return 0;
+        }
+        if (*end == '@') {
+            if (std::string_view(end + 1) != ServerMark(s.c.get(), s.root, s.atoms.server, false)) {
+                return 0;
+            }
+        } else if (*end != '\0') {
             return 0;
         }
         return PixmapAlive(s.c.get(), static_cast<std::uint32_t>(id)) ? static_cast<std::uint32_t>(id) : 0;
@@ -289,7 +460,22 @@ class X11RootBackEnd final : public BackEnd {
         }
     }
 
-    Status ShowImage(Session& s, const RgbImage& image, const DesktopState& state) const {
+    // Writes the pixmap's pixels to the data folder; the path, or empty when they could not be kept.
+    std::string KeepPicture(Session& s, std::uint32_t pixmap) const {
+        RgbImage image;
+        if (keepFolder_.empty() || !ReadPixmap(s.c.get(), s.screen, pixmap, image)) {
+            return {};
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(keepFolder_, ec);
+        const std::string path = (std::filesystem::path(keepFolder_) / kPictureFile).string();
+        return linux_base::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
+    }
+
+    // Shows the image in a new pixmap that the server keeps after we leave. ownPath: the picture of ours it
+    // shows, announced so that the next picture frees it; null for the user's own picture, which is placed
+    // on the whole root as it was taken from it.
+    Status ShowImage(Session& s, const RgbImage& image, bool tiled, const std::string* ownPath) const {
         // The pixmap belongs to a connection of its own whose resources the server keeps after it closes.
         int number = 0;
         XcbConnection c = ConnectXcb(display_, number);
@@ -318,8 +504,11 @@ class X11RootBackEnd final : public BackEnd {
 
         const auto iw = static_cast<std::uint32_t>(image.width);
         const auto ih = static_cast<std::uint32_t>(image.height);
-        if (state.Tiled()) {
-            // One copy of the picture in a tile pixmap, repeated by the server from the top left corner.
+        const std::vector<Area> areas =
+            ownPath != nullptr ? MonitorAreas(c.get(), screen) : std::vector<Area>{{0, 0, sw, sh}};
+        if (tiled) {
+            // One copy of the picture in a tile pixmap, repeated by the server from each monitor's top left
+            // corner.
             const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
             const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
             xcb_pixmap_t tile = xcb_generate_id(c.get());
@@ -327,21 +516,32 @@ class X11RootBackEnd final : public BackEnd {
             PutImage(c.get(), tile, gc, depth, packer, image, 0, 0, tw, th, 0, 0);
             const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile};
             xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE | XCB_GC_TILE, tileValues);
-            xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
+            for (const Area& a : areas) {
+                const std::uint32_t origin[] = {static_cast<std::uint32_t>(a.x),
+                                                static_cast<std::uint32_t>(a.y)};
+                xcb_change_gc(c.get(), gc, XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                              origin);
+                const xcb_rectangle_t r{static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
+                                        static_cast<std::uint16_t>(a.width),
+                                        static_cast<std::uint16_t>(a.height)};
+                xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &r);
+            }
             xcb_free_pixmap(c.get(), tile);
         } else {
-            // Centred; only the part inside the screen is sent.
-            const std::int64_t left = (static_cast<std::int64_t>(sw) - iw) / 2;
-            const std::int64_t top = (static_cast<std::int64_t>(sh) - ih) / 2;
-            const std::int64_t x0 = std::max<std::int64_t>(0, left);
-            const std::int64_t y0 = std::max<std::int64_t>(0, top);
-            const std::int64_t x1 = std::min<std::int64_t>(sw, left + iw);
-            const std::int64_t y1 = std::min<std::int64_t>(sh, top + ih);
-            if (x1 > x0 && y1 > y0) {
-                PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
-                         static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
-                         static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
-                         static_cast<std::int16_t>(y0));
+            // Centred in each monitor; only the part inside it is sent.
+            for (const Area& a : areas) {
+                const std::int64_t left = a.x + (static_cast<std::int64_t>(a.width) - iw) / 2;
+                const std::int64_t top = a.y + (static_cast<std::int64_t>(a.height) - ih) / 2;
+                const std::int64_t x0 = std::max<std::int64_t>(a.x, left);
+                const std::int64_t y0 = std::max<std::int64_t>(a.y, top);
+                const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
+                const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
+                if (x1 > x0 && y1 > y0) {
+                    PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
+                             static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
+                             static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
+                             static_cast<std::int16_t>(y0));
+                }
             }
         }
         xcb_free_gc(c.get(), gc);
@@ -349,14 +549,22 @@ class X11RootBackEnd final : public BackEnd {
         xcb_window_t root = screen->root;
         xcb_change_window_attributes(c.get(), root, XCB_CW_BACK_PIXMAP, &pixmap);
         xcb_clear_area(c.get(), 0, root, 0, 0, 0, 0);
-        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot, s.atoms.ownPmap}) {
+        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot}) {
             xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, a, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
         }
-        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPath, s.atoms.utf8, 8,
-                            static_cast<std::uint32_t>(state.wallpaper.size()), state.wallpaper.data());
-        const char tile = state.Tiled() ? '1' : '0';
-        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownTile, XCB_ATOM_STRING, 8, 1,
-                            &tile);
+        if (ownPath != nullptr) {
+            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPmap, XCB_ATOM_PIXMAP, 32, 1,
+                                &pixmap);
+            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPath, s.atoms.utf8, 8,
+                                static_cast<std::uint32_t>(ownPath->size()), ownPath->data());
+            const char tile = tiled ? '1' : '0';
+            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownTile, XCB_ATOM_STRING, 8, 1,
+                                &tile);
+        } else {
+            for (xcb_atom_t a : {s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
+                xcb_delete_property(c.get(), root, a);
+            }
+        }
         xcb_set_close_down_mode(c.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
         if (!Synced(c.get())) {
             // Nothing half-made stays behind: the default close-down mode frees it with the connection.
@@ -368,12 +576,21 @@ class X11RootBackEnd final : public BackEnd {
     }
 
     std::string display_;
+    std::string keepFolder_;
 };
 
 }  // namespace
 
-std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display) {
-    return std::make_unique<X11RootBackEnd>(std::move(display));
+std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display, std::string keepFolder) {
+    if (keepFolder.empty()) {
+        keepFolder = X11KeepFolder(linux_base::ProcessEnvironment());
+    }
+    return std::make_unique<X11RootBackEnd>(std::move(display), std::move(keepFolder));
+}
+
+std::string X11KeepFolder(const linux_base::EnvLookup& env) {
+    const std::string data = linux_base::XdgBaseDir(env, "XDG_DATA_HOME", ".local/share");
+    return data.empty() ? std::string() : data + "/Murello";
 }
 
 }  // namespace murello::linuxdesktop

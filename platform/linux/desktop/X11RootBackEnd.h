@@ -1,14 +1,20 @@
 #pragma once
-// The plain X11 root window: a pixmap of the bitmap, centred or tiled, kept by the server after we leave
-// (RetainPermanent) and announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for pseudo-transparent programs.
+// The plain X11 root window: a pixmap of the bitmap, centred or tiled in each monitor, kept by the server
+// after we leave (RetainPermanent) and announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for
+// pseudo-transparent programs. The backup keeps the user's own root picture as a bitmap in keepFolder, for
+// a restore after that X server has gone.
 #include <memory>
 #include <string>
 
+#include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/BackEnd.h"
 
 namespace murello::linuxdesktop {
 
-// display empty: $DISPLAY.
-std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display = {});
+// display empty: $DISPLAY; keepFolder empty: X11KeepFolder of the process environment.
+std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display = {}, std::string keepFolder = {});
+
+// The data folder, $XDG_DATA_HOME/Murello (default ~/.local/share/Murello).
+std::string X11KeepFolder(const linux_base::EnvLookup& env);
 
 }  // namespace murello::linuxdesktop

@@ -349,18 +349,37 @@ bool AlwaysThere(std::string_view key) {
     return SameRegName(key, kRoot) || SameRegName(key, std::string(kRoot) + "\\Software");
 }
 
+// The document that reads see: the snapshot's when there is one, else the file as it is now.
+class DocumentView {
+  public:
+    DocumentView(ProfileFile& file, const std::shared_ptr<const RegFile>& snapshot) {
+        if (snapshot) {
+            doc_ = snapshot.get();
+        } else if ((read_ = file.Read())) {
+            doc_ = &*read_;
+        }
+    }
+    const RegFile* get() const { return doc_; }
+
+  private:
+    std::optional<RegFile> read_;
+    const RegFile* doc_ = nullptr;
+};
+
 class ProfileFileKey : public RegistryKey {
   public:
-    ProfileFileKey(std::shared_ptr<ProfileFile> file, std::string key)
-        : file_(std::move(file)), key_(std::move(key)) {}
+    ProfileFileKey(std::shared_ptr<ProfileFile> file, std::string key,
+                   std::shared_ptr<const RegFile> snapshot)
+        : file_(std::move(file)), key_(std::move(key)), snapshot_(std::move(snapshot)) {}
 
     RegStatus QueryValue(std::string_view name, std::uint32_t* type, std::uint8_t* data,
                          std::uint32_t* size) override {
         if (data != nullptr && size == nullptr) {
             return kErrorInvalidParameter;
         }
-        const auto doc = file_->Read();
-        if (!doc) {
+        const DocumentView view(*file_, snapshot_);
+        const RegFile* doc = view.get();
+        if (doc == nullptr) {
             return kErrorAccessDenied;
         }
         const RegData* v = doc->Find(key_, name);
@@ -381,21 +400,23 @@ class ProfileFileKey : public RegistryKey {
     }
 
     RegStatus OpenSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
-        return OpenKeyIn(file_, JoinKey(key_, name), false, out);
+        return OpenKeyIn(file_, snapshot_, JoinKey(key_, name), false, out);
     }
     RegStatus CreateSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
-        return OpenKeyIn(file_, JoinKey(key_, name), true, out);
+        return OpenKeyIn(file_, snapshot_, JoinKey(key_, name), true, out);
     }
 
-    static RegStatus OpenKeyIn(const std::shared_ptr<ProfileFile>& file, std::string key, bool create,
+    static RegStatus OpenKeyIn(const std::shared_ptr<ProfileFile>& file,
+                               const std::shared_ptr<const RegFile>& snapshot, std::string key, bool create,
                                std::unique_ptr<RegistryKey>& out) {
         out.reset();
         if (!AlwaysThere(key)) {
             if (!RegFile::IsValidKeyPath(key)) {
                 return kErrorInvalidParameter;
             }
-            const auto doc = file->Read();
-            if (!doc) {
+            const DocumentView view(*file, snapshot);
+            const RegFile* doc = view.get();
+            if (doc == nullptr) {
                 return kErrorAccessDenied;
             }
             if (!doc->HasKey(key)) {
@@ -411,13 +432,30 @@ class ProfileFileKey : public RegistryKey {
                 }
             }
         }
-        out = std::make_unique<ProfileFileKey>(file, std::move(key));
+        out = std::make_unique<ProfileFileKey>(file, std::move(key), snapshot);
         return kErrorSuccess;
     }
 
   private:
     std::shared_ptr<ProfileFile> file_;
     std::string key_;
+    std::shared_ptr<const RegFile> snapshot_;  // null: every read reads the file afresh
+};
+
+// The file as one reading found it: keys open and values read from that document; keys are created and
+// values written in the file itself, as through the hive.
+class ProfileFileSnapshot : public RegistryHive {
+  public:
+    ProfileFileSnapshot(std::shared_ptr<ProfileFile> file, std::shared_ptr<const RegFile> doc)
+        : file_(std::move(file)), doc_(std::move(doc)) {}
+
+    RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+        return ProfileFileKey::OpenKeyIn(file_, doc_, JoinKey(kRoot, path), false, out);
+    }
+
+  private:
+    std::shared_ptr<ProfileFile> file_;
+    std::shared_ptr<const RegFile> doc_;
 };
 
 }  // namespace
@@ -464,7 +502,15 @@ const std::string& ProfileFileHive::Path() const {
 }
 
 RegStatus ProfileFileHive::OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) {
-    return ProfileFileKey::OpenKeyIn(file_, JoinKey(kRoot, path), false, out);
+    return ProfileFileKey::OpenKeyIn(file_, nullptr, JoinKey(kRoot, path), false, out);
+}
+
+std::unique_ptr<RegistryHive> ProfileFileHive::Snapshot() {
+    auto doc = file_->Read();
+    if (!doc) {
+        return nullptr;  // unreadable: the reads fail through the hive as they would
+    }
+    return std::make_unique<ProfileFileSnapshot>(file_, std::make_shared<const RegFile>(std::move(*doc)));
 }
 
 }  // namespace murello

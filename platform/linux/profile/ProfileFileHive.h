@@ -1,6 +1,7 @@
 #pragma once
 // The per-user profile on Linux: HKEY_CURRENT_USER as a registry-export text file. Every key operation
-// reads the file afresh, so edits made meanwhile by hand or by another process are seen. Changes are
+// reads the file afresh, so edits made meanwhile by hand or by another process are seen; a snapshot
+// reads it once for a run of reads. Changes are
 // read-modify-write under an advisory lock on "<file>.lock" and land atomically (temporary file in the
 // same folder, fsync, rename, fsync of the folder): a reader finds the old file or the new one, never a
 // mix, and two writers lose nothing of each other. A file that is not a registry export is moved aside
@@ -29,6 +30,8 @@ class ProfileFileHive : public RegistryHive {
     ~ProfileFileHive() override;
 
     RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override;
+    // One reading and parse of the file, for a run of reads (the settings load).
+    std::unique_ptr<RegistryHive> Snapshot() override;
     const std::string& Path() const;
 
   private:

@@ -37,6 +37,12 @@ TerminationSignals::TerminationSignals() {
     for (int sig : kSignals) {
         ::sigaction(sig, &action, nullptr);
     }
+    // A write to a socket whose other end is gone (the X server or the session bus died) fails with
+    // EPIPE, and the toolkit then ends the program cleanly; by default the signal would kill it first.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -1,6 +1,6 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the user-interface thread (a self-pipe: the
-// handler only writes one byte, everything else runs in the event loop).
+// handler only writes one byte, everything else runs in the event loop). SIGPIPE is ignored for good.
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bad input never crashes the program nor loses a setting: no display at all and a corrupt profile
 # (kept aside, defaults used, still rotating into the wallpaper folder); then a picture folder that
-# does not exist (the program idles and still ends at once on SIGTERM); then a desktop whose back end
-# fails (KDE named, no plasmashell): the next one in the table, said in one line.
+# does not exist (the program idles, shows the folder's picture once it is there, and ends at once on
+# SIGTERM); then a desktop whose back end fails (KDE named, no plasmashell): the next one in the table,
+# said in one line.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -14,7 +15,7 @@ gm convert -size 40x30 xc:'#123456' "$HOME/Pictures/only.gif"
 printf 'this is \001 not a registry export\n[[[' >"$profile"
 cp "$profile" "$E2E_ROOT/corrupt.copy"
 
-# 1. No display and no bus. The default folder is ~/Pictures.
+# No display and no bus. The default folder is ~/Pictures.
 e2e_start_murello
 e2e_wait_for "the bitmap of the default folder's picture" 15 test -e "$XDG_DATA_HOME/Murello/Wallpaper/ONLY.bmp"
 kill -0 "$MURELLO_PID" || e2e_fail "the program ended without a display"
@@ -28,18 +29,24 @@ rc=$(e2e_status_of "$MURELLO_PID")
 [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM without a display"
 grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Store]' "$profile" || e2e_fail "no backup written"
 
-# 2. A display, and a picture folder that is gone.
+# A display, and a picture folder that is gone: the program starts up (the backup taken, the missing
+# tray said) and idles; when the folder comes back, its picture is shown.
 e2e_start_xvfb 640x480x24
 e2e_write_profile "\"StartPath\"=\"$HOME/vanished\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001'
 e2e_start_murello
-sleep 2
+e2e_wait_for "the backup with the folder missing" 10 grep -qE '^"NeedStore"=dword:00000000' "$profile"
+e2e_wait_for "the word about the missing tray" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"
+mkdir -p "$HOME/vanished.new"
+gm convert -size 40x30 xc:'#654321' "$HOME/vanished.new/back.gif"
+mv "$HOME/vanished.new" "$HOME/vanished"
+e2e_wait_for "the picture of the folder that came back" 15 test -e "$XDG_DATA_HOME/Murello/Wallpaper/BACK.bmp"
 kill -0 "$MURELLO_PID" || e2e_fail "the program ended on a missing folder"
 kill -TERM "$MURELLO_PID"
 e2e_wait_for "the end on SIGTERM while the folder is missing" 10 e2e_exited "$MURELLO_PID"
 rc=$(e2e_status_of "$MURELLO_PID")
 [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM with a missing folder"
 
-# 3. A Plasma session whose shell is not on the bus: the root window back end takes over.
+# A Plasma session whose shell is not on the bus: the root window back end takes over.
 e2e_start_dbus
 mkdir -p "$HOME/tile"
 gm convert -size 64x48 xc:'#204080' "$HOME/tile/blue.gif"

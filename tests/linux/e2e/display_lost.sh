@@ -9,10 +9,11 @@ e2e_setup
 mkdir -p "$HOME/pics"
 gm convert -size 64x48 xc:navy "$HOME/pics/navy.gif"
 gm convert -size 64x48 xc:teal "$HOME/pics/teal.gif"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Seconds"=dword:00000001' '"Minute"=dword:00000000'
+# A long interval: once the first picture is on the root window, the worker waits for its next tick.
+e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
 profile="$XDG_CONFIG_HOME/Murello/murello.reg"
 wallpapers="$XDG_DATA_HOME/Murello/Wallpaper"
-shows_a_picture() { compgen -G "$wallpapers/*.[bB][mM][pP]" >/dev/null; }
+root_has_picture() { xprop -root _XROOTPMAP_ID | grep -q 'pixmap id'; }
 
 run_and_lose_display() {
     local with=$1 xvfb rc=0
@@ -21,12 +22,11 @@ run_and_lose_display() {
     e2e_start_trayer
     e2e_start_murello
     e2e_wait_for "the icon ($with)" 15 e2e_icon_docked
-    e2e_wait_for "a picture on show ($with)" 15 shows_a_picture
+    e2e_wait_for "a picture on the root window ($with)" 15 root_has_picture
     if [ "$with" = "Properties open" ]; then
-        xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click --repeat 2 --delay 60 1
+        e2e_click "$(e2e_trayer_icon)" 1 2
         e2e_wait_for "Properties" 10 e2e_has_window Properties
     fi
-    sleep 1.2 # the worker is back waiting for its next tick
     kill "$xvfb"
     e2e_wait_for "the end after the display went away ($with)" 10 e2e_exited "$MURELLO_PID"
     wait "$MURELLO_PID" || rc=$?

@@ -6,6 +6,7 @@
 #   e2e_start_sni_host          a StatusNotifierItem host (gtk-sni-tray-standalone) on the private bus
 #   e2e_start_murello ARGS...   the program, its PID in MURELLO_PID, output in $E2E_ROOT/murello.log
 #   e2e_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+#   e2e_click WINDOW BUTTON [COUNT]    clicks (COUNT 2: a double click) inside WINDOW
 # Everything started is stopped by PID, in reverse order, when the shell exits.
 # shellcheck shell=bash
 
@@ -52,6 +53,22 @@ e2e_wait_for() {
     done
 }
 
+# Qt takes two clicks of one button within its double-click interval (400 ms) as a double click, and
+# the tray icon ignores a double click of the right button: a click comes at least that long after the
+# last one of the same button.
+declare -A E2E_LAST_CLICK=()
+e2e_click() {
+    local window=$1 button=$2 count=${3:-1} now last wait_us
+    now=${EPOCHREALTIME/./}
+    last=${E2E_LAST_CLICK[$button]:-0}
+    wait_us=$((last + 450000 - now))
+    if [ "$wait_us" -gt 0 ]; then
+        sleep "$(printf '0.%06d' "$wait_us")"
+    fi
+    xdotool mousemove --window "$window" 8 8 click --repeat "$count" --delay 60 "$button"
+    E2E_LAST_CLICK[$button]=${EPOCHREALTIME/./}
+}
+
 e2e_setup() {
     E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/murello-e2e.XXXXXX")
     trap e2e_cleanup EXIT
@@ -88,11 +105,6 @@ e2e_start_dbus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-e2e_bus_has() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
-}
-
 e2e_start_trayer() {
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false \
         >"$E2E_ROOT/trayer.log" 2>&1 &
@@ -110,10 +122,26 @@ e2e_icon_docked() { [ -n "$(e2e_trayer_icon)" ]; }
 # Viewable windows of ours: the docked icon, plus a popup menu or dialogs when they are up.
 e2e_our_windows() { xdotool search --onlyvisible --classname murello 2>/dev/null | wc -l; }
 
+e2e_sni_host_registered() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered \
+        2>/dev/null | grep -q true
+}
+
+# The host is ready once it has registered with its own watcher. gtk-sni-tray-standalone sometimes dies
+# before that (its host part calls its watcher before the watcher's object exists): start it again.
+e2e_sni_host_settled() { ! kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null || e2e_sni_host_registered; }
 e2e_start_sni_host() {
-    gtk-sni-tray-standalone --watcher >"$E2E_ROOT/sni-host.log" 2>&1 &
-    e2e_track $!
-    e2e_wait_for "a StatusNotifierWatcher on the bus" 15 e2e_bus_has org.kde.StatusNotifierWatcher
+    local attempt
+    for attempt in 1 2 3; do
+        gtk-sni-tray-standalone --watcher >>"$E2E_ROOT/sni-host.log" 2>&1 &
+        E2E_SNI_HOST_PID=$!
+        e2e_track "$E2E_SNI_HOST_PID"
+        e2e_wait_for "the StatusNotifier host to register or end" 15 e2e_sni_host_settled
+        kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null && return 0
+        echo "the StatusNotifier host ended while starting (attempt $attempt)" >>"$E2E_ROOT/sni-host.log"
+    done
+    e2e_fail "the StatusNotifier host did not start"
 }
 
 # The StatusNotifierItems registered with the watcher.

@@ -26,7 +26,7 @@ end_with_sigterm() {
 # While Properties is open.
 e2e_start_murello
 e2e_wait_for "the icon" 15 e2e_icon_docked
-xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click --repeat 2 --delay 60 1
+e2e_click "$(e2e_trayer_icon)" 1 2
 e2e_wait_for "Properties" 10 e2e_has_window Properties
 end_with_sigterm "with Properties open"
 e2e_has_window Question && e2e_fail "SIGTERM asked the question"
@@ -34,7 +34,7 @@ e2e_has_window Question && e2e_fail "SIGTERM asked the question"
 # While the question of Exit waits for an answer.
 e2e_start_murello
 e2e_wait_for "the icon again" 15 e2e_icon_docked
-xdotool mousemove --window "$(e2e_trayer_icon)" 8 8 click 3
+e2e_click "$(e2e_trayer_icon)" 3
 e2e_wait_for "the tray menu" 10 menu_up
 xdotool key Up Return
 e2e_wait_for "the question" 10 e2e_has_window Question

@@ -31,7 +31,8 @@ e2e_wait_for "Properties to close on Enter (OK)" 10 props_gone
 entry="$XDG_CONFIG_HOME/autostart/murello.desktop"
 e2e_wait_for "the autostart entry" 10 test -f "$entry"
 grep -qxF "Exec=\"$(readlink -f "$MURELLO")\"" "$entry" || e2e_fail "autostart entry: $(cat "$entry")"
-grep -qE '^"AutoRun"=dword:00000001' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "settings not written on OK"
+# The settings are written after the entry.
+e2e_wait_for "the settings written on OK" 10 grep -qE '^"AutoRun"=dword:00000001' "$XDG_CONFIG_HOME/Murello/murello.reg"
 
 # The exported menu: Properties, Close, About, a separator, Exit.
 menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)

@@ -12,7 +12,7 @@ mkdir -p "$HOME/pics"
 gm convert -size 64x48 xc:green "$HOME/pics/Late Field.jpg"
 e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
 e2e_start_murello
-sleep 2
+e2e_wait_for "the word that no tray is there yet" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"
 e2e_start_sni_host
 
 e2e_find_sni_item "our item registered with the late watcher"

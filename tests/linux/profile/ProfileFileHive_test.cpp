@@ -113,6 +113,26 @@ TEST_F(ProfileFileTest, FirstStartWritesTheSettingsInTheDocumentedFormat) {
     EXPECT_EQ(LoadRotationSettings(again.store, "/elsewhere"), s);
 }
 
+// A snapshot is one reading of the file (the settings load parses it once, not once per value); what
+// it creates or writes goes to the file as it is then.
+TEST_F(ProfileFileTest, ASnapshotReadsTheFileOnceAndWritesToTheFile) {
+    Profile p(file);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 5));
+    ProfileStore snapshot = p.store.Snapshot();
+    std::string text = ReadFile(file);
+    text.replace(text.find("dword:00000005"), 14, "dword:00000007");
+    WriteFile(file, text);
+    EXPECT_EQ(snapshot.GetProfileInt("Settings", "Minute", 10), 5u);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 7u);
+
+    ASSERT_TRUE(snapshot.WriteProfileInt("Settings", "Hour", 2));
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Hour", 0), 2u);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 7u);
+    EXPECT_EQ(snapshot.GetProfileInt("Store", "NeedStore", -1), 0xffffffffu);
+    EXPECT_NE(ReadFile(file).find("[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Store]"),
+              std::string::npos);
+}
+
 TEST_F(ProfileFileTest, EditsMadeMeanwhileAreSeenAndKept) {
     Profile p(file);
     ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 5));

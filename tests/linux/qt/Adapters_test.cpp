@@ -1,4 +1,7 @@
-// The small adapters: tips across threads, screen geometry in device pixels, dialog units, timers.
+// The small adapters: tips across threads, screen geometry in device pixels, dialog units, timers,
+// termination signals.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,15 +11,31 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <cerrno>
 #include <thread>
 
 #include "platform/linux/qt/DialogUnits.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
 #include "platform/linux/qt/QtTipSink.h"
 #include "platform/linux/qt/QtUiHost.h"
+#include "platform/linux/qt/TerminationSignals.h"
 
 namespace murello::qtui {
 namespace {
+
+// The X server going away leaves the display's socket closed under the program's next write (a cursor
+// blinking in an open dialog): that write must fail, not end the program by SIGPIPE before it can end
+// cleanly.
+TEST(TerminationSignals, AWriteToAClosedPipeFailsInsteadOfEndingTheProgram) {
+    TerminationSignals termination;
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    errno = 0;
+    EXPECT_EQ(::write(fds[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+}
 
 TEST(QtTipSink, WorkerTipsArriveOnTheUserInterfaceThreadInOrderAndNotAfterClose) {
     std::vector<std::string> got;

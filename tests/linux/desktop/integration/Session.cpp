@@ -78,8 +78,10 @@ Session& Session::Get() {
 }
 
 void Session::Start() {
-    char tmpl[] = "/tmp/murello-desktop-test-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/murello-desktop-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
         throw std::runtime_error("mkdtemp");
     }
     root_ = tmpl;
@@ -118,6 +120,11 @@ std::string Session::StartX(int width, int height) {
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
     return display_;
+}
+
+void Session::StopX() {
+    StopPid(xPid_);
+    unsetenv("DISPLAY");
 }
 
 void Session::Stop() {

@@ -11,6 +11,8 @@ class Session {
     const std::string& Root() const { return root_; }
     // Starts Xvfb -noreset (once) and points DISPLAY at it; returns the display name.
     std::string StartX(int width = 320, int height = 240);
+    // Ends the X server, so that a later StartX begins a new server lifetime.
+    void StopX();
     void Start();
     void Stop();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -23,9 +24,14 @@ constexpr int kH = 240;
 struct X {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
+    int width = 0;
+    int height = 0;
     X() {
         c = xcb_connect(nullptr, nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        width = screen->width_in_pixels;
+        height = screen->height_in_pixels;
     }
     ~X() { xcb_disconnect(c); }
     X(const X&) = delete;
@@ -54,9 +60,12 @@ struct X {
     }
     // The root window's pixels, 0xRRGGBB each (Xvfb depth 24: 32 bits a pixel, red in the high byte).
     std::vector<std::uint32_t> Shot() {
-        auto* r = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, kW, kH, ~0u),
-                                      nullptr);
-        std::vector<std::uint32_t> px(static_cast<std::size_t>(kW * kH));
+        auto* r = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), ~0u),
+            nullptr);
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(width * height));
         const auto* d = xcb_get_image_data(r);
         for (std::size_t i = 0; i < px.size(); ++i) {
             px[i] = (static_cast<std::uint32_t>(d[i * 4 + 2]) << 16 |
@@ -79,27 +88,43 @@ std::string WriteBmp(const std::string& name, int w, int h, const std::function<
     return path;
 }
 
-// Expected root: the picture placed centred (clipped) or tiled from the top left, black elsewhere.
-void ExpectScreen(X& x, int w, int h, bool tiled, const std::function<Rgb(int, int)>& pixel) {
+struct Monitor {
+    int x, y, w, h;
+};
+
+// Expected root: in each monitor the picture centred (clipped to the monitor) or tiled from the
+// monitor's top left corner; black outside the monitors.
+void ExpectScreen(X& x, const std::vector<Monitor>& monitors, int w, int h, bool tiled,
+                  const std::function<Rgb(int, int)>& pixel) {
     auto shot = x.Shot();
-    const int left = (kW - w) / 2;
-    const int top = (kH - h) / 2;
     int wrong = 0;
-    for (int y = 0; y < kH; ++y) {
-        for (int xx = 0; xx < kW; ++xx) {
+    for (int y = 0; y < x.height; ++y) {
+        for (int xx = 0; xx < x.width; ++xx) {
             std::uint32_t expected = 0;
-            if (tiled) {
-                expected = Packed(pixel(xx % w, y % h));
-            } else if (xx >= left && xx < left + w && y >= top && y < top + h) {
-                expected = Packed(pixel(xx - left, y - top));
+            for (const Monitor& m : monitors) {
+                if (xx < m.x || xx >= m.x + m.w || y < m.y || y >= m.y + m.h) {
+                    continue;
+                }
+                const int left = m.x + (m.w - w) / 2;
+                const int top = m.y + (m.h - h) / 2;
+                if (tiled) {
+                    expected = Packed(pixel((xx - m.x) % w, (y - m.y) % h));
+                } else if (xx >= left && xx < left + w && y >= top && y < top + h) {
+                    expected = Packed(pixel(xx - left, y - top));
+                }
             }
-            if (shot[static_cast<std::size_t>(y * kW + xx)] != expected && ++wrong < 5) {
-                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex
-                              << shot[static_cast<std::size_t>(y * kW + xx)] << " not " << expected;
+            const std::uint32_t got = shot[static_cast<std::size_t>(y * x.width + xx)];
+            if (got != expected && ++wrong < 5) {
+                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex << got << " not "
+                              << expected;
             }
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+void ExpectScreen(X& x, int w, int h, bool tiled, const std::function<Rgb(int, int)>& pixel) {
+    ExpectScreen(x, {{0, 0, x.width, x.height}}, w, h, tiled, pixel);
 }
 
 struct X11Root : ::testing::Test {
@@ -167,26 +192,42 @@ TEST_F(X11Root, BadBitmapLeavesTheScreenAsItWas) {
     EXPECT_NE(log.str().find("x11 could not show the picture"), std::string::npos) << log.str();
 }
 
-TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
-    X x;
-    // Somebody else's wallpaper, kept by the server the way setters keep it.
+// The user's wallpaper made by another setter: a blue root with an orange block, kept by the server the
+// way setters keep it. Returns its pixmap; asRoot false leaves the root alone.
+std::uint32_t PixmapOfAnotherSetter(X& x, bool asRoot) {
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     xcb_pixmap_t theirs = xcb_generate_id(other);
     xcb_create_pixmap(other, screen->root_depth, theirs, screen->root, kW, kH);
     xcb_gcontext_t gc = xcb_generate_id(other);
-    const std::uint32_t colour = 0x336699;
-    xcb_create_gc(other, gc, theirs, XCB_GC_FOREGROUND, &colour);
+    const std::uint32_t blue = asRoot ? 0x336699 : 0xff0000;
+    xcb_create_gc(other, gc, theirs, XCB_GC_FOREGROUND, &blue);
     const xcb_rectangle_t all{0, 0, kW, kH};
     xcb_poly_fill_rectangle(other, theirs, gc, 1, &all);
-    xcb_change_window_attributes(other, screen->root, XCB_CW_BACK_PIXMAP, &theirs);
-    xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
-                        32, 1, &theirs);
+    const std::uint32_t orange = 0xcc8800;
+    xcb_change_gc(other, gc, XCB_GC_FOREGROUND, &orange);
+    const xcb_rectangle_t block{10, 20, 100, 50};
+    xcb_poly_fill_rectangle(other, theirs, gc, 1, &block);
+    if (asRoot) {
+        xcb_change_window_attributes(other, screen->root, XCB_CW_BACK_PIXMAP, &theirs);
+        xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
+        xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"),
+                            XCB_ATOM_PIXMAP, 32, 1, &theirs);
+    }
     xcb_set_close_down_mode(other, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
+    return theirs;
+}
 
+Rgb TheirPicture(int px, int py) {
+    const bool block = px >= 10 && px < 110 && py >= 20 && py < 70;
+    return block ? Rgb{0xcc, 0x88, 0x00} : Rgb{0x33, 0x66, 0x99};
+}
+
+TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
+    X x;
+    const std::uint32_t theirs = PixmapOfAnotherSetter(x, true);
     auto desktop = Only(MakeX11RootBackEnd());
     const Backup backup = TakeBackup(*desktop);
     EXPECT_EQ(backup.wallpaper, "");
@@ -195,9 +236,94 @@ TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
     Restore(*desktop, backup);
     EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), theirs);
     EXPECT_FALSE(x.Alive(ours));
-    auto shot = x.Shot();
-    EXPECT_EQ(shot[0], 0x336699u);
-    EXPECT_EQ(shot[static_cast<std::size_t>(kW * kH / 2 + kW / 2)], 0x336699u);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+}
+
+// The backup is taken under one X server and the restore runs under the next (a later session): the
+// user's pixmap died with the first server, and in the second the same id may name another client's
+// pixmap. The picture comes back from the copy kept in the data folder.
+TEST_F(X11Root, RestoreInALaterServerShowsTheKeptPicture) {
+    Backup backup;
+    std::uint32_t theirs = 0;
+    {
+        X x;
+        theirs = PixmapOfAnotherSetter(x, true);
+        auto desktop = Only(MakeX11RootBackEnd());
+        backup = TakeBackup(*desktop);
+        const std::string kept = std::string(std::getenv("XDG_DATA_HOME")) + "/Murello/x11-root.bmp";
+        EXPECT_TRUE(std::any_of(backup.extras.begin(), backup.extras.end(), [&kept](const auto& e) {
+            return e.name == "x11.root-picture" && e.value == kept;
+        })) << "the backup names the kept copy in the data folder";
+        EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 0);
+    }
+    Session::Get().StopX();
+    Session::Get().StartX(kW, kH);
+    X x;
+    const std::uint32_t stranger = PixmapOfAnotherSetter(x, false);
+    EXPECT_EQ(stranger, theirs) << "the new server gives the old id to another client's pixmap";
+    auto desktop = Only(MakeX11RootBackEnd());
+    Restore(*desktop, backup);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+    const std::uint32_t shown = x.Pixmap("_XROOTPMAP_ID");
+    EXPECT_NE(shown, 0u);
+    EXPECT_NE(shown, stranger);
+    EXPECT_EQ(x.Pixmap("ESETROOT_PMAP_ID"), shown);
+
+    // The restored picture counts as the user's again: the next backup keeps it and the next restore
+    // shows it once more, whatever we showed in between.
+    const Backup second = TakeBackup(*desktop);
+    EngineApplies(*desktop, WriteBmp("B.BMP", 20, 20, Pattern), 1);
+    Restore(*desktop, second);
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), shown);
+    ExpectScreen(x, kW, kH, false, TheirPicture);
+}
+
+// Nothing kept (no picture of another setter at backup time): a restore in a later server clears the
+// root to black and names no pixmap.
+TEST_F(X11Root, RestoreInALaterServerWithoutAKeptPictureIsBlack) {
+    Backup backup;
+    {
+        auto desktop = Only(MakeX11RootBackEnd());
+        backup = TakeBackup(*desktop);
+        EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 1);
+    }
+    Session::Get().StopX();
+    Session::Get().StartX(kW, kH);
+    X x;
+    auto desktop = Only(MakeX11RootBackEnd());
+    EngineApplies(*desktop, WriteBmp("B.BMP", 20, 20, Pattern), 1);
+    Restore(*desktop, backup);
+    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), 0u);
+    ExpectScreen(x, 0, 0, false, Pattern);
+}
+
+// Two monitors of different sizes side by side, the second lower down, and a strip of the root that no
+// monitor shows: each monitor gets the picture placed within its own rectangle.
+struct X11TwoMonitors : ::testing::Test {
+    const std::vector<Monitor> monitors{{0, 0, 400, 240}, {400, 30, 240, 180}};
+    void SetUp() override {
+        Session::Get().StartX(680, 240);
+        int status = 0;
+        for (const char* args :
+             {"--setmonitor L 400/100x240/60+0+0 screen", "--setmonitor R 240/60x180/45+400+30 none"}) {
+            status |= std::system((std::string("xrandr ") + args + " >/dev/null").c_str());
+        }
+        ASSERT_EQ(status, 0) << "xrandr could not define the monitors";
+    }
+};
+
+TEST_F(X11TwoMonitors, EachMonitorShowsThePictureInItsOwnRectangle) {
+    auto desktop = Only(MakeX11RootBackEnd());
+    X x;
+    struct Case {
+        int w, h, tile;
+    };
+    // Smaller than both, larger than the right one only (clipped around its centre there), and tiled.
+    for (Case c : {Case{101, 51, 0}, Case{300, 200, 0}, Case{70, 50, 1}}) {
+        EngineApplies(*desktop, WriteBmp("M" + std::to_string(c.w) + ".BMP", c.w, c.h, Pattern), c.tile);
+        SCOPED_TRACE(c.w);
+        ExpectScreen(x, monitors, c.w, c.h, c.tile == 1, Pattern);
+    }
 }
 
 TEST_F(X11Root, GeometryOfTheScreenAndItsWorkArea) {

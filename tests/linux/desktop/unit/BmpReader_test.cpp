@@ -35,6 +35,30 @@ TEST(BmpReader, ReadsBothRowOrdersAndEveryPadding) {
     }
 }
 
+TEST(BmpReader, WritesTheBitmapsItReads) {
+    for (int w = 1; w <= 5; ++w) {
+        RgbImage img;
+        img.width = w;
+        img.height = 3;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Rgb p = Pattern(x, y);
+                img.rgb.insert(img.rgb.end(), {p.r, p.g, p.b});
+            }
+        }
+        const std::string text = EncodeBmp(img);
+        const std::vector<std::uint8_t> written(text.begin(), text.end());
+        const auto expected = MakeBmp(w, 3, Pattern);
+        ASSERT_EQ(written.size(), expected.size()) << w;
+        EXPECT_TRUE(std::equal(written.begin(), written.begin() + 54, expected.begin()))
+            << "header, width " << w;
+        RgbImage back;
+        std::string error;
+        ASSERT_TRUE(DecodeBmp(written, back, error)) << error;
+        ExpectPattern(back, w, 3);
+    }
+}
+
 void Put32(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));

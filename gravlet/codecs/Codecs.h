@@ -1,0 +1,20 @@
+#pragma once
+// The one seam between the portable reader and a platform's codecs. CMake builds one folder beside this
+// header: linux/ (libjpeg-turbo, libtiff, giflib, GraphicsMagick) or wic/ (the Windows Imaging Component).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "gravlet/Decoder.h"
+
+namespace gravlet {
+
+// A decoder for what the portable readers leave: JPEG, GIF, TIFF, PNG, the BMP variants other than
+// uncompressed 16/32 bits, and the PCX and Targa variants those readers decline. format is what
+// DetectFormat named; bytes holds the whole file when the caller read it already (else it is empty, and
+// the back end reads what it needs). Null when the file is not a picture the back end can read.
+std::unique_ptr<Decoder> OpenPlatformDecoder(const std::filesystem::path& file, const char* format,
+                                             std::vector<std::uint8_t>& bytes);
+
+}  // namespace gravlet

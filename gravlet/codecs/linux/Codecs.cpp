@@ -1,0 +1,38 @@
+// Linux: the streaming readers first (libjpeg-turbo, giflib, libtiff), GraphicsMagick for the rest.
+#include "gravlet/codecs/Codecs.h"
+
+#include <cstring>
+
+#include "gravlet/codecs/linux/LinuxCodecs.h"
+
+namespace gravlet {
+
+std::unique_ptr<Decoder> OpenPlatformDecoder(const std::filesystem::path& file, const char* format,
+                                             std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<Decoder> decoder;
+    if (std::strcmp(format, "JPEG") == 0) {
+        decoder = OpenJpegDecoder(file);
+    } else if (std::strcmp(format, "GIF") == 0) {
+        decoder = OpenGifDecoder(file);
+    } else if (std::strcmp(format, "TIFF") == 0) {
+        bool cut = false;
+        decoder = OpenTiffDecoder(file, cut);
+        if (cut) {
+            return nullptr;  // GraphicsMagick would read on without the missing tags
+        }
+    }
+    if (decoder) {
+        return decoder;
+    }
+    // Variants the streaming readers leave out, and sampling layouts libjpeg declines, go to
+    // GraphicsMagick from the whole file.
+    if (bytes.empty()) {
+        const char* again = ReadFile(file, bytes) ? DetectFormat(bytes) : nullptr;
+        if (again == nullptr || std::strcmp(again, format) != 0) {  // changed since its first bytes
+            return nullptr;
+        }
+    }
+    return OpenMagickDecoder(std::move(bytes), format);
+}
+
+}  // namespace gravlet

@@ -1,0 +1,237 @@
+// JPEG through libjpeg-turbo's scanline interface: read from the file in blocks (never the whole file),
+// decoded straight at the smallest DCT scale that still covers the size asked for, and handed to the
+// sink a few rows at a time, so that only the output and a window of rows are ever held.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+#include "gravlet/codecs/linux/LinuxCodecs.h"
+
+namespace gravlet {
+namespace {
+
+// Progressive files keep every coefficient of the picture; more than this and the decode fails.
+constexpr long kMaxJpegMemory = 320l << 20;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool pastHeader;  // the first scan has begun
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// A warning from the first scan on means corrupt or missing data (a truncated file among them): a grey
+// half-picture is not a wallpaper, so it fails the decode like an error. Before it (stray bytes between
+// the header's markers, which cameras and editors write) nothing of the picture is lost, so it is
+// harmless. Trace messages (level > 0) are ignored.
+void OnMessage(j_common_ptr cinfo, int level) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && error->pastHeader) {
+        std::longjmp(error->jump, 1);
+    }
+}
+
+void Silent(j_common_ptr) {}
+
+// One decompressor over one open file. Only plain data lives here: libjpeg leaves by longjmp.
+struct Session {
+    jpeg_decompress_struct cinfo;
+    ErrorManager error;
+    bool created = false;
+
+    Session() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        std::memset(&error, 0, sizeof error);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        if (created) {
+            jpeg_destroy_decompress(&cinfo);
+        }
+    }
+};
+
+// The header fields kept from a first read at open time.
+struct Header {
+    int width = 0;
+    int height = 0;
+    int orientation = 1;
+    bool adobe = false;
+    bool cmyk = false;
+};
+
+// Set up a session over f and read the header (markers included). Returns false on any libjpeg error.
+// Kept apart so that the setjmp frame has no objects with destructors.
+bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
+    s.cinfo.err = jpeg_std_error(&s.error.pub);
+    s.error.pub.error_exit = OnError;
+    s.error.pub.emit_message = OnMessage;
+    s.error.pub.output_message = Silent;
+    if (setjmp(s.error.jump) != 0) {
+        return false;
+    }
+    jpeg_create_decompress(&s.cinfo);
+    s.created = true;
+    s.cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    jpeg_stdio_src(&s.cinfo, f);
+    if (saveExif) {
+        jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    }
+    s.error.pastHeader = false;
+    const bool ok = jpeg_read_header(&s.cinfo, TRUE) == JPEG_HEADER_OK;
+    s.error.pastHeader = true;  // jpeg_read_header stops at the first scan's marker
+    return ok;
+}
+
+// Chooses the scale and starts the decompressor. The n/8 factor is the smallest (at most 1: never
+// enlarge in the IDCT) that still gives at least the size asked; below it detail would be lost that the
+// resampler cannot restore.
+bool Start(Session& s, int minWidth, int minHeight, bool cmyk) {
+    if (setjmp(s.error.jump) != 0) {
+        return false;
+    }
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    s.cinfo.scale_denom = 8;
+    s.cinfo.scale_num = 8;
+    if (minWidth > 0 && minHeight > 0) {
+        for (unsigned n = 1; n < 8; ++n) {
+            s.cinfo.scale_num = n;
+            jpeg_calc_output_dimensions(&s.cinfo);
+            if (static_cast<int>(s.cinfo.output_width) >= minWidth &&
+                static_cast<int>(s.cinfo.output_height) >= minHeight) {
+                break;
+            }
+            s.cinfo.scale_num = 8;
+        }
+    }
+    return jpeg_start_decompress(&s.cinfo) == TRUE;
+}
+
+// Reads up to `rows` scanlines into the given row pointers; -1 on an error or warning.
+int ReadRows(Session& s, JSAMPROW* rows, int count) {
+    if (setjmp(s.error.jump) != 0) {
+        return -1;
+    }
+    return static_cast<int>(jpeg_read_scanlines(&s.cinfo, rows, static_cast<JDIMENSION>(count)));
+}
+
+bool FinishDecode(Session& s) {
+    if (setjmp(s.error.jump) != 0) {
+        return false;
+    }
+    return jpeg_finish_decompress(&s.cinfo) == TRUE;
+}
+
+class JpegDecoder : public Decoder {
+  public:
+    JpegDecoder(std::filesystem::path file, const Header& header) : file_(std::move(file)), header_(header) {}
+
+    int StoredWidth() const override { return header_.width; }
+    int StoredHeight() const override { return header_.height; }
+    int Orientation() const override { return header_.orientation; }
+
+    bool Decode(int minWidth, int minHeight, RowSink& sink) override {
+        FilePtr f = OpenRead(file_);
+        if (!f) {
+            return false;
+        }
+        Session s;
+        if (!ReadHeader(s, f.get(), false) || static_cast<int>(s.cinfo.image_width) != header_.width ||
+            static_cast<int>(s.cinfo.image_height) != header_.height) {
+            return false;  // the file changed since it was opened
+        }
+        if (!Start(s, minWidth, minHeight, header_.cmyk)) {
+            return false;
+        }
+        const int w = static_cast<int>(s.cinfo.output_width);
+        const int h = static_cast<int>(s.cinfo.output_height);
+        const int components = s.cinfo.output_components;
+        if (components != (header_.cmyk ? 4 : 3) || !sink.Begin(w, h, false)) {
+            return false;
+        }
+        // As many rows per call as libjpeg produces at once (one iMCU row).
+        const int block = std::max(1, static_cast<int>(s.cinfo.rec_outbuf_height));
+        const std::size_t stride = static_cast<std::size_t>(w) * static_cast<std::size_t>(components);
+        std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(block));
+        std::vector<JSAMPROW> rows(static_cast<std::size_t>(block));
+        for (int i = 0; i < block; ++i) {
+            rows[static_cast<std::size_t>(i)] = buffer.data() + stride * static_cast<std::size_t>(i);
+        }
+        std::vector<std::uint8_t> bgr(header_.cmyk ? static_cast<std::size_t>(w) * 3 : 0);
+        int done = 0;
+        while (done < h) {
+            const int got = ReadRows(s, rows.data(), std::min(block, h - done));
+            if (got <= 0) {
+                return false;
+            }
+            for (int i = 0; i < got; ++i) {
+                const std::uint8_t* row = rows[static_cast<std::size_t>(i)];
+                if (header_.cmyk) {
+                    CmykToBgr(row, bgr.data(), w);
+                    row = bgr.data();
+                }
+                sink.Row(row);
+            }
+            done += got;
+        }
+        return FinishDecode(s);
+    }
+
+  private:
+    // With an Adobe segment the inks are stored inverted (the common writers' convention).
+    void CmykToBgr(const std::uint8_t* s, std::uint8_t* d, int w) const {
+        const bool inverted = header_.adobe;
+        for (int x = 0; x < w; ++x, s += 4, d += 3) {
+            const unsigned c = inverted ? s[0] : 255u - s[0];
+            const unsigned m = inverted ? s[1] : 255u - s[1];
+            const unsigned y = inverted ? s[2] : 255u - s[2];
+            const unsigned k = inverted ? s[3] : 255u - s[3];
+            d[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+            d[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+            d[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        }
+    }
+
+    std::filesystem::path file_;
+    Header header_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenJpegDecoder(const std::filesystem::path& file) {
+    FilePtr f = OpenRead(file);
+    if (!f) {
+        return nullptr;
+    }
+    Session s;
+    if (!ReadHeader(s, f.get(), true)) {
+        return nullptr;
+    }
+    Header header;
+    header.width = static_cast<int>(s.cinfo.image_width);
+    header.height = static_cast<int>(s.cinfo.image_height);
+    header.adobe = s.cinfo.saw_Adobe_marker != FALSE;
+    header.cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            header.orientation = TiffOrientation(m->data + 6, m->data_length - 6);
+            break;  // the first EXIF segment counts
+        }
+    }
+    if (header.width <= 0 || header.height <= 0) {
+        return nullptr;
+    }
+    return std::make_unique<JpegDecoder>(file, header);
+}
+
+}  // namespace gravlet

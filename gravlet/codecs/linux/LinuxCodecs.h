@@ -1,0 +1,21 @@
+#pragma once
+// The Linux back end's decoders, each over its library, picked by OpenPlatformDecoder (Codecs.cpp).
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "gravlet/Decoder.h"
+
+namespace gravlet {
+
+// Streamed from the file; null for the variants they leave to GraphicsMagick (and for files they
+// cannot read).
+std::unique_ptr<Decoder> OpenJpegDecoder(const std::filesystem::path& file);
+std::unique_ptr<Decoder> OpenGifDecoder(const std::filesystem::path& file);
+// cut: the file ends inside its own tag data, so no decoder may read it.
+std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut);
+// GraphicsMagick, from the whole file.
+std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);
+
+}  // namespace gravlet
