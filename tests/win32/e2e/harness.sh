@@ -319,6 +319,22 @@ w_click() {
     xdotool click --repeat "${4:-1}" --delay 100 "$3"
 }
 
+# A real double click at X,Y until CMD holds: w_double_click DESC X Y CMD... On a loaded machine the two
+# clicks may reach Wine further apart than the double-click time, so up to three tries are made.
+w_double_click() {
+    local desc=$1 x=$2 y=$3 try i
+    shift 3
+    for try in 1 2 3; do
+        w_click "$x" "$y" 1 2
+        for i in $(seq 25); do
+            "$@" >/dev/null 2>&1 && return 0
+            sleep 0.2
+        done
+        echo "double click $try at $x,$y: no $desc yet" >&2
+    done
+    w_fail "no $desc after three double clicks"
+}
+
 # A menu (class #32768) on screen.
 w_menu_open() { w_driver windows | grep -q 'vis=1 #32768'; }
 w_menu_closed() { ! w_menu_open; }

@@ -21,16 +21,16 @@ echo notes >"$pics/notes.bmp.txt"
 w_quad "$pics/good1.bmp"
 w_quad "$pics/good2.tga"
 
-# Wrong types and odd values: a five-character text for an integer (too long: the default), -1 (the
-# default), -2 (kept), a layout outside 0..3 (kept: no layout button), a flag of 5 (kept, shown
-# cleared), a one-character text for an integer (its bytes: "7" is 55).
+# Wrong types and odd values, read by the profile's rules: a number typed as text is that number, other
+# text no value (the default), eight bytes (REG_QWORD) too long (the default), -1 the default, -2
+# kept, a layout outside 0..3 kept (no layout button).
 w_settings "StartPath=REG_SZ:$(w_winpath "$pics")" Minute=REG_SZ:12345 Hour=REG_DWORD:0xfffffffe \
-    Seconds=REG_SZ:7 AutoRun=REG_DWORD:0xffffffff Layout=REG_DWORD:7 IncludeSubflders=REG_DWORD:5
+    Seconds=REG_SZ:abc AutoRun=REG_DWORD:0xffffffff Layout=REG_DWORD:7 IncludeSubflders=REG_11:0100000000000000
 w_run_program
 P=Properties
 w_command "$W_ID_PROPERTIES"
 w_driver dialog $P 20 || w_fail "no Properties dialog"
-for pair in 2014=10 2015=4294967294 2016=55; do w_expect text $P "${pair%=*}" "${pair#*=}"; done
+for pair in 2014=12345 2015=4294967294 2016=0; do w_expect text $P "${pair%=*}" "${pair#*=}"; done
 for pair in 2011=1 2013=0 2008=0 2007=0 2009=0 2010=0; do w_expect checked $P "${pair%=*}" "${pair#*=}"; done
 # A quick show over the damaged folder, applied from the dialog.
 w_driver set-text $P 2015 0

@@ -54,8 +54,7 @@ w_taskbar "$W_ROOT/before.rgb"
 wine "$W_DRIVER" tray-icon TrayStandIn 'C:\tray.log' >"$W_ROOT/tray.log" 2>&1 </dev/null &
 w_track $!
 w_find_tray_icon "$W_ROOT/before.rgb"
-w_click "$TRAY_X" "$TRAY_Y" 1 2
-w_wait_for "a double click on the icon" 10 grep -qx "130 $W_WM_LBUTTONDBLCLK" "$W_C/tray.log"
+w_double_click "double click on the icon" "$TRAY_X" "$TRAY_Y" grep -qx "130 $W_WM_LBUTTONDBLCLK" "$W_C/tray.log"
 w_click "$TRAY_X" "$TRAY_Y" 3
 w_wait_for "a right click on the icon" 10 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/tray.log"
 w_driver post TrayStandIn "$W_WM_CLOSE" 0 0

@@ -16,8 +16,7 @@ w_run_program
 w_find_tray_icon "$W_ROOT/before.rgb"
 echo "tray icon at $TRAY_X,$TRAY_Y"
 
-w_click "$TRAY_X" "$TRAY_Y" 1 2
-w_driver dialog Properties 20 || w_fail "a double click on the icon opened no Properties dialog"
+w_double_click "Properties dialog" "$TRAY_X" "$TRAY_Y" w_driver dialog Properties 0
 w_driver click Properties 2
 w_driver dialog-gone Properties 10 || w_fail "Cancel did not close the dialog"
 
