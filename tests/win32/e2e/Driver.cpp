@@ -188,6 +188,33 @@ std::wstring ReadValue(const std::wstring& path, const std::wstring& name) {
     return hex;
 }
 
+// The names of a key's values with their types ("NAME TYPE", in the key's order); fails when the key
+// does not exist.
+int ListValues(const std::wstring& path) {
+    HKEY root = nullptr;
+    std::wstring sub;
+    if (!SplitKey(path, root, sub)) {
+        return Fail(L"unknown root in " + path);
+    }
+    Key key;
+    if (RegOpenKeyExW(root, sub.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
+        return Fail(L"no key " + path);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = static_cast<DWORD>(std::size(name));
+        DWORD type = 0;
+        if (RegEnumValueW(key.Get(), i, name, &length, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        Out(std::wstring(name) + L" " +
+            (type == REG_SZ      ? L"REG_SZ"
+             : type == REG_DWORD ? L"REG_DWORD"
+                                 : L"REG_" + std::to_wstring(type)));
+    }
+    return 0;
+}
+
 std::vector<BYTE> HexBytes(const std::wstring& hex) {
     std::vector<BYTE> out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -553,7 +580,8 @@ int Usage() {
         "  dialog CAPTION SECONDS | dialog-gone CAPTION SECONDS | windows\n"
         "  text CAPTION ID | statics CAPTION SECONDS | set-text CAPTION ID TEXT | click CAPTION ID\n"
         "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION | rect CLASS\n"
-        "  reg-get KEY NAME | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE VALUE\n"
+        "  reg-get KEY NAME | reg-values KEY | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE "
+        "VALUE\n"
         "  reg-del KEY [NAME] | watch-wallpaper SECONDS [--copy DIR] NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
         "  message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | "
@@ -670,6 +698,9 @@ int Run(const std::vector<std::wstring>& a) {
         }
         Out(v);
         return 0;
+    }
+    if (cmd == L"reg-values" && n == 2) {
+        return ListValues(a[1]);
     }
     if (cmd == L"reg-wait" && n == 5) {
         std::wstring v;

@@ -69,7 +69,10 @@ w_wait_for "Murello.lnk in the Startup folder" 10 test -f "$W_STARTUP/Murello.ln
 target=$(w_driver resolve-lnk "$(w_winpath "$W_STARTUP/Murello.lnk")") || w_fail "Murello.lnk does not resolve"
 [ "${target,,}" = "$(w_winpath "$W_EXE" | tr '[:upper:]' '[:lower:]')" ] || w_fail "Murello.lnk points at \"$target\""
 w_expect_reg "$W_SETTINGS" AutoRun 'REG_DWORD 1'
-# Cleared, OK: the link is gone.
+# Cleared, OK: the link is gone, and so is one left in the old place under the Windows folder.
+old_startup="$W_C/windows/Start Menu/Programs/StartUp"
+mkdir -p "$old_startup"
+w_driver make-lnk "$(w_winpath "$old_startup/Murello.lnk")" "$(w_winpath "$W_EXE")"
 w_command "$W_ID_PROPERTIES"
 w_driver dialog $P 20 || w_fail "no Properties dialog from the menu command"
 w_driver click $P 2011
@@ -77,6 +80,7 @@ w_expect checked $P 2011 0
 w_driver click $P 1
 w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
 w_wait_for "Murello.lnk removed" 10 test ! -e "$W_STARTUP/Murello.lnk"
+w_wait_for "the old place's Murello.lnk removed" 10 test ! -e "$old_startup/Murello.lnk"
 w_expect_reg "$W_SETTINGS" AutoRun 'REG_DWORD 0'
 
 # 5. About: the version line, and each link's address reaching the shell's handler.

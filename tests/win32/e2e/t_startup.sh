@@ -35,13 +35,13 @@ w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 20 || w_fail "no backup fla
 w_expect_reg "$W_STORE" Wallpaper 'REG_SZ C:\users\Public\own.bmp'
 w_expect_reg "$W_STORE" WallpaperStyle 'REG_DWORD 2'
 w_expect_reg "$W_STORE" TileWallpaper 'REG_SZ 0'
-# The section exists; on a first start it holds no values yet (the defaults are in force).
-w_driver reg-set "$W_SETTINGS" E2eProbe REG_DWORD 1 # fails only if the key path cannot be made
-w_driver reg-del "$W_SETTINGS" E2eProbe
-wine reg query "$W_SETTINGS" >"$W_ROOT/settings.txt" 2>&1 </dev/null || w_fail "no Settings key"
-if grep -qE 'REG_(SZ|DWORD)' "$W_ROOT/settings.txt"; then
-    w_fail "the first start wrote settings: $(tr -d '\r' <"$W_ROOT/settings.txt")"
-fi
+# Both sections exist; "Settings" holds no values yet on a first start (the defaults are in force).
+w_driver reg-values "$W_SETTINGS" >"$W_ROOT/settings.txt" || w_fail "no Settings key after the first start"
+[ ! -s "$W_ROOT/settings.txt" ] || w_fail "the first start wrote settings: $(cat "$W_ROOT/settings.txt")"
+w_driver reg-values "$W_STORE" >"$W_ROOT/store.txt" || w_fail "no Store key"
+for v in "NeedStore REG_DWORD" "Wallpaper REG_SZ" "WallpaperStyle REG_DWORD" "TileWallpaper REG_SZ"; do
+    grep -qxF "$v" "$W_ROOT/store.txt" || w_fail "Store lacks $v: $(cat "$W_ROOT/store.txt")"
+done
 w_driver windows | grep -F '"Hide"' | grep -q 'vis=0' || w_fail "the frame is visible or missing"
 
 # 3. Second start: ends at once, status 0; the first runs on and its window is the only "Hide".
