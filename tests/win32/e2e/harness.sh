@@ -147,8 +147,12 @@ w_driver() {
 w_start_desktop() {
     w_start_xvfb
     wine "$W_DRIVER" hide MurelloE2eAnchor 0 >"$W_ROOT/anchor.log" 2>&1 </dev/null &
-    w_track $!
-    w_driver wait-window MurelloE2eAnchor 60 || w_fail "the anchor's window never came"
+    local anchor=$!
+    w_track "$anchor"
+    # The anchor starts the prefix's server; nothing else races it for that.
+    w_wait_for "the prefix's wineserver" 60 w_has_wineserver
+    w_driver wait-window MurelloE2eAnchor 60 ||
+        w_fail "the anchor's window never came (anchor $(kill -0 "$anchor" 2>/dev/null && echo running || echo ended))"
     local m
     m=$(w_driver metrics)
     [ "${m%% *}" = 1024x768 ] || w_fail "the virtual desktop is not 1024x768: $m"
@@ -226,6 +230,8 @@ w_wineserver_pid() {
         case $(readlink "/proc/$pid/cwd" 2>/dev/null) in */"$mark") echo "$pid" ;; esac
     done
 }
+
+w_has_wineserver() { [ -n "$(w_wineserver_pid)" ]; }
 
 # Pictures: the 160x120 quadrant pattern (red, green / blue, yellow) in a file of the given format.
 W_RED="200 30 30" W_GREEN="30 200 30" W_BLUE="30 30 200" W_YELLOW="220 220 40"
