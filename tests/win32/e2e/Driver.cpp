@@ -584,7 +584,8 @@ int Usage() {
         "VALUE\n"
         "  reg-del KEY [NAME] | watch-wallpaper SECONDS [--copy DIR] NAME...\n"
         "  make-lnk LNK TARGET | resolve-lnk LNK | known-folder startup|localappdata\n"
-        "  message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon TITLE LOGFILE | "
+        "  spin SECONDS | message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon "
+        "TITLE LOGFILE | "
         "log-url LOGFILE URL | "
         "shell-open URL | metrics\n",
         stderr);
@@ -767,6 +768,15 @@ int Run(const std::vector<std::wstring>& a) {
                          [&] { return GetCursorPos(&p) && p.x == x && p.y == y; })
                    ? 0
                    : Fail(L"the pointer is at " + std::to_wstring(p.x) + L"," + std::to_wstring(p.y));
+    }
+    if (cmd == L"spin" && n == 2) {
+        // A busy loop, for proving that the processor-time measurement sees one.
+        const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(Number(a[1]) * 1000);
+        volatile unsigned long long sink = 0;
+        while (GetTickCount64() < end) {
+            sink = sink + 1;
+        }
+        return 0;
     }
     if (cmd == L"metrics" && n == 1) {
         RECT work{};

@@ -226,8 +226,9 @@ w_wineserver_pid() {
     local pid mark
     # shellcheck disable=SC2046
     mark=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-    for pid in $(pgrep -x 'wineserver(64)?'); do
-        case $(readlink "/proc/$pid/cwd" 2>/dev/null) in */"$mark") echo "$pid" ;; esac
+    for pid in /proc/[0-9]*; do
+        case $(cat "$pid/comm" 2>/dev/null) in wineserver | wineserver64) ;; *) continue ;; esac
+        case $(readlink "$pid/cwd" 2>/dev/null) in */"$mark") echo "${pid#/proc/}" ;; esac
     done
 }
 

@@ -59,6 +59,17 @@ w_click "$TRAY_X" "$TRAY_Y" 3
 w_wait_for "a right click on the icon" 10 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/tray.log"
 w_driver post TrayStandIn "$W_WM_CLOSE" 0 0
 
+# The processor-time measurement of the idle checks sees a busy Windows program.
+wine "$W_DRIVER" spin 30 >/dev/null 2>&1 </dev/null &
+spinner=$!
+w_track "$spinner"
+w_driver find MurelloE2eAnchor # the spinner is running by now
+before=$(w_cpu_ticks "$spinner")
+sleep 2 # the measurement window
+used=$(($(w_cpu_ticks "$spinner") - before))
+[ "$used" -ge $(($(getconf CLK_TCK) * 2 / 5)) ] || w_fail "a busy loop measured $used ticks in 2 s"
+kill "$spinner"
+
 w_shot "$W_ROOT/bare.png"
 px=$(w_pixel "$W_ROOT/bare.png" 500 300)
 w_near "$px" "37 111 149" 2 || w_fail "the bare desktop is $px"
