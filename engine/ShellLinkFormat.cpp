@@ -137,8 +137,16 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
     }
     // The code-page strings are always there; the Unicode copies, when given, are what is used.
     const std::size_t limit = start + *size;
-    std::optional<std::string> base = TerminatedText(bytes, start + *baseOffset, limit, false);
-    std::optional<std::string> suffix = TerminatedText(bytes, start + *suffixOffset, limit, false);
+    // An offset is tested against the LinkInfo's size before it is added: with a 32-bit size_t a huge
+    // one would wrap round to a place inside the file.
+    const auto text = [&](std::uint32_t offset, bool wide) -> std::optional<std::string> {
+        if (offset >= *size) {
+            return std::nullopt;
+        }
+        return TerminatedText(bytes, start + offset, limit, wide);
+    };
+    std::optional<std::string> base = text(*baseOffset, false);
+    std::optional<std::string> suffix = text(*suffixOffset, false);
     if (!base || !suffix) {
         return std::nullopt;
     }
@@ -149,10 +157,10 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
             return std::nullopt;
         }
         if (*wideBase != 0) {
-            base = TerminatedText(bytes, start + *wideBase, limit, true);
+            base = text(*wideBase, true);
         }
         if (*wideSuffix != 0) {
-            suffix = TerminatedText(bytes, start + *wideSuffix, limit, true);
+            suffix = text(*wideSuffix, true);
         }
         if (!base || !suffix) {
             return std::nullopt;
