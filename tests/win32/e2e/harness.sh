@@ -346,9 +346,10 @@ w_double_click() {
 w_menu_open() { w_driver windows | grep -q 'vis=1 #32768'; }
 w_menu_closed() { ! w_menu_open; }
 
-# A real click on the Nth item (from 1, separators not counted) of the open menu. Wine's menus here
-# take no keys from xdotool (the virtual desktop never gets the X focus without a window manager), so
-# the items are found in a screenshot: runs of rows darker than the menu's own background.
+# A real click on the Nth item of the open menu, separators not counted, from the top (1, 2, ...) or
+# from the bottom (-1 the last). Wine's menus here take no keys from xdotool (the virtual desktop never
+# gets the X focus without a window manager), so the items are found in a screenshot: runs of rows
+# darker than the menu's own background.
 w_click_menu_item() {
     local rect l t r b rows
     rect=$(w_driver rect '#32768') || w_fail "no menu open"
@@ -362,8 +363,10 @@ w_click_menu_item() {
                 for (i = 1; i <= NR + 1; i++) {
                     dark = (i <= NR && bg - v[i] > 6)
                     if (dark && !run) { run = 1; start = i }
-                    if (!dark && run) { run = 0; if (i - start >= 4 && ++n == want) { print top + int((start + i) / 2) - 1; exit } }
+                    if (!dark && run) { run = 0; if (i - start >= 4) mid[++n] = top + int((start + i) / 2) - 1 }
                 }
+                k = want < 0 ? n + 1 + want : want
+                if (k >= 1 && k <= n) print mid[k]
             }')
     [ -n "$rows" ] || w_fail "menu item $1 not found in the menu at $rect"
     w_click $(((l + r) / 2)) "$rows" 1

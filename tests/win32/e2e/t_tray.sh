@@ -25,7 +25,7 @@ right_click_menu() {
     w_wait_for "the tray menu" 10 w_menu_open
 }
 right_click_menu
-w_click_menu_item 3 # Properties, Close, About
+w_click_menu_item -2 # About, the last item but one
 w_driver dialog About 20 || w_fail "\"About\" from the tray menu opened no About dialog"
 w_driver click About 2
 w_driver dialog-gone About 10 || w_fail "the About dialog did not close"
@@ -66,7 +66,7 @@ tip=$(LC_ALL=C.UTF-8 bash -c 't=$1; printf %s "${t:0:63}"' _ "$tip")
 w_wait_for "the tip \"$tip\"" 20 tip_is "$tip"
 
 right_click_menu
-w_click_menu_item 4 # Exit
+w_click_menu_item -1 # Exit, the last item
 w_answer_exit 7
 w_wait_for "the program to end" 20 w_exited "$PROGRAM_PID"
 icon_gone() { w_taskbar "$W_ROOT/now.rgb" && cmp -s "$W_ROOT/before.rgb" "$W_ROOT/now.rgb"; }
