@@ -1,10 +1,12 @@
 #include "platform/linux/qt/QtTrayIcon.h"
 
 #include <xcb/xcb.h>
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -18,41 +20,104 @@ namespace murello::qtui {
 
 namespace {
 constexpr long kWmMButtonUp = 0x0208;
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qApp == nullptr ? nullptr : qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 == nullptr ? nullptr : x11->connection();
 }
+
+// The default screen as DISPLAY names it (":0.1" is screen 1).
+int DefaultScreenNumber() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
+        return display.mid(dot + 1).toInt();
+    }
+    return 0;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c,
+        xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+        nullptr);
+    const xcb_atom_t atom = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+QByteArray TraySelectionName() {
+    return QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(DefaultScreenNumber());
+}
+
+xcb_window_t RootOf(xcb_connection_t* c, int screenNumber) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem > 0; xcb_screen_next(&it), ++i) {
+        if (i == screenNumber) {
+            return it.data->root;
+        }
+    }
+    return XCB_WINDOW_NONE;
+}
+}  // namespace
+
+// A tray manager that takes the selection sends MANAGER to the root window (to StructureNotify
+// listeners): that is the moment to look again.
+class QtTrayIcon::XEmbedManagerFilter : public QAbstractNativeEventFilter {
+  public:
+    XEmbedManagerFilter(xcb_atom_t manager, xcb_atom_t selection, std::function<void()> arrived)
+        : manager_(manager), selection_(selection), arrived_(std::move(arrived)) {
+        qApp->installNativeEventFilter(this);
+    }
+    ~XEmbedManagerFilter() override {
+        if (qApp != nullptr) {
+            qApp->removeNativeEventFilter(this);
+        }
+    }
+    XEmbedManagerFilter(const XEmbedManagerFilter&) = delete;
+    XEmbedManagerFilter& operator=(const XEmbedManagerFilter&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->type == manager_ && client->format == 32 && client->data.data32[1] == selection_) {
+            arrived_();
+        }
+        return false;
+    }
+
+  private:
+    xcb_atom_t manager_;
+    xcb_atom_t selection_;
+    std::function<void()> arrived_;
+};
 
 bool StatusNotifierHostPresent() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || bus.interface() == nullptr) {
         return false;
     }
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    if (!bus.interface()->isServiceRegistered(watcher).value()) {
+    if (!bus.interface()->isServiceRegistered(kWatcherService).value()) {
         return false;
     }
-    QDBusInterface props(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+    QDBusInterface props(kWatcherService, kWatcherPath, kWatcherService, bus);
     return props.property("IsStatusNotifierHostRegistered").toBool();
 }
 
 bool XEmbedTrayPresent() {
-    auto* x11 = qApp == nullptr ? nullptr : qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 == nullptr ? nullptr : x11->connection();
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
         return false;
     }
-    // The default screen as DISPLAY names it (":0.1" is screen 1).
-    int screen = 0;
-    const QByteArray display = qgetenv("DISPLAY");
-    if (const qsizetype dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
-        screen = display.mid(dot + 1).toInt();
-    }
-    const QByteArray name = QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr);
-    if (atom == nullptr) {
-        return false;
-    }
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
+    const xcb_atom_t selection = Atom(c, TraySelectionName(), true);
     if (selection == XCB_ATOM_NONE) {
         return false;
     }
@@ -67,13 +132,6 @@ QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
     // The toolkit decides once per process, at its first look at the tray, whether icons go to a
     // StatusNotifierItem host; a host that starts later (a panel coming up after us at logon) would then
     // never get ours. So no tray call is made before a host of either kind is there.
-    waitForHost_.setInterval(1000);
-    connect(&waitForHost_, &QTimer::timeout, this, [this] {
-        if (StatusNotifierHostPresent() || XEmbedTrayPresent()) {
-            waitForHost_.stop();
-            Create();
-        }
-    });
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("trayMenu"));
     if (const res::MenuTemplate* tmpl = res::FindMenu(res::IDR_TRAYMENU)) {
@@ -120,6 +178,7 @@ void QtTrayIcon::SetMenuCheck(int command, bool checked) {
 }
 
 QtTrayIcon::~QtTrayIcon() {
+    StopWatching();
     if (icon_) {
         icon_->hide();
     }
@@ -143,8 +202,70 @@ bool QtTrayIcon::Add(unsigned id, const std::string& tip) {
                         "appears when a tray does"
                      << std::endl;
     }
-    waitForHost_.start();
+    StartWatching();
     return false;
+}
+
+void QtTrayIcon::StartWatching() {
+    if (watching_) {
+        return;
+    }
+    watching_ = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        serviceWatcher_ = std::make_unique<QDBusServiceWatcher>(kWatcherService, bus,
+                                                                QDBusServiceWatcher::WatchForRegistration);
+        connect(serviceWatcher_.get(), &QDBusServiceWatcher::serviceRegistered, this,
+                &QtTrayIcon::CheckForHost);
+        // Any sender: the watcher's name may have no owner yet, and its host registers after it is up.
+        bus.connect(QString(), kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),
+                    this, SLOT(CheckForHost()));
+    }
+    if (xcb_connection_t* c = X11Connection()) {
+        const xcb_window_t root = RootOf(c, DefaultScreenNumber());
+        const xcb_atom_t manager = Atom(c, QByteArrayLiteral("MANAGER"), false);
+        const xcb_atom_t selection = Atom(c, TraySelectionName(), false);
+        if (root != XCB_WINDOW_NONE && manager != XCB_ATOM_NONE && selection != XCB_ATOM_NONE) {
+            // Added to what the toolkit already listens for on the root, not in place of it.
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+            if (attributes != nullptr) {
+                const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                std::free(attributes);
+                xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+                xcb_flush(c);
+                managerFilter_ = std::make_unique<XEmbedManagerFilter>(manager, selection, [this] {
+                    QMetaObject::invokeMethod(this, &QtTrayIcon::CheckForHost, Qt::QueuedConnection);
+                });
+            }
+        }
+    }
+    // A host that came between the first look and the watches above.
+    QMetaObject::invokeMethod(this, &QtTrayIcon::CheckForHost, Qt::QueuedConnection);
+}
+
+void QtTrayIcon::StopWatching() {
+    if (!watching_) {
+        return;
+    }
+    watching_ = false;
+    managerFilter_.reset();
+    serviceWatcher_.reset();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        bus.disconnect(QString(), kWatcherPath, kWatcherService,
+                       QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(CheckForHost()));
+    }
+}
+
+void QtTrayIcon::CheckForHost() {
+    if (!watching_ || icon_) {
+        return;
+    }
+    if (StatusNotifierHostPresent() || XEmbedTrayPresent()) {
+        StopWatching();
+        Create();
+    }
 }
 
 void QtTrayIcon::Create() {
@@ -175,7 +296,7 @@ bool QtTrayIcon::Remove(unsigned id) {
     if (id != id_) {
         return false;
     }
-    waitForHost_.stop();
+    StopWatching();
     if (!icon_) {
         return false;
     }

@@ -3,7 +3,6 @@
 // are translated into the mouse messages the frame understands; menu choices into its commands.
 #include <QObject>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -14,6 +13,7 @@
 #include "res/Resources.h"
 
 class QAction;
+class QDBusServiceWatcher;
 class QMenu;
 
 namespace murello::qtui {
@@ -42,7 +42,15 @@ class QtTrayIcon : public QObject, public TrayIcon {
     QMenu* Menu() const { return menu_.get(); }
     QString ToolTip() const;
 
+  private Q_SLOTS:
+    // A tray host may have come: the watcher's name got an owner, a host registered with it, or an
+    // XEmbed manager announced itself.
+    void CheckForHost();
+
   private:
+    class XEmbedManagerFilter;
+    void StartWatching();
+    void StopWatching();
     void Create();
     void AddItems(QMenu* menu, std::span<const res::MenuItem> items);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
@@ -57,8 +65,10 @@ class QtTrayIcon : public QObject, public TrayIcon {
     Command command_;
     unsigned id_ = 0;
     std::string tip_;
-    // Looks for a tray host once a second while none is there (see Add).
-    QTimer waitForHost_;
+    // While no tray host is there (see Add): woken by the bus and the X server, never by a timer.
+    std::unique_ptr<QDBusServiceWatcher> serviceWatcher_;
+    std::unique_ptr<XEmbedManagerFilter> managerFilter_;
+    bool watching_ = false;
     bool statusNotifier_ = false;
     bool toldNoTray_ = false;
 };

@@ -13,6 +13,12 @@ gm convert -size 64x48 xc:green "$HOME/pics/Late Field.jpg"
 e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
 e2e_start_murello
 e2e_wait_for "the word that no tray is there yet" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"
+# While there is none, the program waits for the bus to say a host came instead of asking it again.
+timeout 3 dbus-monitor --session "type='method_call'" >"$E2E_ROOT/calls.log" 2>&1 || true
+grep -q "member=NameLost" "$E2E_ROOT/calls.log" || e2e_fail "dbus-monitor did not watch the bus"
+if grep -E "member=(NameHasOwner|Get)( |$)" "$E2E_ROOT/calls.log"; then
+    e2e_fail "the program asked the bus for a tray host while waiting for one"
+fi
 e2e_start_sni_host
 
 e2e_find_sni_item "our item registered with the late watcher"
