@@ -4,7 +4,8 @@
 # Source it after harness.sh's neighbour; a shell's script provides:
 #   desk_shot FILE          a PNG screenshot of the whole screen
 #   desk_set_own FILE       sets FILE as the user's own wallpaper, zoomed, as the shell's own tools would
-# and calls desk_run_all once the shell is up.
+# and calls desk_run_all once the shell is up. A shell that takes the own wallpaper only from its start
+# calls desk_make_pictures and desk_set_own itself before it starts the shell.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
 
@@ -146,11 +147,11 @@ DESK_TILE_RIGHT='#1010e0'
 DESK_FIT_COLOUR='#e0e010'
 desk_make_pictures() {
     mkdir -p "$HOME/Pictures/own" "$HOME/Pictures/centre" "$HOME/Pictures/tile" "$HOME/Pictures/fit"
-    # The user's own: fills the screen, with a white band at the bottom so that the picture is told from a
-    # fallback colour (the stand-alone tray host's bar covers the top).
+    # The user's own: fills the screen, with a white band on the right so that the picture is told from a
+    # fallback colour (panels and the stand-alone tray host's bar cover the top and the bottom).
     DESK_OWN="$HOME/Pictures/own/My Own Wallpaper.png"
     desk_picture "$DESK_OWN" "${DESK_W}x${DESK_H}" "$DESK_OWN_COLOUR" -fill white \
-        -draw "rectangle 0,$((DESK_H - 40)) $DESK_W,$DESK_H"
+        -draw "rectangle $((DESK_W - 40)),0 $DESK_W,$DESK_H"
     desk_picture "$HOME/Pictures/centre/red square.jpg" 200x150 "$DESK_CENTRE_COLOUR"
     # Tiled: 100x100, left half green, right half blue.
     desk_picture "$HOME/Pictures/tile/halves.bmp" 100x100 "$DESK_TILE_LEFT" -fill "$DESK_TILE_RIGHT" \
@@ -162,7 +163,7 @@ desk_make_pictures() {
 # Points that prove each layout (the surroundings of a centred picture are the shell's own colour: any
 # colour but the picture's and the user's own).
 desk_points_own() {
-    echo "$((DESK_W / 2)) $((DESK_H / 2)) $DESK_OWN_COLOUR 20 $((DESK_H - 10)) #ffffff $((DESK_W - 20)) 60 $DESK_OWN_COLOUR"
+    echo "$((DESK_W / 2)) $((DESK_H / 2)) $DESK_OWN_COLOUR $((DESK_W - 10)) $((DESK_H / 2)) #ffffff 60 $((DESK_H / 2)) $DESK_OWN_COLOUR"
 }
 desk_points_centre() {
     local cx=$(($1 + $3 / 2)) cy=$(($2 + $4 / 2))
@@ -171,11 +172,11 @@ desk_points_centre() {
         "$((cx - 110)) $cy !$DESK_OWN_COLOUR $cx $((cy - 85)) !$DESK_CENTRE_COLOUR"
 }
 desk_points_tile() {
-    # Tiles start at the monitor's corner.
+    # Tiles start at the monitor's corner; the points keep clear of desktop icons (top left).
     local x=$1 y=$2
-    echo "$((x + 25)) $((y + 50)) $DESK_TILE_LEFT $((x + 75)) $((y + 50)) $DESK_TILE_RIGHT" \
-        "$((x + 125)) $((y + 150)) $DESK_TILE_LEFT $((x + 175)) $((y + 250)) $DESK_TILE_RIGHT" \
-        "$((x + 525)) $((y + 350)) $DESK_TILE_LEFT $((x + 575)) $((y + 350)) $DESK_TILE_RIGHT"
+    echo "$((x + 425)) $((y + 350)) $DESK_TILE_LEFT $((x + 475)) $((y + 350)) $DESK_TILE_RIGHT" \
+        "$((x + 525)) $((y + 450)) $DESK_TILE_LEFT $((x + 575)) $((y + 550)) $DESK_TILE_RIGHT" \
+        "$((x + 825)) $((y + 150)) $DESK_TILE_LEFT $((x + 875)) $((y + 650)) $DESK_TILE_RIGHT"
 }
 desk_points_fit() {
     # 300x400 fitted to WxH (taller than wide here): height H, width H*3/4, centred.
@@ -183,7 +184,7 @@ desk_points_fit() {
     fw=$((h * 3 / 4))
     local left=$((x + (w - fw) / 2))
     echo "$((x + w / 2)) $((y + h / 2)) $DESK_FIT_COLOUR $((left + 6)) $((y + 60)) $DESK_FIT_COLOUR" \
-        "$((left + fw - 6)) $((y + h - 4)) $DESK_FIT_COLOUR $((left - 6)) $((y + h / 2)) !$DESK_FIT_COLOUR" \
+        "$((left + fw - 6)) $((y + h - 60)) $DESK_FIT_COLOUR $((left - 6)) $((y + h / 2)) !$DESK_FIT_COLOUR" \
         "$((left + fw + 6)) $((y + h / 2)) !$DESK_FIT_COLOUR"
 }
 
@@ -244,8 +245,7 @@ desk_exit_yes() {
 DESK_PAINT_WAIT=${DESK_PAINT_WAIT:-15}
 desk_run_all() {
     local mon=${1:-"0 0 $DESK_W $DESK_H"}
-    desk_make_pictures
-    desk_set_own "$DESK_OWN"
+    [ -n "${DESK_OWN:-}" ] || { desk_make_pictures && desk_set_own "$DESK_OWN"; }
     # shellcheck disable=SC2046
     desk_expect "the user's own wallpaper" "$DESK_PAINT_WAIT" $(desk_points_own)
     desk_ensure_tray
