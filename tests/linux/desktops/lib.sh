@@ -214,8 +214,9 @@ desk_watcher_up() {
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null | grep -q true
 }
+# The stand-alone host needs X for its strut (under GNOME: Xwayland).
 desk_ensure_tray() {
-    desk_watcher_up || e2e_start_sni_host
+    desk_watcher_up || GDK_BACKEND=x11 e2e_start_sni_host
 }
 
 # Exit from the tray menu, the question answered Yes; the program ends with status 0.
@@ -239,6 +240,12 @@ desk_exit_yes() {
     [ "$rc" -eq 0 ] || e2e_fail "murello: status $rc after Exit"
 }
 
+# A shell may draw tiles its own way: it overrides this.
+desk_expect_tiled() {
+    # shellcheck disable=SC2046
+    desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_tile "$@")
+}
+
 # The whole check on one monitor of WxH at X,Y (default: the whole screen): the own wallpaper first,
 # then centre, tile and fit, each from a fresh start of murello (the first start takes the backup), then
 # Exit -> Yes.
@@ -257,8 +264,8 @@ desk_run_all() {
     grep -qE '^"NeedStore"=dword:00000000' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "no backup taken"
 
     desk_start_murello "$HOME/Pictures/tile" 1
-    # shellcheck disable=SC2046
-    desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_tile $mon)
+    # shellcheck disable=SC2086
+    desk_expect_tiled $mon
     desk_stop_murello
 
     desk_start_murello "$HOME/Pictures/fit" 2
