@@ -171,12 +171,14 @@ desk_points_centre() {
         "$((cx - 110)) $cy !$DESK_CENTRE_COLOUR $((cx + 110)) $cy !$DESK_CENTRE_COLOUR" \
         "$((cx - 110)) $cy !$DESK_OWN_COLOUR $cx $((cy - 85)) !$DESK_CENTRE_COLOUR"
 }
+# Tiles start at the monitor's corner, or with DESK_TILE_CENTRED=1 (Plasma) one tile sits in the middle
+# of the monitor. The points keep clear of desktop icons (top left).
 desk_points_tile() {
-    # Tiles start at the monitor's corner; the points keep clear of desktop icons (top left).
-    local x=$1 y=$2
-    echo "$((x + 425)) $((y + 350)) $DESK_TILE_LEFT $((x + 475)) $((y + 350)) $DESK_TILE_RIGHT" \
-        "$((x + 525)) $((y + 450)) $DESK_TILE_LEFT $((x + 575)) $((y + 550)) $DESK_TILE_RIGHT" \
-        "$((x + 825)) $((y + 150)) $DESK_TILE_LEFT $((x + 875)) $((y + 650)) $DESK_TILE_RIGHT"
+    local x=$1 w=$3
+    [ -z "${DESK_TILE_CENTRED:-}" ] || x=$((x + (w - 100) / 2 % 100 - 100))
+    echo "$((x + 425)) 350 $DESK_TILE_LEFT $((x + 475)) 350 $DESK_TILE_RIGHT" \
+        "$((x + 525)) 450 $DESK_TILE_LEFT $((x + 575)) 550 $DESK_TILE_RIGHT" \
+        "$((x + 825)) 150 $DESK_TILE_LEFT $((x + 875)) 650 $DESK_TILE_RIGHT"
 }
 desk_points_fit() {
     # 300x400 fitted to WxH (taller than wide here): height H, width H*3/4, centred.
