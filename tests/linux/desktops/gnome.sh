@@ -16,7 +16,10 @@ mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions"
 cp -r "$here/gnome/plain-desktop@murello.test" "$XDG_DATA_HOME/gnome-shell/extensions/"
 gsettings set org.gnome.shell enabled-extensions "['plain-desktop@murello.test']"
 gsettings set org.gnome.desktop.interface color-scheme prefer-dark
-gnome-shell --headless --wayland --virtual-monitor "${DESK_W}x${DESK_H}" >"$E2E_ROOT/gnome-shell.log" 2>&1 &
+# Two monitors side by side: each shows the picture placed within itself.
+DESK_MONITORS="0 0 $DESK_W $DESK_H
+$DESK_W 0 $DESK_W $DESK_H"
+gnome-shell --headless --wayland --virtual-monitor "${DESK_W}x${DESK_H}" --virtual-monitor "${DESK_W}x${DESK_H}" >"$E2E_ROOT/gnome-shell.log" 2>&1 &
 e2e_track $!
 export WAYLAND_DISPLAY=wayland-0
 
@@ -53,9 +56,10 @@ gnome_tiled() {
     [ "$(gsettings get org.gnome.desktop.background picture-options)" = "'wallpaper'" ] || return 1
     desk_shot "$DESK_SHOTS/last.png" || return 1
     local row
-    row=$(gm convert -depth 8 -crop "${DESK_W}x1+0+$((DESK_H / 2))" "$DESK_SHOTS/last.png" txt:- |
+    row=$(gm convert -depth 8 -crop "$((2 * DESK_W))x1+0+$((DESK_H / 2))" "$DESK_SHOTS/last.png" txt:- |
         awk -F'[,: ()#]+' '{ printf "%s", ($5 > 180 && $3 < 60 && $4 < 60) ? "B" : ($4 > 150 && $3 < 60 && $5 < 60) ? "G" : "." }')
-    [[ $row == *G*B* || $row == *B*G* ]]
+    local left=${row:0:DESK_W} right=${row:DESK_W}
+    [[ $left == *G*B* || $left == *B*G* ]] && [[ $right == *G*B* || $right == *B*G* ]]
 }
 desk_expect_tiled() { e2e_wait_for "the tile on screen" "$DESK_PAINT_WAIT" gnome_tiled; }
 desk_state() { gsettings list-recursively org.gnome.desktop.background; }

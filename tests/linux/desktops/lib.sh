@@ -26,13 +26,14 @@ desk_end_detached() {
                 if [ "$round" -eq 1 ]; then kill "$pid" 2>/dev/null || true; else kill -9 "$pid" 2>/dev/null || true; fi
             fi
         done
-        [ "$round" -eq 1 ] && sleep 1
+        if [ "$round" -eq 1 ]; then sleep 1; fi
     done
+    return 0
 }
 
 desk_cleanup() {
     local keep=${E2E_KEEP:-}
-    E2E_KEEP=1 e2e_cleanup
+    E2E_KEEP=1 e2e_cleanup || true
     desk_end_detached
     if [ -n "${E2E_ROOT:-}" ] && [ -z "$keep" ]; then
         rm -rf "$E2E_ROOT"
@@ -163,7 +164,9 @@ desk_make_pictures() {
 # Points that prove each layout (the surroundings of a centred picture are the shell's own colour: any
 # colour but the picture's and the user's own).
 desk_points_own() {
-    echo "$((DESK_W / 2)) $((DESK_H / 2)) $DESK_OWN_COLOUR $((DESK_W - 10)) $((DESK_H / 2)) #ffffff 60 $((DESK_H / 2)) $DESK_OWN_COLOUR"
+    local x=$1 y=$2 w=$3 h=$4
+    echo "$((x + w / 2)) $((y + h / 2)) $DESK_OWN_COLOUR $((x + w - 10)) $((y + h / 2)) #ffffff" \
+        "$((x + 60)) $((y + h / 2)) $DESK_OWN_COLOUR"
 }
 desk_points_centre() {
     local cx=$(($1 + $3 / 2)) cy=$(($2 + $4 / 2))
@@ -242,40 +245,47 @@ desk_exit_yes() {
     [ "$rc" -eq 0 ] || e2e_fail "murello: status $rc after Exit"
 }
 
+# The monitors as "X Y W H" lines (a shell with two sets DESK_MONITORS); every check covers each.
+DESK_MONITORS=${DESK_MONITORS:-"0 0 $DESK_W $DESK_H"}
+desk_points_all() {
+    local kind=$1 m
+    while read -r m; do
+        # shellcheck disable=SC2086
+        [ -n "$m" ] && "desk_points_$kind" $m
+    done <<<"$DESK_MONITORS"
+}
+
 # A shell may draw tiles its own way: it overrides this.
 desk_expect_tiled() {
     # shellcheck disable=SC2046
-    desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_tile "$@")
+    desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_all tile)
 }
 
-# The whole check on one monitor of WxH at X,Y (default: the whole screen): the own wallpaper first,
-# then centre, tile and fit, each from a fresh start of murello (the first start takes the backup), then
-# Exit -> Yes.
+# The whole check: the own wallpaper first, then centre, tile and fit, each from a fresh start of murello
+# (the first start takes the backup), then Exit -> Yes.
 DESK_PAINT_WAIT=${DESK_PAINT_WAIT:-15}
 desk_run_all() {
-    local mon=${1:-"0 0 $DESK_W $DESK_H"}
     [ -n "${DESK_OWN:-}" ] || { desk_make_pictures && desk_set_own "$DESK_OWN"; }
     # shellcheck disable=SC2046
-    desk_expect "the user's own wallpaper" "$DESK_PAINT_WAIT" $(desk_points_own)
+    desk_expect "the user's own wallpaper" "$DESK_PAINT_WAIT" $(desk_points_all own)
     desk_ensure_tray
 
     desk_start_murello "$HOME/Pictures/centre" 0
     # shellcheck disable=SC2046
-    desk_expect "centred" "$DESK_PAINT_WAIT" $(desk_points_centre $mon)
+    desk_expect "centred" "$DESK_PAINT_WAIT" $(desk_points_all centre)
     desk_stop_murello
     grep -qE '^"NeedStore"=dword:00000000' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "no backup taken"
 
     desk_start_murello "$HOME/Pictures/tile" 1
-    # shellcheck disable=SC2086
-    desk_expect_tiled $mon
+    desk_expect_tiled
     desk_stop_murello
 
     desk_start_murello "$HOME/Pictures/fit" 2
     # shellcheck disable=SC2046
-    desk_expect "fitted" "$DESK_PAINT_WAIT" $(desk_points_fit $mon)
+    desk_expect "fitted" "$DESK_PAINT_WAIT" $(desk_points_all fit)
     desk_exit_yes
     # shellcheck disable=SC2046
-    desk_expect "the user's own wallpaper after Exit -> Yes" "$DESK_PAINT_WAIT" $(desk_points_own)
+    desk_expect "the user's own wallpaper after Exit -> Yes" "$DESK_PAINT_WAIT" $(desk_points_all own)
 }
 
 # Screenshot of an X display's root window (the desktop windows included).
