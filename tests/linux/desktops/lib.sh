@@ -146,14 +146,18 @@ DESK_CENTRE_COLOUR='#e01010'
 DESK_TILE_LEFT='#10c010'
 DESK_TILE_RIGHT='#1010e0'
 DESK_FIT_COLOUR='#e0e010'
+DESK_AGAIN_COLOUR='#10d0d0'
 desk_make_pictures() {
-    mkdir -p "$HOME/Pictures/own" "$HOME/Pictures/centre" "$HOME/Pictures/tile" "$HOME/Pictures/fit"
+    mkdir -p "$HOME/Pictures/own" "$HOME/Pictures/centre" "$HOME/Pictures/again" "$HOME/Pictures/tile" \
+        "$HOME/Pictures/fit"
     # The user's own: fills the screen, with a white band on the right so that the picture is told from a
     # fallback colour (panels and the stand-alone tray host's bar cover the top and the bottom).
     DESK_OWN="$HOME/Pictures/own/My Own Wallpaper.png"
     desk_picture "$DESK_OWN" "${DESK_W}x${DESK_H}" "$DESK_OWN_COLOUR" -fill white \
         -draw "rectangle $((DESK_W - 40)),0 $DESK_W,$DESK_H"
     desk_picture "$HOME/Pictures/centre/red square.jpg" 200x150 "$DESK_CENTRE_COLOUR"
+    # Another picture of the same name: its bitmap takes the path of the one on show.
+    desk_picture "$HOME/Pictures/again/red square.jpg" 200x150 "$DESK_AGAIN_COLOUR"
     # Tiled: 100x100, left half green, right half blue.
     desk_picture "$HOME/Pictures/tile/halves.bmp" 100x100 "$DESK_TILE_LEFT" -fill "$DESK_TILE_RIGHT" \
         -draw "rectangle 50,0 99,99"
@@ -169,10 +173,10 @@ desk_points_own() {
         "$((x + 60)) $((y + h / 2)) $DESK_OWN_COLOUR"
 }
 desk_points_centre() {
-    local cx=$(($1 + $3 / 2)) cy=$(($2 + $4 / 2))
-    echo "$cx $cy $DESK_CENTRE_COLOUR $((cx - 90)) $((cy - 65)) $DESK_CENTRE_COLOUR" \
-        "$((cx - 110)) $cy !$DESK_CENTRE_COLOUR $((cx + 110)) $cy !$DESK_CENTRE_COLOUR" \
-        "$((cx - 110)) $cy !$DESK_OWN_COLOUR $cx $((cy - 85)) !$DESK_CENTRE_COLOUR"
+    local cx=$(($1 + $3 / 2)) cy=$(($2 + $4 / 2)) c=${DESK_COLOUR:-$DESK_CENTRE_COLOUR}
+    echo "$cx $cy $c $((cx - 90)) $((cy - 65)) $c" \
+        "$((cx - 110)) $cy !$c $((cx + 110)) $cy !$c" \
+        "$((cx - 110)) $cy !$DESK_OWN_COLOUR $cx $((cy - 85)) !$c"
 }
 # Tiles start at the monitor's corner, or with DESK_TILE_CENTRED=1 (Plasma) one tile sits in the middle
 # of the monitor. The points keep clear of desktop icons (top left).
@@ -261,8 +265,8 @@ desk_expect_tiled() {
     desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_all tile)
 }
 
-# The whole check: the own wallpaper first, then centre, tile and fit, each from a fresh start of murello
-# (the first start takes the backup), then Exit -> Yes.
+# The whole check: the own wallpaper first, then centre, the same bitmap path with a new picture, tile
+# and fit, each from a fresh start of murello (the first start takes the backup), then Exit -> Yes.
 DESK_PAINT_WAIT=${DESK_PAINT_WAIT:-15}
 desk_run_all() {
     [ -n "${DESK_OWN:-}" ] || { desk_make_pictures && desk_set_own "$DESK_OWN"; }
@@ -275,6 +279,12 @@ desk_run_all() {
     desk_expect "centred" "$DESK_PAINT_WAIT" $(desk_points_all centre)
     desk_stop_murello
     grep -qE '^"NeedStore"=dword:00000000' "$XDG_CONFIG_HOME/Murello/murello.reg" || e2e_fail "no backup taken"
+
+    # The next start shows another picture under the same bitmap path as the one on show.
+    desk_start_murello "$HOME/Pictures/again" 0
+    # shellcheck disable=SC2046
+    desk_expect "another picture of the same name" "$DESK_PAINT_WAIT" $(DESK_COLOUR=$DESK_AGAIN_COLOUR desk_points_all centre)
+    desk_stop_murello
 
     desk_start_murello "$HOME/Pictures/tile" 1
     desk_expect_tiled
