@@ -259,7 +259,8 @@ desk_points_all() {
     done <<<"$DESK_MONITORS"
 }
 
-# A shell may draw tiles its own way: it overrides this.
+# A shell may draw tiles its own way: it overrides this. A shell may define desk_before_fit to change its
+# state (workspaces, monitors) before the last start of murello.
 desk_expect_tiled() {
     # shellcheck disable=SC2046
     desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_all tile)
@@ -290,6 +291,7 @@ desk_run_all() {
     desk_expect_tiled
     desk_stop_murello
 
+    ! declare -F desk_before_fit >/dev/null || desk_before_fit
     desk_start_murello "$HOME/Pictures/fit" 2
     # shellcheck disable=SC2046
     desk_expect "fitted" "$DESK_PAINT_WAIT" $(desk_points_all fit)

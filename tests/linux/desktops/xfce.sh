@@ -27,5 +27,12 @@ desk_set_own() {
     done
 }
 desk_state() { xfconf-query -c xfce4-desktop -l -v; }
+# A fifth workspace added after xfdesktop started, and shown: the fitted picture must be painted there.
+desk_before_fit() {
+    xfconf-query -c xfwm4 -p /general/workspace_count -s 5
+    xfce_fifth() { xfconf-query -c xfce4-desktop -l | grep -q '/workspace4/last-image$'; }
+    e2e_wait_for "xfdesktop to list the fifth workspace" 20 xfce_fifth
+    xdotool set_desktop 4
+}
 desk_run_all
 echo PASS
