@@ -61,7 +61,10 @@ gnome_tiled() {
     local left=${row:0:DESK_W} right=${row:DESK_W}
     [[ $left == *G*B* || $left == *B*G* ]] && [[ $right == *G*B* || $right == *B*G* ]]
 }
-desk_expect_tiled() { e2e_wait_for "the tile on screen" "$DESK_PAINT_WAIT" gnome_tiled; }
+desk_expect_tiled() {
+    e2e_wait_for "the tile on screen" "$DESK_PAINT_WAIT" gnome_tiled
+    echo "  tiled (both halves of the tile, side by side): on screen"
+}
 desk_state() { gsettings list-recursively org.gnome.desktop.background; }
 desk_run_all
 echo PASS
