@@ -5,6 +5,7 @@
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/lib.sh"
+desk_need gnome-shell Xwayland gjs
 here=$(dirname "$0")
 
 desk_setup

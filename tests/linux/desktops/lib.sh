@@ -1,7 +1,7 @@
 # The real desktop shells end to end: start a shell on a private display and bus, run murello as a user
 # of that shell would (its back end chosen from the session), and check by screenshot that the pictures
 # are painted with the layout asked and that Exit -> Yes paints the user's own wallpaper again.
-# Source it after harness.sh's neighbour; a shell's script provides:
+# A shell's script sources it (it brings ../e2e/harness.sh along) and provides:
 #   desk_shot FILE          a PNG screenshot of the whole screen
 #   desk_set_own FILE       sets FILE as the user's own wallpaper, zoomed, as the shell's own tools would
 # and calls desk_run_all once the shell is up. A shell that takes the own wallpaper only from its start
@@ -40,7 +40,16 @@ desk_cleanup() {
     fi
 }
 
+# Fails at once, naming what is missing, when the shell is not installed (scripts/test-desktops
+# installs it).
+desk_need() {
+    local c missing=()
+    for c in "$@"; do command -v "$c" >/dev/null 2>&1 || missing+=("$c"); done
+    [ ${#missing[@]} -eq 0 ] || e2e_fail "not installed: ${missing[*]} (scripts/test-desktops installs them)"
+}
+
 desk_setup() {
+    desk_need Xvfb xwd gm xdotool gdbus gsettings dbus-daemon gtk-sni-tray-standalone
     e2e_setup
     trap desk_cleanup EXIT
     DESK_SHOTS="$E2E_ROOT/shots"

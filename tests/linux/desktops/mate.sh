@@ -3,6 +3,7 @@
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/lib.sh"
+desk_need caja
 
 desk_setup
 e2e_start_xvfb "${DESK_W}x${DESK_H}x24"
