@@ -34,7 +34,14 @@ int Composition::Run() {
         return 0;
     }
     ports_.loop.Connect(this);
+    if (server_ != nullptr) {
+        told_ = Status();
+        server_->Publish(*this);
+    }
     const int status = ports_.loop.Run();
+    if (server_ != nullptr) {
+        server_->Withdraw();
+    }
     // The loop may also end without Exit (the toolkit's own quit): stop the worker the clean way.
     OnEndSession();
     ports_.loop.Connect(nullptr);
@@ -61,12 +68,65 @@ void Composition::OnTrayNotify(unsigned id, long mouseMessage) {
 void Composition::OnCommand(int id) {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->OnCommand(id);
+        Notify();
     }
 }
 
 void Composition::OnTrayTip(const std::string& text) {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->SetTrayTip(text);
+        Notify();
+    }
+}
+
+void Composition::OnProfileChanged() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnProfileChanged();
+        Notify();
+    }
+}
+
+bool Composition::Next() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr && frame->NextPicture();
+}
+
+void Composition::Pause() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->SetPaused(true);
+        Notify();
+    }
+}
+
+void Composition::Resume() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->SetPaused(false);
+        Notify();
+    }
+}
+
+ControlStatus Composition::Status() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr ? frame->Status() : ControlStatus{};
+}
+
+// The seconds count down all the time; only the rest is news.
+void Composition::Notify() {
+    if (server_ == nullptr) {
+        return;
+    }
+    ControlStatus now = Status();
+    ControlStatus before = told_;
+    before.secondsToNext = now.secondsToNext;
+    if (now == before) {
+        return;
+    }
+    const bool newPicture = now.picture != told_.picture;
+    told_ = now;
+    if (newPicture) {
+        server_->PictureChanged(now);
+    } else {
+        server_->StatusChanged(now);
     }
 }
 

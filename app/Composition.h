@@ -5,6 +5,7 @@
 
 #include "app/CRotatorApp.h"
 #include "ports/AutoRunStore.h"
+#include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
@@ -35,7 +36,7 @@ struct PlatformPorts {
     EventLoop& loop;
 };
 
-class Composition final : public FrameEvents {
+class Composition final : public FrameEvents, public ControlTarget {
   public:
     // makeWorker: the real rotation worker unless a test gives its own.
     explicit Composition(PlatformPorts ports, WorkerFactory makeWorker = MakeRotationWorker);
@@ -48,6 +49,18 @@ class Composition final : public FrameEvents {
     int Run();
 
     CRotatorApp& App() { return app_; }
+
+    // Outside control: offered through server while Run's loop runs (nullptr: none). Call before Run.
+    void Serve(ControlServer* server) { server_ = server; }
+
+    // ControlTarget: reaches the frame while its window exists.
+    bool Next() override;
+    void Pause() override;
+    void Resume() override;
+    ControlStatus Status() override;
+
+    // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
+    void OnProfileChanged();
 
     // FrameEvents: each reaches the frame while its window exists, and nothing otherwise.
     void OnTimer(unsigned id) override;
@@ -62,8 +75,13 @@ class Composition final : public FrameEvents {
     CTrayFrame* LiveFrame() const;
     std::optional<std::string> Prepare(const std::string& source, const std::string& output) const;
 
+    // Tells the server what changed since it was last told.
+    void Notify();
+
     PlatformPorts ports_;
     CRotatorApp app_;
+    ControlServer* server_ = nullptr;
+    ControlStatus told_;
 };
 
 }  // namespace murello

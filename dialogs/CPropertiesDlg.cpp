@@ -64,7 +64,9 @@ void CPropertiesDlg::OnBrowseFolder() {
     if (Host() == nullptr || Controls() == nullptr) {
         return;
     }
-    const auto folder = Host()->BrowseForFolder(std::string(kBrowseTitle));
+    // Opened at the folder in the edit field, as typed so far.
+    const auto folder =
+        Host()->BrowseForFolderFrom(std::string(kBrowseTitle), Controls()->GetText(res::IDC_FOLDER));
     if (!folder) {
         return;
     }

@@ -78,6 +78,7 @@ bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
 // goes), and destroying a condition variable with a waiter is undefined (it hangs here).
 Event& TickEvent() {
     alignas(Event) static unsigned char storage[sizeof(Event)];
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): placement into static storage, never freed on purpose
     static Event* const event = ::new (static_cast<void*>(storage)) Event();
     return *event;
 }

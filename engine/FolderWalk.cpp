@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
+#include "engine/ShuffleRound.h"
 #include "ports/PathText.h"
 
 namespace murello {
@@ -25,6 +26,11 @@ std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t f
         }
     }
     return std::nullopt;
+}
+
+bool HasExtraPictureEnding(std::string_view upperPath) {
+    return std::any_of(ExtraPictureEndings.begin(), ExtraPictureEndings.end(),
+                       [upperPath](std::string_view ending) { return upperPath.ends_with(ending); });
 }
 
 std::string OutputFileName(std::string_view upperSource) {
@@ -108,25 +114,26 @@ void NoteFailedConversion(WalkContext& context) {
     }
 }
 
-// Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the
-// entry's listed name for the tip.
-WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
-                    WalkContext& context) {
+enum class ShowEnd { Shown, PassedOver, Stopped };
+
+// Puts one picture on show, without the wait.
+ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                 WalkContext& context) {
     std::error_code error;
     if (!fs::exists(PathFromUtf8(source), error)) {
-        return WalkEnd::Finished;
+        return ShowEnd::PassedOver;
     }
     // A link or shortcut into the wallpaper folder names a bitmap of ours, which the next picture
     // deletes. Passed over like a source that does not exist.
     if (IsWithin(Canonical(PathFromUtf8(source)), context.wallpaperFolder)) {
-        return WalkEnd::Finished;
+        return ShowEnd::PassedOver;
     }
     const std::string outputName = OutputFileName(upperSource);
     const fs::path output = context.wallpaperFolder / PathFromUtf8(outputName);
     if (outputName.empty() || outputName.size() > context.options.maxNameBytes ||
         Utf8FromPath(output).size() > context.options.maxPathBytes) {
         // A name cut to fit would be a wrong name: passed over like a missing source.
-        return WalkEnd::Finished;
+        return ShowEnd::PassedOver;
     }
     // Converted in a subfolder under the same name first: the bitmap on show and the folder stay as they
     // are until a whole bitmap is there, whatever ends the conversion (a damaged picture, a full disk, a
@@ -137,7 +144,7 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
     {
         std::lock_guard lock(context.desktopLock);
         if (context.stop.stop_requested()) {
-            return WalkEnd::Stopped;
+            return ShowEnd::Stopped;
         }
         // Whatever a killed conversion left there.
         RemoveFilesBut(converting, fs::path());
@@ -148,48 +155,78 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
         // wallpaper is put back) applies nothing more and names nothing more.
         if (context.stop.stop_requested()) {
             fs::remove(temp, error);
-            return WalkEnd::Stopped;
+            return ShowEnd::Stopped;
         }
         // A folder of that name would refuse the bitmap after the one on show is gone.
         converted = converted && !fs::is_directory(output, error);
         if (converted) {
-            // Only now that a whole bitmap is there: the one before it, and files that others put here.
-            // The folder holds only the bitmap on show; the desktop is told of the new one at once.
-            RemoveFilesBut(context.wallpaperFolder, output);
-            fs::rename(temp, output, error);
+            fs::rename(temp, output, error);  // replaces a bitmap of the same name in one step
             converted = !error;
         }
         if (converted) {
             ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
+            // Only once the desktop names the new bitmap: the one before it, and files that others put
+            // here. Whenever the process ends, the desktop names a whole bitmap that exists.
+            RemoveFilesBut(context.wallpaperFolder, output);
             context.notices.Forget(std::string(kFolderNotice));
         } else {
             fs::remove(temp, error);
             NoteFailedConversion(context);
         }
+        ports.settings.SetShownPicture(source);
         ports.tips.PostTip("Wallpaper - " + listedName);
     }
     context.showedPicture = true;
-    if (!context.awaitTick() || context.stop.stop_requested()) {
-        return WalkEnd::Stopped;
+    return ShowEnd::Shown;
+}
+
+}  // namespace
+
+WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                    WalkContext& context) {
+    for (;;) {
+        const ShowEnd end = ShowOnce(source, upperSource, listedName, context);
+        if (end == ShowEnd::PassedOver) {
+            return WalkEnd::Finished;
+        }
+        if (end == ShowEnd::Stopped || !context.awaitTick() || context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+        // A new layout: the same picture again, at once, before the next wait.
+        if (!context.ports.settings.TakeRedraw()) {
+            return WalkEnd::Finished;
+        }
     }
-    return WalkEnd::Finished;
+}
+
+namespace {
+
+// Where the walk goes with a picture it found: shown, or listed for the shuffle.
+WalkEnd TakePicture(const std::string& full, const std::string& source, const std::string& upperSource,
+                    const std::string& listedName, WalkContext& context) {
+    if (context.collect != nullptr) {
+        context.collect->push_back({full, source == full ? std::string() : source});
+        return WalkEnd::Finished;
+    }
+    return ShowPicture(source, upperSource, listedName, context);
 }
 
 WalkEnd MatchFile(const fs::path& path, const std::string& listedName, WalkContext& context) {
     const std::string full = Utf8FromPath(path);
     const std::string upper = UpperAscii(full);
+    const bool allTypes = context.ports.settings.AllPictureTypes() != 0;
     std::optional<std::size_t> ending = MatchEnding(upper);
     if (ending == 0) {
         std::string target = full;
         context.ports.links.ResolveShortcut(target);
         const std::string upperTarget = UpperAscii(target);
-        if (MatchEnding(upperTarget, 1)) {
-            return ShowPicture(target, upperTarget, listedName, context);
+        if (MatchEnding(upperTarget, 1) || (allTypes && HasExtraPictureEnding(upperTarget))) {
+            return TakePicture(full, target, upperTarget, listedName, context);
         }
         ending = MatchEnding(upper, 1);
     }
-    if (ending) {
-        return ShowPicture(full, upper, listedName, context);
+    if (ending || (allTypes && HasExtraPictureEnding(upper))) {
+        return TakePicture(full, full, upper, listedName, context);
     }
     return WalkEnd::Finished;
 }
@@ -277,6 +314,44 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     return WalkFolder(start, context.startCanonical, context);
 }
 
+WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
+    std::vector<PictureEntry> pictures;
+    context.collect = &pictures;
+    WalkEnd listed = WalkEnd::Finished;
+    try {
+        listed = WalkOnce(startPath, context);
+    } catch (...) {
+        context.collect = nullptr;
+        throw;
+    }
+    context.collect = nullptr;
+    if (listed == WalkEnd::Stopped || context.round == nullptr) {
+        return listed;
+    }
+    std::vector<std::uint64_t> keys;
+    keys.reserve(pictures.size());
+    for (const PictureEntry& picture : pictures) {
+        keys.push_back(PictureKey(picture.listed));
+    }
+    const std::optional<std::size_t> chosen = context.round->Pick(keys, context.random);
+    if (!chosen) {
+        return WalkEnd::Finished;
+    }
+    // Marked before it is shown: a picture that cannot be shown is not picked again in this round.
+    context.round->MarkShown(keys[*chosen]);
+    context.round->Save();
+    // The listing is let go before the wait on show.
+    const PictureEntry picture = std::move(pictures[*chosen]);
+    std::vector<PictureEntry>().swap(pictures);
+    std::vector<std::uint64_t>().swap(keys);
+    const std::string& source = picture.target.empty() ? picture.listed : picture.target;
+    const std::string listedName = Utf8FromPath(PathFromUtf8(picture.listed).filename());
+    const WalkEnd end = ShowPicture(source, UpperAscii(source), listedName, context);
+    // A pass that only passed a picture over still found some: the next pass tries another at once.
+    context.showedPicture = true;
+    return end;
+}
+
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
                             std::mutex& desktopLock, Notices& notices) {
     try {
@@ -293,10 +368,21 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
             .wallpaperFolder = canonical.empty() ? fs::absolute(wallpaperFolder, error) : canonical,
             .notices = notices,
         };
+        ShuffleRound round(context.wallpaperFolder.parent_path() / PathFromUtf8(kShuffleStateName));
+        bool roundLoaded = false;
         while (!stop.stop_requested()) {
             ports.threads.SetLowestPriority();
             try {
-                if (WalkOnce(ports.settings.StartPath(), context) == WalkEnd::Stopped) {
+                const bool shuffle = ports.settings.Shuffle() != 0;
+                if (shuffle && !roundLoaded) {
+                    round.Load();
+                    context.random.seed(std::random_device{}());
+                    roundLoaded = true;
+                }
+                context.round = shuffle ? &round : nullptr;
+                const std::string startPath = ports.settings.StartPath();
+                if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
+                    WalkEnd::Stopped) {
                     return 0;
                 }
             } catch (...) {
@@ -304,6 +390,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 notices.SayOnce("walk", "the picture folder could not be walked: " + CurrentErrorText());
                 context.showedPicture = false;
             }
+            ports.settings.SetNothingToShow(!context.showedPicture);
             if (!context.showedPicture) {
                 // Nothing to show: no busy loop, but a folder that appears is still taken up soon.
                 ports.tick.WaitFor(options.idlePause, stop);

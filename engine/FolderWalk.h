@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ namespace murello {
 // Tried in this order; the first is a shortcut, the other six are the picture endings.
 inline constexpr std::array<std::string_view, 7> ExtensionTable = {".LNK", ".BMP", ".GIF", ".JPG",
                                                                    ".TIF", ".PCX", ".TGA"};
+
+// With the option "All picture types" also these, matched as the name's ending only.
+inline constexpr std::array<std::string_view, 4> ExtraPictureEndings = {".JPEG", ".JPE", ".PNG", ".WEBP"};
+
+// Whether upperPath ends with one of ExtraPictureEndings.
+bool HasExtraPictureEnding(std::string_view upperPath);
 
 // The index of the first ending of ExtensionTable, from first on, contained anywhere in upperPath.
 std::optional<std::size_t> MatchEnding(std::string_view upperPath, std::size_t first = 0);
@@ -40,6 +47,14 @@ std::error_code CheckWallpaperFolder(const std::filesystem::path& folder, std::u
 
 enum class WalkEnd { Finished, Stopped };
 
+// A picture the walk found: its path as listed, and the shortcut's target when it is one (else empty).
+struct PictureEntry {
+    std::string listed;
+    std::string target;
+};
+
+class ShuffleRound;
+
 struct WalkContext {
     const WorkerPorts& ports;
     WorkerOptions options;
@@ -51,6 +66,12 @@ struct WalkContext {
     std::mutex& desktopLock;
     std::filesystem::path wallpaperFolder;
     Notices& notices;
+
+    // Set: the walk lists the pictures here instead of showing them (the shuffle's pass).
+    std::vector<PictureEntry>* collect = nullptr;
+    // Set while shuffling: the round, kept across passes.
+    ShuffleRound* round = nullptr;
+    std::mt19937_64 random{};  // seeded by the worker when it first shuffles
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};
@@ -64,6 +85,15 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 // Walks one folder and, through itself, its subfolders; canonical is the folder's resolved path.
 WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
                    WalkContext& context);
+
+// One pass of the shuffle: lists every picture of the walk and shows one that the round has not shown.
+WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
+
+// Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the
+// entry's listed name for the tip. Waits for the tick afterwards; a new layout asked for meanwhile
+// shows it again first.
+WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                    WalkContext& context);
 
 // The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line
 // said; a walk that throws is followed by the idle pause. 0 when stopped, 1 when the worker could not

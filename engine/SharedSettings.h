@@ -1,5 +1,6 @@
 #pragma once
-// The three settings the worker reads while the user-interface thread may change them, behind a lock.
+// The three settings the worker reads while the user-interface thread may change them, behind a lock;
+// the two options that change the walk; and what the worker reports back (the picture on show).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -22,9 +23,37 @@ class SharedSettings {
     std::int32_t Layout() const { return layout_.load(); }
     void SetLayout(std::int32_t value) { layout_.store(value); }
 
+    std::int32_t Shuffle() const { return shuffle_.load(); }
+    void SetShuffle(std::int32_t value) { shuffle_.store(value); }
+    std::int32_t AllPictureTypes() const { return allPictureTypes_.load(); }
+    void SetAllPictureTypes(std::int32_t value) { allPictureTypes_.store(value); }
+
+    // Worker -> user-interface thread: the source of the picture last put on show, and whether the last
+    // walk found nothing to show.
+    std::string ShownPicture() const {
+        std::lock_guard lock(mutex_);
+        return shownPicture_;
+    }
+    void SetShownPicture(std::string source) {
+        std::lock_guard lock(mutex_);
+        shownPicture_ = std::move(source);
+        nothingToShow_.store(false);
+    }
+    bool NothingToShow() const { return nothingToShow_.load(); }
+    void SetNothingToShow(bool value) { nothingToShow_.store(value); }
+
+    // User-interface thread -> worker: show the picture on show again (the layout changed). Taken once.
+    void RequestRedraw() { redraw_.store(true); }
+    bool TakeRedraw() { return redraw_.exchange(false); }
+
   private:
     mutable std::mutex mutex_;
     std::string startPath_;
+    std::string shownPicture_;
+    std::atomic<std::int32_t> shuffle_{0};
+    std::atomic<std::int32_t> allPictureTypes_{0};
+    std::atomic<bool> nothingToShow_{false};
+    std::atomic<bool> redraw_{false};
     std::atomic<std::int32_t> includeSubfolders_{0};
     std::atomic<std::int32_t> layout_{0};
 };

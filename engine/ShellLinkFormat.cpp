@@ -137,8 +137,16 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
     }
     // The code-page strings are always there; the Unicode copies, when given, are what is used.
     const std::size_t limit = start + *size;
-    std::optional<std::string> base = TerminatedText(bytes, start + *baseOffset, limit, false);
-    std::optional<std::string> suffix = TerminatedText(bytes, start + *suffixOffset, limit, false);
+    // An offset is tested against the LinkInfo's size before it is added: with a 32-bit size_t a huge
+    // one would wrap round to a place inside the file.
+    const auto text = [&](std::uint32_t offset, bool wide) -> std::optional<std::string> {
+        if (offset >= *size) {
+            return std::nullopt;
+        }
+        return TerminatedText(bytes, start + offset, limit, wide);
+    };
+    std::optional<std::string> base = text(*baseOffset, false);
+    std::optional<std::string> suffix = text(*suffixOffset, false);
     if (!base || !suffix) {
         return std::nullopt;
     }
@@ -149,10 +157,10 @@ std::optional<std::uint32_t> ReadLinkInfo(const Bytes& bytes, std::size_t start,
             return std::nullopt;
         }
         if (*wideBase != 0) {
-            base = TerminatedText(bytes, start + *wideBase, limit, true);
+            base = text(*wideBase, true);
         }
         if (*wideSuffix != 0) {
-            suffix = TerminatedText(bytes, start + *wideSuffix, limit, true);
+            suffix = text(*wideSuffix, true);
         }
         if (!base || !suffix) {
             return std::nullopt;
@@ -297,6 +305,9 @@ std::string ShellLinkTarget(const ShellLinkData& link, const std::string& shortc
 
 std::vector<std::uint8_t> BuildShellLink(const std::string& target, const std::string& description) {
     std::vector<std::uint8_t> out;
+    // Room for the header up front: GCC 12 (mingw, -O3) otherwise sees the CLSID written past a
+    // four-byte buffer (a false -Wstringop-overflow).
+    out.reserve(kHeaderSize);
     AppendLe32(out, kHeaderSize);
     out.insert(out.end(), kLinkClsid.begin(), kLinkClsid.end());
     AppendLe32(out, kLinkHasLinkInfo | kLinkHasName | kLinkIsUnicode);

@@ -111,7 +111,7 @@ std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes) 
     const std::uint32_t compression = Le32(b + 30);
     if ((bits != 16 && bits != 32) || (compression != 0 && compression != 3) || width <= 0 || height == 0 ||
         height == INT32_MIN) {
-        return nullptr;  // everything else goes to the general decoder
+        return nullptr;  // everything else goes to the platform's codecs
     }
     std::uint32_t masks[3];
     if (compression == 0) {

@@ -80,7 +80,8 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) {
         return "GIF";
     }
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) {
+    // Classic TIFF (version 42) and BigTIFF (43, 64-bit offsets).
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) {
         return "TIFF";
     }
     if (b.size() >= 128 && b[0] == 0x0A && b[1] <= 5 && b[2] <= 1) {
@@ -88,6 +89,9 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     }
     if (starts("\x89PNG\r\n\x1a\n", 8)) {
         return "PNG";
+    }
+    if (b.size() >= 12 && starts("RIFF", 4) && std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
+        return "WEBP";
     }
     if (LooksLikeTarga(b)) {
         return "TGA";

@@ -1,6 +1,7 @@
-// PCX read here, streamed from the file: run-length encoded 8-bit pictures, one plane with the 256-colour
-// palette at the end of the file, or three planes (red, green, blue lines). The 1- and 4-bit variants,
-// uncompressed files and anything else are left to the general decoder.
+// PCX read here, streamed from the file, run-length encoded: 8-bit pictures, one plane with the 256-colour
+// palette at the end of the file or three planes (red, green, blue lines), and 1-bit planes (one to four)
+// indexing the 16-colour palette in the header. Uncompressed files and anything else are left to the
+// platform's codecs (Windows has none for PCX).
 #include <cstring>
 
 #include "gravlet/Decoder.h"
@@ -15,7 +16,9 @@ unsigned Le16(const std::uint8_t* p) {
 struct PcxHeader {
     int width = 0;
     int height = 0;
+    int bits = 8;  // per plane
     int planes = 0;
+    std::uint8_t palette[48] = {};  // the header's, for 1-bit planes
     std::size_t bytesPerLine = 0;
 };
 
@@ -36,7 +39,7 @@ class PcxDecoder : public Decoder {
         auto reader = std::make_unique<FileReader>(std::move(f));
         std::uint8_t palette[768] = {};
         std::uint64_t dataEnd = size_;
-        if (h_.planes == 1) {
+        if (h_.bits == 8 && h_.planes == 1) {
             std::uint8_t tail[769];
             if (size_ < 128 + sizeof tail || !reader->Seek(-static_cast<long>(sizeof tail), SEEK_END) ||
                 !reader->Read(tail, sizeof tail) || tail[0] != 0x0C) {
@@ -80,7 +83,19 @@ class PcxDecoder : public Decoder {
                 runLeft -= n;
             }
             std::uint8_t* d = row.data();
-            if (h_.planes == 1) {
+            if (h_.bits == 1) {
+                for (int x = 0; x < h_.width; ++x, d += 3) {
+                    unsigned index = 0;
+                    for (int p = 0; p < h_.planes; ++p) {
+                        const std::uint8_t byte = line[h_.bytesPerLine * static_cast<std::size_t>(p) + x / 8];
+                        index |= ((byte >> (7 - x % 8)) & 1u) << p;
+                    }
+                    const std::uint8_t* c = h_.palette + index * 3;
+                    d[0] = c[2];
+                    d[1] = c[1];
+                    d[2] = c[0];
+                }
+            } else if (h_.planes == 1) {
                 for (int x = 0; x < h_.width; ++x, d += 3) {
                     const std::uint8_t* c =
                         palette + static_cast<std::size_t>(line[static_cast<std::size_t>(x)]) * 3;
@@ -125,15 +140,29 @@ std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::
     const unsigned xMax = Le16(b + 8);
     const unsigned yMax = Le16(b + 10);
     PcxHeader h;
+    h.bits = static_cast<int>(bits);
     h.planes = b[65];
     h.bytesPerLine = Le16(b + 66);
-    if (b[0] != 0x0A || encoding != 1 || bits != 8 || xMax < xMin || yMax < yMin) {
+    if (b[0] != 0x0A || encoding != 1 || (bits != 8 && bits != 1) || xMax < xMin || yMax < yMin) {
         return nullptr;
     }
     h.width = static_cast<int>(xMax - xMin + 1);
     h.height = static_cast<int>(yMax - yMin + 1);
-    if (h.bytesPerLine < static_cast<std::size_t>(h.width)) {
+    if (h.bytesPerLine * 8 < static_cast<std::size_t>(h.width) * bits) {
         return nullptr;
+    }
+    if (bits == 1) {
+        if (h.planes < 1 || h.planes > 4) {
+            return nullptr;
+        }
+        std::memcpy(h.palette, b + 16, sizeof h.palette);
+        // A two-colour file whose header palette names one colour twice (writers leave it zero) is
+        // black and white.
+        if (h.planes == 1 && std::memcmp(h.palette, h.palette + 3, 3) == 0) {
+            std::memset(h.palette, 0, 3);
+            std::memset(h.palette + 3, 255, 3);
+        }
+        return std::make_unique<PcxDecoder>(file, h, size);
     }
     // 256 colours: version 5 with the palette marker 769 bytes before the end.
     if (h.planes == 1) {

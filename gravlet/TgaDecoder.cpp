@@ -1,6 +1,7 @@
 // Targa read here, streamed from the file row by row: types 1 and 9 (8-bit indices into a 24-bit map),
-// 2 and 10 (15, 16, 24 and 32 bits), 3 and 11 (8-bit grey), bottom-up and top-down. Variants outside
-// that (right-to-left rows, interleaving, other map or pixel depths) are left to the general decoder.
+// 2 and 10 (15, 16, 24 and 32 bits), 3 and 11 (8-bit grey, and 16-bit grey with 8 bits of alpha),
+// bottom-up and top-down. Variants outside
+// that (right-to-left rows, interleaving, other map or pixel depths) are left to the platform's codecs.
 // Alpha follows the header's attribute bits: 32-bit pixels with 8 of them and 16-bit pixels with one are
 // flattened onto black; pixels that declare none are opaque whatever their spare bits hold.
 #include <cstring>
@@ -112,6 +113,12 @@ class TgaDecoder : public Decoder {
                 }
                 return true;
             case 3:
+                if (h_.depth == 16) {  // grey then alpha, laid over black
+                    for (std::size_t x = 0; x < width; ++x, s += 2, d += 3) {
+                        d[0] = d[1] = d[2] = static_cast<std::uint8_t>((s[0] * s[1] + 127) / 255);
+                    }
+                    return true;
+                }
                 for (std::size_t x = 0; x < width; ++x, d += 3) {
                     d[0] = d[1] = d[2] = s[x];
                 }
@@ -165,7 +172,7 @@ std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::
     h.alphaBits = static_cast<int>(descriptor & 0x0F);
     h.topDown = (descriptor & 0x20) != 0;
     if ((descriptor & 0xD0) != 0 || mapType > 1 || h.width == 0 || h.height == 0) {
-        return nullptr;  // right-to-left or interleaved rows, or something odd: the general decoder
+        return nullptr;  // right-to-left or interleaved rows, or something odd: the platform's codecs
     }
     const bool mapped = h.type == 1 || h.type == 9;
     const bool grey = h.type == 3 || h.type == 11;
@@ -175,7 +182,7 @@ std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::
             return nullptr;
         }
     } else if (grey) {
-        if (h.depth != 8 || h.alphaBits != 0) {
+        if (!(h.depth == 8 && h.alphaBits == 0) && !(h.depth == 16 && h.alphaBits == 8)) {
             return nullptr;
         }
     } else if (!truecolour || !((h.depth == 24 && h.alphaBits == 0) ||

@@ -15,6 +15,8 @@ class TrayIcon {
     // Shows popup menu menuId at the cursor, owned by the frame (TrackPopupMenu). Hosts that draw the
     // menu themselves (StatusNotifierItem) may do nothing here.
     virtual void ShowMenu(int menuId) = 0;
+    // Sets the check mark of a checkable menu item (its command id). Hosts without one ignore it.
+    virtual void SetMenuCheck(int /*command*/, bool /*checked*/) {}
 };
 
 // Mouse messages as the shell reports them in lParam.

@@ -28,6 +28,11 @@ class UiHost {
     virtual int RunAboutDialog(CAboutDlg& dialog) = 0;
     // The folder browser, owned by the hidden main window; nothing when cancelled.
     virtual std::optional<std::string> BrowseForFolder(const std::string& title) = 0;
+    // The same, opened at startFolder (the folder in the edit field) where the platform can.
+    virtual std::optional<std::string> BrowseForFolderFrom(const std::string& title,
+                                                           const std::string& /*startFolder*/) {
+        return BrowseForFolder(title);
+    }
     // Hands an address to the shell (ShellExecute "open", QDesktopServices).
     virtual void OpenAddress(const std::string& address) = 0;
     // A repeating timer whose ticks reach CTrayFrame::OnTimer(id). Returns id, or 0 on failure.

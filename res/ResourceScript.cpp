@@ -1,6 +1,8 @@
 #include "res/ResourceScript.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "res/Resources.h"
 
@@ -72,6 +74,21 @@ void AppendDialog(std::string& out, const DialogTemplate& dialog) {
     out += "END\n\n";
 }
 
+// Check marks are set at run time (CheckMenuItem), so a checkable item is written like any other.
+void AppendMenuItems(std::string& out, std::span<const MenuItem> items, const std::string& indent) {
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            out += indent + "MENUITEM SEPARATOR\n";
+        } else if (item.popup != nullptr) {
+            out += indent + "POPUP " + Quoted(item.text) + "\n" + indent + "BEGIN\n";
+            AppendMenuItems(out, std::span(item.popup, item.popupCount), indent + "    ");
+            out += indent + "END\n";
+        } else {
+            out += indent + "MENUITEM " + Quoted(item.text) + ", " + std::to_string(item.command) + "\n";
+        }
+    }
+}
+
 }  // namespace
 
 std::string ResourceScript() {
@@ -83,11 +100,7 @@ std::string ResourceScript() {
 
     out += std::to_string(kTrayMenu.id) + " MENU\nBEGIN\n    POPUP " + Quoted(kTrayMenu.popupCaption) +
            "\n    BEGIN\n";
-    for (const MenuItem& item : kTrayMenu.items) {
-        out += item.separator
-                   ? std::string("        MENUITEM SEPARATOR\n")
-                   : "        MENUITEM " + Quoted(item.text) + ", " + std::to_string(item.command) + "\n";
-    }
+    AppendMenuItems(out, kTrayMenu.items, "        ");
     out += "    END\nEND\n\n";
 
     out += "STRINGTABLE\nBEGIN\n";

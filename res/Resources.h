@@ -3,6 +3,7 @@
 // bitmap 159. Both front ends build from these tables (the Win32 .rc is generated from or checked against
 // them, the Qt widgets are laid out after them), so the two cannot drift apart.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -24,6 +25,11 @@ inline constexpr int ID_HIDE = 32774;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_EXIT = 32775;
 inline constexpr int ID_HELP = 57670;  // the application's one command-map entry; no menu item sends it
+// Commands added above them (the control of the rotation and its options).
+inline constexpr int ID_NEXT_PICTURE = 32777;
+inline constexpr int ID_PAUSE = 32778;  // checked while paused
+inline constexpr int ID_OPTION_SHUFFLE = 32779;
+inline constexpr int ID_OPTION_ALL_TYPES = 32780;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -119,8 +125,12 @@ struct DialogTemplate {
 
 struct MenuItem {
     std::string_view text;  // empty for a separator
-    int command;            // 0 for a separator
+    int command;            // 0 for a separator and a submenu
     bool separator;
+    bool checkable = false;  // shows a check mark the frame sets (TrayIcon::SetMenuCheck)
+    // A submenu: its items, shown under text.
+    const MenuItem* popup = nullptr;
+    std::size_t popupCount = 0;
 };
 
 // A menu resource of one popup whose caption is never shown.
@@ -151,7 +161,15 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 5> kTrayMenuItems{{
+inline constexpr std::array<MenuItem, 2> kOptionsMenuItems{{
+    {"Shuffle", ID_OPTION_SHUFFLE, false, true},
+    {"All picture types", ID_OPTION_ALL_TYPES, false, true},
+}};
+inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
+    {"Next picture", ID_NEXT_PICTURE, false},
+    {"Pause", ID_PAUSE, false, true},
+    {"Options", 0, false, false, kOptionsMenuItems.data(), kOptionsMenuItems.size()},
+    {"", 0, true},
     {"Properties", ID_PROPERTIES, false},
     {"Close", ID_HIDE, false},
     {"About", ID_APP_ABOUT, false},

@@ -106,6 +106,32 @@ std::optional<std::uint32_t> NumberFromText(std::span<const std::uint8_t> bytes)
 
 }  // namespace
 
+namespace {
+
+// A number as GetProfileInt reads it: 4 bytes (shorter data padded with zero bytes), or a text.
+std::optional<std::uint32_t> ReadNumber(RegistryKey& key, std::string_view entry) {
+    std::uint32_t type = kRegNone;
+    std::vector<std::uint8_t> buf(4, 0);
+    std::uint32_t size = 4;
+    RegStatus st = key.QueryValue(entry, &type, buf.data(), &size);
+    if (st == kErrorMoreData && IsTextType(type)) {
+        buf.assign(size, 0);
+        st = key.QueryValue(entry, &type, buf.data(), &size);
+    }
+    if (st != kErrorSuccess) {
+        return std::nullopt;
+    }
+    buf.resize(size);
+    if (IsTextType(type)) {
+        return NumberFromText(buf);
+    }
+    // Shorter data fills only the first bytes; the rest are zero.
+    buf.resize(4, 0);
+    return ReadLe32(buf.data());
+}
+
+}  // namespace
+
 std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_view entry,
                                           std::int32_t defaultValue) {
     const auto fallback = static_cast<std::uint32_t>(defaultValue);
@@ -113,25 +139,25 @@ std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_
     if (OpenSection(section, key) != kErrorSuccess) {
         return fallback;
     }
-    std::uint32_t type = kRegNone;
-    std::vector<std::uint8_t> buf(4, 0);
-    std::uint32_t size = 4;
-    RegStatus st = key->QueryValue(entry, &type, buf.data(), &size);
-    if (st == kErrorMoreData && IsTextType(type)) {
-        buf.assign(size, 0);
-        st = key->QueryValue(entry, &type, buf.data(), &size);
+    return ReadNumber(*key, entry).value_or(fallback);
+}
+
+std::optional<std::uint32_t> ProfileStore::PeekProfileInt(std::string_view section, std::string_view entry) {
+    if (keyName_.empty()) {
+        return std::nullopt;
     }
-    key.reset();
-    if (st != kErrorSuccess) {
-        return fallback;
+    std::unique_ptr<RegistryKey> key;
+    if (hive_.OpenKey("Software", key) != kErrorSuccess) {
+        return std::nullopt;
     }
-    buf.resize(size);
-    if (IsTextType(type)) {
-        return NumberFromText(buf).value_or(fallback);
+    for (const std::string_view name : {std::string_view(keyName_), std::string_view(appName_), section}) {
+        std::unique_ptr<RegistryKey> sub;
+        if (key->OpenSubKey(name, sub) != kErrorSuccess) {
+            return std::nullopt;
+        }
+        key = std::move(sub);
     }
-    // Shorter data fills only the first bytes; the rest are zero.
-    buf.resize(4, 0);
-    return ReadLe32(buf.data());
+    return ReadNumber(*key, entry);
 }
 
 std::optional<std::string> ProfileStore::ReadProfileString(std::string_view section, std::string_view entry) {

@@ -44,6 +44,9 @@ class ProfileStore {
     // REG_DWORD of 4 bytes; REG_SZ of the text's length plus 1. False when the key or the write failed.
     bool WriteProfileInt(std::string_view section, std::string_view entry, std::int32_t value);
     bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+    // A 4-byte value read without creating any key on the way: nullopt when the section or the value
+    // is missing or cannot be read (the sections added later stay out of a profile that lacks them).
+    std::optional<std::uint32_t> PeekProfileInt(std::string_view section, std::string_view entry);
 
   private:
     RegStatus OpenSection(std::string_view section, std::unique_ptr<RegistryKey>& out);

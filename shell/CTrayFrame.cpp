@@ -4,19 +4,37 @@
 #include "ports/Utf8.h"
 #include "res/Resources.h"
 #include "settings/AutoRun.h"
+#include "settings/RotationOptionsStore.h"
 #include "settings/RotationSettingsStore.h"
 #include "settings/WallpaperBackup.h"
 
 namespace murello {
 
-std::string CutTip(std::string_view text) {
-    return std::string(FirstCharacters(text, kMaxTipCharacters));
+std::string CutTip(std::string_view text, std::size_t maxCharacters) {
+    return std::string(FirstCharacters(text, maxCharacters));
 }
+
+namespace {
+
+// The dialog's members from the settings, as Properties opens with them.
+void FillDialog(CPropertiesDlg& dialog, const RotationSettings& settings) {
+    dialog.m_IncludeSubfolders = settings.IncludeSubfolders;
+    dialog.m_AutoRun = settings.AutoRun;
+    dialog.m_Minute = static_cast<std::uint32_t>(settings.Minute);
+    dialog.m_Hour = static_cast<std::uint32_t>(settings.Hour);
+    dialog.m_StartPath = settings.StartPath;
+    dialog.m_Layout = settings.Layout;
+    dialog.m_Seconds = static_cast<std::uint32_t>(settings.Seconds);
+}
+
+}  // namespace
 
 CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
     // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
+    m_Options = LoadRotationOptions(ports_.profile);
+    m_ProfileHeldSettings = ProfileHoldsSettings();
     // The window is never shown, so creating it is OnCreate's work alone.
     OnCreate();
     // The worker last, so that it starts on the loaded settings.
@@ -47,6 +65,9 @@ int CTrayFrame::OnCreate() {
     AddTrayIcon();
     m_Timer.SetTimerId(ports_.ui.SetTimer(IDT_INTERVAL, kTimerPeriodMs));
     ports_.state.g_pTrayFrame = this;
+    ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
     return 0;
 }
 
@@ -54,11 +75,21 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetStartPath(m_Settings.StartPath);
     m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
     m_Shared.SetLayout(m_Settings.Layout);
+    m_Shared.SetShuffle(m_Options.Shuffle);
+    m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
+}
+
+std::string CTrayFrame::TipText(std::string_view tip) const {
+    if (m_Options.Paused == 0) {
+        return CutTip(tip);
+    }
+    return CutTip(tip, kMaxTipCharacters - kPausedTipSuffix.size()) + std::string(kPausedTipSuffix);
 }
 
 void CTrayFrame::AddTrayIcon() {
     m_TrayIconData = TrayIconData{};
-    m_TrayIconData.szTip = CutTip(res::LoadString(res::IDS_APP_TITLE));
+    m_PictureTip = res::LoadString(res::IDS_APP_TITLE);
+    m_TrayIconData.szTip = TipText(m_PictureTip);
     ports_.tray.Add(kTrayIconId, m_TrayIconData.szTip);
 }
 
@@ -68,12 +99,14 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
         return;
     }
     m_TrayIconData = TrayIconData{};
-    m_TrayIconData.szTip = CutTip(tip);
+    m_PictureTip = tip;
+    m_TrayIconData.szTip = TipText(tip);
     ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
 }
 
 void CTrayFrame::OnTimer(unsigned nIDEvent) {
-    if (!windowExists_) {
+    // Paused: the count stands still, so no change comes from the timer.
+    if (!windowExists_ || m_Options.Paused != 0) {
         return;
     }
     m_Timer.OnTimer(nIDEvent, m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds);
@@ -105,6 +138,18 @@ bool CTrayFrame::OnCommand(int id) {
         case res::ID_EXIT:
             OnExit();
             return true;
+        case res::ID_NEXT_PICTURE:
+            NextPicture();
+            return true;
+        case res::ID_PAUSE:
+            SetPaused(m_Options.Paused == 0);
+            return true;
+        case res::ID_OPTION_SHUFFLE:
+            SetShuffle(m_Options.Shuffle == 0);
+            return true;
+        case res::ID_OPTION_ALL_TYPES:
+            SetAllPictureTypes(m_Options.AllPictureTypes == 0);
+            return true;
         default:
             return false;
     }
@@ -116,13 +161,7 @@ void CTrayFrame::OnProperties() {
     }
     ports_.state.g_bPropertiesOpen = 1;
     CPropertiesDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
-    dialog.m_IncludeSubfolders = m_Settings.IncludeSubfolders;
-    dialog.m_AutoRun = m_Settings.AutoRun;
-    dialog.m_Minute = static_cast<std::uint32_t>(m_Settings.Minute);
-    dialog.m_Hour = static_cast<std::uint32_t>(m_Settings.Hour);
-    dialog.m_StartPath = m_Settings.StartPath;
-    dialog.m_Layout = m_Settings.Layout;
-    dialog.m_Seconds = static_cast<std::uint32_t>(m_Settings.Seconds);
+    FillDialog(dialog, m_Settings);
     dialog.SetOwner(this);
     if (dialog.DoModal() == kIdOk) {
         ApplySettings(&dialog);
@@ -184,10 +223,16 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Settings.AutoRun = dialog->m_AutoRun;
     m_Settings.Minute = static_cast<std::int32_t>(dialog->m_Minute);
     m_Settings.Hour = static_cast<std::int32_t>(dialog->m_Hour);
+    const bool newLayout = m_Settings.Layout != dialog->m_Layout;
     m_Settings.Layout = dialog->m_Layout;
     m_Settings.Seconds = static_cast<std::int32_t>(dialog->m_Seconds);
     m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
     m_Shared.SetLayout(m_Settings.Layout);
+    // The picture on show is drawn again in the new layout at once; the interval goes on as it was.
+    if (newLayout && !m_Shared.ShownPicture().empty() && m_Settings.StartPath == dialog->m_StartPath) {
+        m_Shared.RequestRedraw();
+        ports_.tick.Set();
+    }
     // Compared byte for byte: a folder that differs only in case is another folder on most systems.
     if (m_Settings.StartPath != dialog->m_StartPath) {
         m_Settings.StartPath = dialog->m_StartPath;
@@ -199,6 +244,97 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     // Every time, changed or not, so that an entry removed by hand comes back.
     UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
     SaveRotationSettings(ports_.profile, m_Settings);
+    m_ProfileHeldSettings = true;
+}
+
+void CTrayFrame::OnProfileChanged() {
+    if (!windowExists_) {
+        return;
+    }
+    // Settings that were in the profile and are all gone (the file was set aside as unreadable and
+    // begun anew, or the section deleted) are no settings to take up: those in force are written back
+    // rather than replaced by the defaults. A profile that never held any stays as it is.
+    if (m_ProfileHeldSettings && !ProfileHoldsSettings()) {
+        SaveRotationSettings(ports_.profile, m_Settings);
+    }
+    const RotationSettings loaded = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
+    const RotationOptions options = LoadRotationOptions(ports_.profile);
+    if (options != m_Options) {
+        m_Options = options;
+        OptionsChanged();
+    }
+    if (loaded == m_Settings) {
+        return;
+    }
+    CPropertiesDlg edited(&ports_.ui, ports_.profile.ApplicationName());
+    FillDialog(edited, loaded);
+    ApplySettings(&edited);
+}
+
+bool CTrayFrame::ProfileHoldsSettings() {
+    for (const std::string_view entry :
+         {kIncludeSubfoldersEntry, kAutoRunEntry, kMinuteEntry, kHourEntry, kLayoutEntry, kSecondsEntry}) {
+        if (ports_.profile.PeekProfileInt(kSettingsSection, entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTrayFrame::NextPicture() {
+    if (!windowExists_) {
+        return false;
+    }
+    // The new picture gets a whole interval.
+    m_Timer.ResetCount();
+    ports_.tick.Set();
+    return !m_Shared.NothingToShow();
+}
+
+void CTrayFrame::SetPaused(bool paused) {
+    if (!windowExists_ || (m_Options.Paused != 0) == paused) {
+        return;
+    }
+    m_Options.Paused = paused ? 1 : 0;
+    OptionsChanged();
+}
+
+void CTrayFrame::SetShuffle(bool shuffle) {
+    if (!windowExists_ || (m_Options.Shuffle != 0) == shuffle) {
+        return;
+    }
+    m_Options.Shuffle = shuffle ? 1 : 0;
+    OptionsChanged();
+}
+
+void CTrayFrame::SetAllPictureTypes(bool allTypes) {
+    if (!windowExists_ || (m_Options.AllPictureTypes != 0) == allTypes) {
+        return;
+    }
+    m_Options.AllPictureTypes = allTypes ? 1 : 0;
+    OptionsChanged();
+}
+
+void CTrayFrame::OptionsChanged() {
+    PublishSettings();
+    SaveRotationOptions(ports_.profile, m_Options);
+    ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
+    SetTrayTip(std::string(m_PictureTip));
+}
+
+ControlStatus CTrayFrame::Status() const {
+    ControlStatus status;
+    status.picture = m_Shared.ShownPicture();
+    status.folder = m_Settings.StartPath;
+    status.paused = m_Options.Paused != 0;
+    const std::uint64_t interval = IntervalSeconds(m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds);
+    const std::uint64_t elapsed = m_Timer.ElapsedSeconds();
+    status.secondsToNext = static_cast<std::uint32_t>(interval > elapsed ? interval - elapsed : 0);
+    status.shuffle = m_Options.Shuffle != 0;
+    status.allPictureTypes = m_Options.AllPictureTypes != 0;
+    return status;
 }
 
 }  // namespace murello

@@ -13,9 +13,11 @@
 #include "engine/Event.h"
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
+#include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/PlatformPaths.h"
+#include "ports/RotationOptions.h"
 #include "ports/RotationSettings.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -75,8 +77,11 @@ struct TrayIconData {
     std::string szTip;
 };
 
-// text cut to at most 63 characters, never inside a multi-byte UTF-8 character.
-std::string CutTip(std::string_view text);
+// text cut to at most maxCharacters (63), never inside a multi-byte UTF-8 character.
+std::string CutTip(std::string_view text, std::size_t maxCharacters = kMaxTipCharacters);
+
+// Said at the end of the tip while paused.
+inline constexpr std::string_view kPausedTipSuffix = " (paused)";
 
 class CTrayFrame : public PropertiesOwner {
   public:
@@ -113,14 +118,37 @@ class CTrayFrame : public PropertiesOwner {
     unsigned TimerId() const { return m_Timer.TimerId(); }
     const SharedSettings& Shared() const { return m_Shared; }
 
+    // Control of the rotation (the tray menu's additions and the command line). Next: a change now,
+    // also while paused; false when the last walk found nothing to show. Paused: no timer-driven change,
+    // kept in the profile. Each option change is saved at once.
+    bool NextPicture();
+    void SetPaused(bool paused);
+    void SetShuffle(bool shuffle);
+    void SetAllPictureTypes(bool allTypes);
+    const RotationOptions& Options() const { return m_Options; }
+    ControlStatus Status() const;
+    // The profile changed outside the program (edited by hand): the settings and options it holds now
+    // are taken over as if Apply had been pressed. Nothing happens when they are those in force, which
+    // is what the program's own writes give.
+    void OnProfileChanged();
+
   private:
     // DestroyWindow: OnDestroy once, then the message loop is told to end.
     void DestroyWindow(bool askToRestore);
     void OnDestroy(bool askToRestore);
     void PublishSettings();
+    // Saves the options, sets the menu's check marks and the tip.
+    void OptionsChanged();
+    std::string TipText(std::string_view tip) const;
+    // Whether the profile holds any number of the seven settings (read without creating a key).
+    bool ProfileHoldsSettings();
 
     FramePorts ports_;
     RotationSettings m_Settings;
+    RotationOptions m_Options;
+    std::string m_PictureTip;
+    bool m_ProfileHeldSettings = false;  // the profile held settings when last seen  // the tip as the worker
+                                         // last sent it (or the title), before TipText
     TrayIconData m_TrayIconData;
     IntervalTimer m_Timer;
     SharedSettings m_Shared;

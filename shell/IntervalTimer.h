@@ -21,6 +21,8 @@ class IntervalTimer {
     void SetTimerId(unsigned id) { m_nTimerId = id; }
     unsigned TimerId() const { return m_nTimerId; }
     std::uint64_t ElapsedSeconds() const { return m_nElapsedSeconds; }
+    // The count starts again (a change came from elsewhere).
+    void ResetCount() { m_nElapsedSeconds = 0; }
 
     // OnTimer's counting. Returns true when this tick released the worker.
     bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);

@@ -355,6 +355,14 @@ TEST_F(PropertiesDlgTest, BrowsingSetsOnlyTheFolderAndKeepsOtherEdits) {
     }
 }
 
+TEST_F(PropertiesDlgTest, BrowsingOpensAtTheFolderInTheEditField) {
+    Open();
+    controls.Type(res::IDC_FOLDER, "/typed/not/applied");
+    host.browseResult.reset();
+    dlg.OnControlNotify(res::IDC_BROWSE, kBnClicked);
+    EXPECT_EQ(host.browseStarts, std::vector<std::string>{"/typed/not/applied"});
+}
+
 TEST_F(PropertiesDlgTest, CancelledBrowsingChangesNothing) {
     Open();
     host.browseResult.reset();

@@ -100,6 +100,12 @@ class FakeUiHost : public UiHost {
         browseTitles.push_back(title);
         return browseResult;
     }
+    std::optional<std::string> BrowseForFolderFrom(const std::string& title,
+                                                   const std::string& start) override {
+        browseStarts.push_back(start);
+        return BrowseForFolder(title);
+    }
+    std::vector<std::string> browseStarts;
     void OpenAddress(const std::string& address) override { opened.push_back(address); }
     unsigned SetTimer(unsigned id, unsigned milliseconds) override {
         out->push_back("SetTimer " + std::to_string(id) + " " + std::to_string(milliseconds));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -49,13 +50,32 @@ TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
 TEST(Resources, MenuStringsIconAndBitmap) {
     const auto* menu = res::FindMenu(149);
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->items.size(), 5u);
-    EXPECT_EQ(menu->items[0].command, 32776);
-    EXPECT_EQ(menu->items[1].command, 32774);
-    EXPECT_EQ(menu->items[2].command, 57664);
+    // The control items and a separator above the five items of old, whose texts and ids stay.
+    ASSERT_EQ(menu->items.size(), 9u);
+    EXPECT_EQ(menu->items[0].text, "Next picture");
+    EXPECT_EQ(menu->items[1].text, "Pause");
+    EXPECT_TRUE(menu->items[1].checkable);
+    EXPECT_EQ(menu->items[2].text, "Options");
+    ASSERT_EQ(menu->items[2].popupCount, 2u);
+    EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
+    EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
+    EXPECT_TRUE(menu->items[2].popup[0].checkable && menu->items[2].popup[1].checkable);
     EXPECT_TRUE(menu->items[3].separator);
-    EXPECT_EQ(menu->items[4].text, "Exit");
-    EXPECT_EQ(menu->items[4].command, 32775);
+    const auto old = menu->items.subspan(4);
+    EXPECT_EQ(old[0].text, "Properties");
+    EXPECT_EQ(old[0].command, 32776);
+    EXPECT_EQ(old[1].command, 32774);
+    EXPECT_EQ(old[2].command, 57664);
+    EXPECT_TRUE(old[3].separator);
+    EXPECT_EQ(old[4].text, "Exit");
+    EXPECT_EQ(old[4].command, 32775);
+    // New ids collide with none of the others.
+    const std::vector<int> ids{menu->items[0].command, menu->items[1].command,
+                               menu->items[2].popup[0].command, menu->items[2].popup[1].command};
+    for (const int id : ids) {
+        EXPECT_TRUE(id != 32776 && id != 32774 && id != 57664 && id != 32775 && id != 57670) << id;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+    }
     EXPECT_EQ(res::LoadString(128), "Murello");
     EXPECT_EQ(res::LoadString(101), "&About Murello...");
     EXPECT_EQ(res::LoadString(57344), "");  // no application-title string

@@ -2,8 +2,6 @@
 // Small fakes and fixtures shared by the engine's tests.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,11 +12,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
+#include "ports/PathText.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ThreadControl.h"
@@ -32,11 +32,19 @@ namespace fs = std::filesystem;
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "murello-engine-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path() / ("murello-engine-" + std::to_string(random()));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) {
+                path_ = candidate;
+            }
         }
-        path_ = pattern;
+        if (path_.empty()) {
+            ADD_FAILURE() << "no temporary folder could be made";
+        }
     }
     ~TempDir() {
         std::error_code error;
@@ -49,6 +57,28 @@ class TempDir {
   private:
     fs::path path_;
 };
+
+// Symbolic links: the mingw run-time makes none (and Windows lets only administrators and developer
+// mode make them), so what needs them is left out there, and said so.
+inline bool SymlinksCanBeMade(const fs::path& folder) {
+    std::error_code error;
+    fs::create_symlink(folder / "probe-target", folder / "probe-link", error);
+    if (error) {
+        return false;
+    }
+    fs::remove(folder / "probe-link", error);
+    return true;
+}
+inline constexpr const char* kNoSymlinks = "symbolic links cannot be made on this system";
+
+// prefix, the number and suffix: "p7.gif". Appended in place (GCC 12 for mingw sees a false overlap in
+// "p" + std::to_string(n) at -O3).
+inline std::string Numbered(std::string_view prefix, int number, std::string_view suffix = {}) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    name += suffix;
+    return name;
+}
 
 inline void WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
@@ -72,7 +102,7 @@ inline std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+        names.push_back(Utf8FromPath(entry.path().filename()) + (entry.is_directory() ? "/" : ""));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -166,7 +196,8 @@ class FakeDesktop : public DesktopWallpaper {
             hook = onApply;
         }
         if (log_ != nullptr) {
-            log_->Add("apply " + fs::path(path).filename().string() + " tile=" + std::to_string(uiParam));
+            log_->Add("apply " + Utf8FromPath(PathFromUtf8(path).filename()) +
+                      " tile=" + std::to_string(uiParam));
         }
         if (hook) {
             hook(path);
@@ -219,7 +250,7 @@ class LogTips : public TipSink {
 class FakePaths : public PlatformPaths {
   public:
     explicit FakePaths(fs::path wallpaper) : wallpaper_(std::move(wallpaper)) {}
-    std::string WallpaperFolder() const override { return wallpaper_.string(); }
+    std::string WallpaperFolder() const override { return Utf8FromPath(wallpaper_); }
     std::string ExecutablePath() const override { return "/usr/bin/murello"; }
     std::string DefaultStartPath() const override { return "/"; }
 
@@ -247,12 +278,15 @@ inline constexpr const char* kPicture = "PICTURE";
 // whose content starts with kPicture gives a bitmap holding "BM" and the source's file name.
 inline std::optional<std::string> FakeConvert(const fs::path& base, Log& log, const std::string& source,
                                               const std::string& output) {
-    log.Add("prepare " + fs::path(source).lexically_relative(base).string() + " -> " +
-            fs::path(output).filename().string());
-    if (ReadFile(source).rfind(kPicture, 0) != 0) {
+    // Paths are UTF-8 inside the program; the log shows them with "/" on every platform.
+    const fs::path from = PathFromUtf8(source);
+    const std::u8string relative = from.lexically_relative(base).generic_u8string();
+    log.Add("prepare " + std::string(relative.begin(), relative.end()) + " -> " +
+            Utf8FromPath(PathFromUtf8(output).filename()));
+    if (ReadFile(from).rfind(kPicture, 0) != 0) {
         return std::nullopt;
     }
-    WriteFile(output, "BM " + fs::path(source).filename().string());
+    WriteFile(PathFromUtf8(output), "BM " + Utf8FromPath(from.filename()));
     return output;
 }
 

@@ -7,10 +7,6 @@
 #include <stop_token>
 #include <thread>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace murello {
 namespace {
 
@@ -109,30 +105,16 @@ TEST(EventStop, ASetWakesTheRemainingWaiterWhileAnotherIsStopped) {
 }
 
 // The toolkit may call exit() while a worker still waits on the process-wide tick. The process must then
-// end, not hang in the event's destruction.
+// end, not hang in the event's destruction (a hang fails by the test's time limit).
 TEST(ProcessEvents, ExitWithAWaiterOnTheTickEnds) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::thread([] { TickEvent().Wait(); }).detach();
-        std::this_thread::sleep_for(50ms);
-        std::exit(0);
-    }
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && done == 0; ++i) {
-        done = waitpid(child, &status, WNOHANG);
-        if (done == 0) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread([] { TickEvent().Wait(); }).detach();
             std::this_thread::sleep_for(50ms);
-        }
-    }
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the process hung at exit";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST(FolderWalk, EdgeCasesOfMatchingNamingAndShortcuts) {
          false,
          {Shown("pics/.sunset.jpg", ".SUNSET.bmp", ".sunset.jpg", true)}},
         {"only ASCII letters are upper-cased",
-         [](WalkHarness& h) { WriteFile(h.root / "\xc3\xa9t\xc3\xa9.gif", kPicture); },
+         [](WalkHarness& h) { WriteFile(h.root / PathFromUtf8("\xc3\xa9t\xc3\xa9.gif"), kPicture); },
          false,
          {Shown("pics/\xc3\xa9t\xc3\xa9.gif", "\xc3\xa9T\xc3\xa9.bmp", "\xc3\xa9t\xc3\xa9.gif", true)}},
         {"Beach.lnk to a gif: named after the target, tip after the shortcut",
@@ -256,7 +256,12 @@ TEST(FolderWalk, EdgeCasesOfMatchingNamingAndShortcuts) {
          false,
          {}},
         {"a dangling symbolic link costs nothing",
-         [](WalkHarness& h) { fs::create_symlink(h.root / "nowhere.jpg", h.root / "dangling.jpg"); },
+         [](WalkHarness& h) {
+             // Without symbolic links (Windows here) the case holds trivially.
+             if (testing::SymlinksCanBeMade(h.tmp.path())) {
+                 fs::create_symlink(h.root / "nowhere.jpg", h.root / "dangling.jpg");
+             }
+         },
          false,
          {}},
         {"same-named pictures in two folders never meet",
@@ -295,7 +300,7 @@ TEST(FolderWalk, EdgeCasesOfMatchingNamingAndShortcuts) {
 TEST(FolderWalk, TakesEntriesInTheFileSystemsOrder) {
     WalkHarness h;
     for (int i = 0; i < 40; ++i) {
-        WriteFile(h.root / ("p" + std::to_string(i * 7919 % 97) + ".gif"), kPicture);
+        WriteFile(h.root / testing::Numbered("p", i * 7919 % 97, ".gif"), kPicture);
     }
     std::vector<std::string> listed;
     for (const auto& entry : fs::directory_iterator(h.root)) {
@@ -342,6 +347,21 @@ TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     ASSERT_EQ(h.desktop.applied.size(), 1u);
     EXPECT_EQ(h.desktop.applied[0].path, (fs::canonical(h.wall) / "A.bmp").string());
 
+    // The bitmap before stays until the desktop names the new one: a kill at any moment leaves the
+    // desktop naming a file that exists.
+    h.desktop.onApply = [&h](const std::string& path) {
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(testing::ReadFile(h.wall / "A.bmp"), "BM a.gif");
+    };
+    fs::remove(h.root / "a.gif");
+    WriteFile(h.root / "c.gif", kPicture);
+    h.Walk();
+    h.desktop.onApply = nullptr;
+    EXPECT_EQ(testing::Listing(h.wall), (std::vector<std::string>{".converting/", "C.bmp", "keep/"}));
+    fs::remove(h.root / "c.gif");
+    WriteFile(h.root / "a.gif", kPicture);
+    h.Walk();
+
     // A picture of the same name replaces the bitmap on show in one step.
     WriteFile(h.wall / "user.txt", "mine");
     fs::remove(h.root / "a.gif");
@@ -358,7 +378,7 @@ TEST(FolderWalk, TheBitmapOnShowStaysUntilANewOneIsWhole) {
     h.Walk();
     EXPECT_EQ(testing::Listing(h.wall),
               (std::vector<std::string>{".converting/", "A.bmp", "B.bmp/", "keep/"}));
-    EXPECT_EQ(h.desktop.applied.size(), 2u);
+    EXPECT_EQ(h.desktop.applied.size(), 4u);
 }
 
 TEST(FolderWalk, EmptyOrMissingStartShowsNothing) {
@@ -423,7 +443,10 @@ TEST(FolderWalk, NeverWalksTheWallpaperFolder) {
     h.settings.SetStartPath(h.tmp.path().string());
     h.settings.SetIncludeSubfolders(1);
     WriteFile(h.root / "a.gif", kPicture);
-    fs::create_directory_symlink(h.wall, h.root / "wall-link");
+    // Reached through a link too, where links can be made; below the start in any case.
+    if (testing::SymlinksCanBeMade(h.tmp.path())) {
+        fs::create_directory_symlink(h.wall, h.root / "wall-link");
+    }
     const auto lines = h.Walk(2);
     EXPECT_EQ(h.log.Count("tip Wallpaper - a.gif"), 2u);
     EXPECT_EQ(lines.size(), 8u);
@@ -436,7 +459,9 @@ TEST(FolderWalk, NeverWalksTheWallpaperFolder) {
 TEST(FolderWalk, ALinkOrShortcutToTheBitmapOnShowIsPassedOver) {
     WalkHarness h;
     WriteFile(h.wall / "CUR.bmp", kPicture);
-    fs::create_symlink(h.wall / "CUR.bmp", h.root / "current.bmp");
+    if (testing::SymlinksCanBeMade(h.tmp.path())) {
+        fs::create_symlink(h.wall / "CUR.bmp", h.root / "current.bmp");
+    }
     WriteBytes(h.root / "current.lnk", testing::LnkTo((h.wall / "CUR.bmp").string()));
     // Taken, they would have their source deleted under them by the emptying of the folder.
     EXPECT_TRUE(h.Walk().empty());
@@ -453,6 +478,9 @@ TEST(FolderWalk, ALinkOrShortcutToTheBitmapOnShowIsPassedOver) {
 
 TEST(FolderWalk, DirectoryLinksAreFollowedOnceAndNeverRoundALoop) {
     WalkHarness h;
+    if (!testing::SymlinksCanBeMade(h.tmp.path())) {
+        GTEST_SKIP() << testing::kNoSymlinks;
+    }
     h.settings.SetIncludeSubfolders(1);
     WriteFile(h.root / "a" / "in.gif", kPicture);
     fs::create_directory_symlink(h.root, h.root / "a" / "loop");   // back to the start

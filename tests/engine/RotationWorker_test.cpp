@@ -1,7 +1,6 @@
 #include "engine/RotationWorker.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
+#include "tests/engine/ProcessCpu.h"
 
 namespace murello {
 namespace {
@@ -167,7 +167,7 @@ TEST_F(WorkerTest, RestartWhileConvertingAppliesOnlyTheNewFolder) {
     settings.SetStartPath(Folder("a"));
     Gate gate;
     onPrepare = [&gate](const std::string& source) {
-        if (source.find("/a/") != std::string::npos) {
+        if (PathFromUtf8(source).parent_path().filename() == "a") {
             gate.Arrive();
         }
     };
@@ -270,23 +270,16 @@ TEST_F(WorkerTest, AnExceptionPassesOverThatPictureAndTheWorkerGoesOn) {
     EXPECT_NE(said[0].find("a1.gif"), std::string::npos) << said[0];
 }
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 TEST_F(WorkerTest, AnEmptyOrMissingFolderCostsNoProcessor) {
     for (const char* folder : {"empty", "missing"}) {
         SCOPED_TRACE(folder);
         threads.walks = 0;
         settings.SetStartPath(Folder(folder));
         RotationWorker worker(ports);
-        const double cpuBefore = ProcessCpuSeconds();
+        const double cpuBefore = testing::ProcessCpuSeconds();
         worker.Start();
         std::this_thread::sleep_for(1200ms);
-        const double cpu = ProcessCpuSeconds() - cpuBefore;
+        const double cpu = testing::ProcessCpuSeconds() - cpuBefore;
         EXPECT_LE(threads.walks.load(), 3);
         EXPECT_GE(threads.walks.load(), 1);
         EXPECT_LT(cpu, 0.25);
@@ -312,8 +305,8 @@ TEST_F(WorkerTest, AFolderThatAppearsIsTakenUpWithinAboutASecond) {
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
     for (int f = 0; f < 4; ++f) {
         for (int p = 0; p < 3; ++p) {
-            WriteFile(tmp.path() / ("f" + std::to_string(f)) /
-                          ("f" + std::to_string(f) + "_" + std::to_string(p) + ".gif"),
+            WriteFile(tmp.path() / testing::Numbered("f", f) /
+                          (testing::Numbered("f", f, "_") + testing::Numbered("", p, ".gif")),
                       kPicture);
         }
     }
@@ -336,7 +329,9 @@ TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
     std::thread ticker([&] {
         while (ticking.load()) {
             tick.Set();
-            std::this_thread::sleep_for(100us);
+            // Not shorter: Windows sleeps no less than about a millisecond, and shorter requests come
+            // back at once there, so the ticker would spin and starve a two-core machine.
+            std::this_thread::sleep_for(1ms);
         }
     });
 

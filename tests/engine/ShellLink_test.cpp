@@ -261,9 +261,13 @@ TEST(ShellLinkFiles, ResolvesTargetsAsThisMachineSeesThem) {
         SCOPED_TRACE(c.what);
         const fs::path shortcut = pics / "link.lnk";
         WriteBytes(shortcut, BuildLnk(c.parts));
-        const std::string expected =
-            c.expected[0] == '!' ? c.expected.substr(1) : (tmp.path() / c.expected).string();
-        EXPECT_EQ(Resolve(shortcut), expected);
+        if (c.expected[0] == '!') {
+            EXPECT_EQ(Resolve(shortcut), c.expected.substr(1));
+        } else {
+            // Windows takes either separator: the path as a path, not as text.
+            EXPECT_EQ(fs::path(Resolve(shortcut)).lexically_normal(),
+                      (tmp.path() / c.expected).lexically_normal());
+        }
     }
 }
 

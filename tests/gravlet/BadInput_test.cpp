@@ -98,7 +98,10 @@ TEST(BadInput, HugeHeaders) {
         gif.insert(gif.end(), image.begin(), image.end());
         WriteFile(dir / "huge.gif", gif);
         ExpectCleanFailure(dir / "huge.gif", dir);
-        // A real JPEG whose frame header is made to claim n x n.
+        // A real JPEG whose frame header is made to claim n x n (where the tools run).
+        if (!ToolsAvailable()) {
+            continue;
+        }
         ASSERT_TRUE(fixtures::Run("gm convert -size 16x16 xc:red " + Quote(dir / "small.jpg")));
         Bytes jpeg = ReadFile(dir / "small.jpg");
         for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
@@ -140,7 +143,12 @@ TEST(BadInput, TruncatedFilesOfEveryFormat) {
         {"k.tif", "gm convert -compress LZW SRC"},
         {"l.tif", "gm convert -compress None SRC"},
     };
+    // The tools' formats where they run (elsewhere the cross check cuts none, so the formats of our own
+    // writers still go through every cut below).
     for (auto [name, command] : encoded) {
+        if (!ToolsAvailable()) {
+            break;
+        }
         std::string c = command;
         c.replace(c.find(c.find("SRC") != std::string::npos ? "SRC" : "SMOOTH"),
                   c.find("SRC") != std::string::npos ? 3 : 6,
@@ -184,11 +192,11 @@ TEST(Api, RejectsWhatItCannotDo) {
     EXPECT_EQ(GetWidth(nullptr), 0);
     EXPECT_EQ(GetHeight(nullptr), 0);
     EXPECT_NE(Stretch(nullptr, 10, 10), 0);
-    EXPECT_NE(Save(nullptr, (dir / "x.bmp").c_str(), -1), 0);
+    EXPECT_NE(Save(nullptr, Utf8(dir / "x.bmp").c_str(), -1), 0);
     DeleteImageObject(nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.bmp"));
 
-    void* image = InitImageObject((dir / "in.bmp").c_str(), nullptr, -1, -1);
+    void* image = InitImageObject(Utf8(dir / "in.bmp").c_str(), nullptr, -1, -1);
     ASSERT_NE(image, nullptr);
     for (int depth : {0, 8, 16, 32, -1}) {
         EXPECT_NE(ChangeImageFormat(image, depth), 0) << depth;
@@ -197,10 +205,10 @@ TEST(Api, RejectsWhatItCannotDo) {
     for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {100000, 100000}}) {
         EXPECT_NE(Stretch(image, w, h), 0) << w << "x" << h;
     }
-    EXPECT_NE(Save(image, (dir / "x.bmp").c_str(), 0), 0);
-    EXPECT_NE(Save(image, (dir / "no-such-folder" / "x.bmp").c_str(), -1), 0);
-    EXPECT_NE(Save(image, dir.path().c_str(), -1), 0);
-    EXPECT_EQ(Save(image, (dir / "x.bmp").c_str(), -1), 0);  // failed calls changed nothing
+    EXPECT_NE(Save(image, Utf8(dir / "x.bmp").c_str(), 0), 0);
+    EXPECT_NE(Save(image, Utf8(dir / "no-such-folder" / "x.bmp").c_str(), -1), 0);
+    EXPECT_NE(Save(image, Utf8(dir.path()).c_str(), -1), 0);
+    EXPECT_EQ(Save(image, Utf8(dir / "x.bmp").c_str(), -1), 0);  // failed calls changed nothing
     DeleteImageObject(image);
     EXPECT_EQ(MaxDifference(ReadOutputBmp(dir / "x.bmp", nullptr), rgb), 0);
 }
@@ -270,8 +278,15 @@ TEST(Api, ConvertsOnSeveralThreads) {
     const Picture rgb = MakeTrueColour(40, 30);
     WriteFile(dir / "a.tga", EncodeTga({}, rgb, {.type = 10, .depth = 24}));
     WriteFile(dir / "b.pcx", EncodePcx({}, rgb, 24));
-    ASSERT_TRUE(
-        fixtures::Run("gm convert " + Quote(dir / "b.pcx") + " -compress LZW " + Quote(dir / "c.tif")));
+    // An LZW TIFF where the tools run, else an uncompressed one of our own.
+    if (!fixtures::Run("gm convert " + Quote(dir / "b.pcx") + " -compress LZW " + Quote(dir / "c.tif"))) {
+        ASSERT_FALSE(ToolsAvailable());
+        Bytes strip;
+        for (const Rgb& c : rgb.pixels) {
+            strip.insert(strip.end(), {c.r, c.g, c.b});
+        }
+        WriteFile(dir / "c.tif", EncodeTiff({.width = 40, .height = 30}, strip));
+    }
     const char* names[] = {"a.tga", "b.pcx", "c.tif", "a.tga"};
     int differences[4] = {-1, -1, -1, -1};
     std::vector<std::thread> threads;

@@ -1,10 +1,23 @@
 #pragma once
 // Runs the library's calls in the system's order and reads back what Save wrote.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
 #include "Fixtures.h"
 #include "gravlet/gravlet.h"
+
+// A fixture the encoding tools make. Where they cannot run (the Windows build, under Wine) the test ends
+// here as skipped: the cross check converts samples of those formats with both libraries instead.
+#define ASSERT_TOOL_MADE(made)                                                         \
+    do {                                                                               \
+        const bool madeHere = (made);                                                  \
+        if (!madeHere && !::fixtures::ToolsAvailable()) {                              \
+            GTEST_SKIP() << "the encoding tools do not run here; see the cross check"; \
+        }                                                                              \
+        ASSERT_TRUE(madeHere);                                                         \
+    } while (0)
 
 namespace fixtures {
 
@@ -21,7 +34,7 @@ struct Converted {
 inline Converted Convert(const std::filesystem::path& source, const std::filesystem::path& output,
                          int stretchWidth = 0, int stretchHeight = 0) {
     Converted c;
-    void* image = InitImageObject(source.c_str(), nullptr, -1, -1);
+    void* image = InitImageObject(Utf8(source).c_str(), nullptr, -1, -1);
     c.opened = image != nullptr;
     ChangeImageFormat(image, 24);
     c.width = GetWidth(image);
@@ -29,7 +42,7 @@ inline Converted Convert(const std::filesystem::path& source, const std::filesys
     if (stretchWidth > 0) {
         Stretch(image, stretchWidth, stretchHeight);
     }
-    c.saveResult = Save(image, output.c_str(), -1);
+    c.saveResult = Save(image, Utf8(output).c_str(), -1);
     DeleteImageObject(image);
     c.written = std::filesystem::exists(output);
     if (c.written) {

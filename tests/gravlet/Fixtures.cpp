@@ -1,7 +1,5 @@
 #include "Fixtures.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -741,9 +739,9 @@ Bytes EncodePpm(const Picture& picture, bool sixteenBits) {
     return out;
 }
 
-bool Run(const std::string& command) {
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string Quote(const std::filesystem::path& path) {
@@ -824,14 +822,6 @@ double Psnr(const Picture& a, const Picture& b) {
     }
     const double mse = sum / (3.0 * a.pixels.size());
     return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gravlet-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
 }
 
 TempDir::~TempDir() {

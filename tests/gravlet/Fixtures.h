@@ -101,9 +101,17 @@ Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha);
 // Binary PPM, 8 or 16 bits per sample.
 Bytes EncodePpm(const Picture& picture, bool sixteenBits = false);
 
-// Runs a command line; true when it exits 0.
+// Whether the encoding tools (gm, ImageMagick) can run here. A Windows build cannot start them: there the
+// formats only they encode are checked by the cross check instead, which converts the same tool-made
+// samples with the Linux library and with Gravlet.dll under Wine.
+bool ToolsAvailable();
+// Whether this is the Windows build (the library's codecs are then WIC's).
+bool WindowsBuild();
+// Runs a command line; true when it exits 0 (always false without the tools).
 bool Run(const std::string& command);
 std::string Quote(const std::filesystem::path& path);
+// A path as the library takes it: UTF-8.
+std::string Utf8(const std::filesystem::path& path);
 
 // The library's output, checked for the one bitmap layout it writes. Empty picture (and a message) when
 // the file is not exactly that.

@@ -39,7 +39,7 @@ std::function<bool(const TempDir&, const std::string&)> Tool(Picture picture, st
         for (std::size_t i = 0; i < extraFrames.size(); ++i) {
             const auto extra = dir / (file + std::to_string(i) + ".ppm");
             WriteFile(extra, EncodePpm(extraFrames[i]));
-            inputs += " " + Quote(extra);
+            inputs.append(" ").append(Quote(extra));
         }
         return Run(
             tool + " " + options.substr(0, options.find('|')) + " " + inputs + " " +
@@ -259,7 +259,7 @@ class FormatsTest : public testing::TestWithParam<Case> {};
 TEST_P(FormatsTest, ConvertsToThePattern) {
     const Case& c = GetParam();
     TempDir dir;
-    ASSERT_TRUE(c.make(dir, c.file)) << "could not make the fixture";
+    ASSERT_TOOL_MADE(c.make(dir, c.file));
     const Converted out = Convert(dir / c.file, dir / "out.bmp");
     ASSERT_TRUE(out.opened);
     EXPECT_EQ(out.width, c.expected.width);
@@ -291,7 +291,7 @@ TEST(Orientation, JpegExifOrientationIsApplied) {
         SCOPED_TRACE(orientation);
         const Picture stored = StoredFor(shown, orientation);
         const auto plain = dir / "plain.jpg";
-        ASSERT_TRUE(Tool(stored, "gm convert", "-quality 95")(dir, "plain.jpg"));
+        ASSERT_TOOL_MADE(Tool(stored, "gm convert", "-quality 95")(dir, "plain.jpg"));
         WriteFile(dir / "exif.jpg", WithExifOrientation(ReadFile(plain), orientation));
         const Converted out = Convert(dir / "exif.jpg", dir / "out.bmp");
         EXPECT_EQ(out.width, 96);
@@ -307,7 +307,7 @@ TEST(Orientation, JpegExifOrientationIsApplied) {
 TEST(Orientation, TiffOrientationTagIsApplied) {
     TempDir dir;
     const Picture shown = MakeTrueColour(kW, kH);
-    ASSERT_TRUE(Tool(StoredFor(shown, 6), "/usr/bin/convert-im6.q16", "|-orient RightTop -compress LZW")(
+    ASSERT_TOOL_MADE(Tool(StoredFor(shown, 6), "/usr/bin/convert-im6.q16", "|-orient RightTop -compress LZW")(
         dir, "r.tif"));
     const Converted out = Convert(dir / "r.tif", dir / "out.bmp");
     EXPECT_EQ(out.width, kW);

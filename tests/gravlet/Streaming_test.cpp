@@ -32,6 +32,14 @@ Bytes TgaHeader(int type, int w, int h, int depth, int descriptor, int mapLength
 }
 
 // A 128-byte PCX header: 8 bits per plane, run-length encoded, version 5.
+// A header followed by n bytes of filler. (Made whole, not by growing the header: GCC 12 at -O3 sees a
+// false out-of-bounds copy in that.)
+Bytes WithData(const Bytes& header, std::size_t n) {
+    Bytes out(header.size() + n, 0x42);
+    std::copy(header.begin(), header.end(), out.begin());
+    return out;
+}
+
 Bytes PcxHeader(int w, int h, int planes, int bytesPerLine) {
     Bytes b(128, 0);
     b[0] = 0x0A;
@@ -141,14 +149,12 @@ TEST(Streaming, BrokenStreamsFailCleanly) {
 // budget fails on its missing data, also when fitted.
 TEST(Streaming, HugeHeadersOfTheOwnReaders) {
     TempDir dir;
-    Bytes pcx = PcxHeader(65535, 65535, 3, 65535);
-    pcx.resize(pcx.size() + 4096, 0x42);
+    const Bytes pcx = WithData(PcxHeader(65535, 65535, 3, 65535), 4096);
     WriteFile(dir / "huge.pcx", pcx);
-    void* image = InitImageObject((dir / "huge.pcx").c_str(), nullptr, -1, -1);
+    void* image = InitImageObject(Utf8(dir / "huge.pcx").c_str(), nullptr, -1, -1);
     EXPECT_EQ(image, nullptr);
     DeleteImageObject(image);
-    Bytes tga = TgaHeader(2, 20000, 10000, 24, 0);
-    tga.resize(tga.size() + 4096, 0x42);
+    const Bytes tga = WithData(TgaHeader(2, 20000, 10000, 24, 0), 4096);
     WriteFile(dir / "big.tga", tga);
     ExpectCleanFailure(dir / "big.tga", dir);
     ExpectCleanFailure(dir / "big.tga", dir, 1920, 960);
@@ -189,7 +195,7 @@ TEST(Streaming, BigPicturesThroughTheResamplingThread) {
     cut.resize(cut.size() * 2 / 3);
     WriteFile(dir / "cut.tga", cut);
     ExpectCleanFailure(dir / "cut.tga", dir, 300, 200);
-    ASSERT_TRUE(
+    ASSERT_TOOL_MADE(
         fixtures::Run("gm convert " + Quote(dir / "big.tga") + " -quality 95 " + Quote(dir / "big.jpg")));
     const Converted jpeg = Convert(dir / "big.jpg", dir / "out.bmp", 270, 180);
     ASSERT_EQ(jpeg.saveResult, 0);

@@ -153,7 +153,7 @@ TEST(Gif, HugeFrameInSmallScreen) {
     const Indexed idx = MakeIndexed(2, 2, 4);
     GifFrameOptions f{0, 0, 30000, 30000, {}, {}, false, -1, {256, 1, 2, 257}};
     WriteFile(dir / "huge.gif", EncodeGif(2, 2, idx.palette, {f}));
-    void* image = InitImageObject((dir / "huge.gif").c_str(), nullptr, -1, -1);
+    void* image = InitImageObject(Utf8(dir / "huge.gif").c_str(), nullptr, -1, -1);
     EXPECT_EQ(image, nullptr);
     DeleteImageObject(image);
     f.width = f.height = 15000;
@@ -234,7 +234,7 @@ TEST(Tiff, VariantsOfTheStreamedReader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = std::string(c.name) + ".tif";
-        ASSERT_TRUE(Encode(dir, c.source, c.tool, c.options, file, c.sixteen, c.alpha));
+        ASSERT_TOOL_MADE(Encode(dir, c.source, c.tool, c.options, file, c.sixteen, c.alpha));
         ExpectPicture(dir / file, dir, c.expected);
     }
     // Written here, byte by byte: an uncompressed strip of B, G, R turned to R, G, B.
@@ -260,7 +260,7 @@ TEST(Tiff, VariantsOfTheStreamedReader) {
     ExpectPicture(dir / "white16.tif", dir, grey);
     // A strip too big to hold whole is read by scanlines.
     const Picture wide = MakeSmooth(1500, 1000);
-    ASSERT_TRUE(
+    ASSERT_TOOL_MADE(
         Encode(dir, wide, "gm convert", "-compress LZW -define tiff:rows-per-strip=1000", "strip.tif"));
     ExpectPicture(dir / "strip.tif", dir, wide);
     // PackBits: a run may go on into the next row; one past the strip's end fills the strip.
@@ -312,7 +312,7 @@ TEST(Tiff, BrokenStripsFailCleanly) {
 TEST(Tiff, HugeHeaders) {
     TempDir dir;
     WriteFile(dir / "huge.tif", EncodeTiff({.width = 60000, .height = 60000}, Bytes(4096, 1)));
-    void* image = InitImageObject((dir / "huge.tif").c_str(), nullptr, -1, -1);
+    void* image = InitImageObject(Utf8(dir / "huge.tif").c_str(), nullptr, -1, -1);
     EXPECT_EQ(image, nullptr);
     DeleteImageObject(image);
     for (int compression : {1, 5, 8}) {
@@ -390,7 +390,7 @@ TEST(Tiff, CutAnywhereFails) {
         {"palette.tif", "gm convert", "-colors 100 -type Palette -compress LZW"},
     };
     for (const auto& f : files) {
-        ASSERT_TRUE(Encode(dir, rgb, f.tool, f.options, f.name, true));
+        ASSERT_TOOL_MADE(Encode(dir, rgb, f.tool, f.options, f.name, true));
         const Bytes whole = ReadFile(dir / f.name);
         for (double keep : {0.9, 0.6, 0.3, 0.05}) {
             SCOPED_TRACE(std::string(f.name) + " cut to " + std::to_string(keep));

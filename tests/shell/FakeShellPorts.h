@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of every port the frame uses, all recording into one log so that tests can check the order of
 // what happens across them. The profile is the real ProfileStore over an in-memory hive.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class FakeTray : public TrayIcon {
         return true;
     }
     void ShowMenu(int menuId) override { log_.push_back("Tray.ShowMenu " + std::to_string(menuId)); }
+    // Kept apart from the log, which the tests of the original menu check line by line.
+    void SetMenuCheck(int command, bool checked) override { checks[command] = checked; }
+
+    std::map<int, bool> checks;
 
   private:
     Log& log_;

@@ -22,17 +22,21 @@ constexpr long kMaxJpegMemory = 320l << 20;
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool pastHeader;  // the first scan has begun
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// A warning means corrupt or missing data (a truncated file among them): a grey half-picture is not a
-// wallpaper, so it fails the decode like an error. Trace messages (level > 0) are ignored.
+// A warning from the first scan on means corrupt or missing data (a truncated file among them): a grey
+// half-picture is not a wallpaper, so it fails the decode like an error. Before it (stray bytes between
+// the header's markers, which cameras and editors write) nothing of the picture is lost, so it is
+// harmless. Trace messages (level > 0) are ignored.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) {
-        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && error->pastHeader) {
+        std::longjmp(error->jump, 1);
     }
 }
 
@@ -83,7 +87,10 @@ bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
     if (saveExif) {
         jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
     }
-    return jpeg_read_header(&s.cinfo, TRUE) == JPEG_HEADER_OK;
+    s.error.pastHeader = false;
+    const bool ok = jpeg_read_header(&s.cinfo, TRUE) == JPEG_HEADER_OK;
+    s.error.pastHeader = true;  // jpeg_read_header stops at the first scan's marker
+    return ok;
 }
 
 // Chooses the scale and starts the decompressor. The n/8 factor is the smallest (at most 1: never

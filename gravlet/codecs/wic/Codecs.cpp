@@ -1,11 +1,568 @@
-// Windows: the Windows Imaging Component decodes what the portable readers leave.
+// Windows: the Windows Imaging Component decodes JPEG, GIF (first frame), TIFF (first page), PNG and the
+// BMP variants the direct reader leaves. No WIC object outlives a call: COM is set up per call on the
+// calling thread (the worker's), and an image object only keeps the file's name between calls.
+//
+// WIC may hand back a cut picture without an error (the missing part grey or black), so the file's own
+// structure is checked first: a JPEG needs its end marker after the first scan, a TIFF's strips or tiles
+// must lie within the file, a PNG must end in IEND, a GIF in its trailer, an uncompressed BMP must hold
+// all its rows.
+#include <wincodec.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "gravlet/codecs/Codecs.h"
 
 namespace gravlet {
+namespace {
 
-std::unique_ptr<Decoder> OpenPlatformDecoder(const std::filesystem::path&, const char*,
-                                             std::vector<std::uint8_t>&) {
-    return nullptr;
+namespace fs = std::filesystem;
+
+// COM on the calling thread for the span of one call; undone only when this call set it up. A thread
+// that has COM in the other apartment model (RPC_E_CHANGED_MODE) can still use WIC's free-threaded
+// objects.
+class ComScope {
+  public:
+    ComScope() {
+        const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ours_ = SUCCEEDED(hr);
+        ok_ = ours_ || hr == RPC_E_CHANGED_MODE;
+    }
+    ~ComScope() {
+        if (ours_) {
+            ::CoUninitialize();
+        }
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ours_ = false;
+    bool ok_ = false;
+};
+
+// The smallest owner of a COM interface.
+template <typename T>
+class Com {
+  public:
+    Com() = default;
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() { Reset(); }
+    void Reset() {
+        if (p_ != nullptr) {
+            p_->Release();
+            p_ = nullptr;
+        }
+    }
+    T** Out() {
+        Reset();
+        return &p_;
+    }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+  private:
+    T* p_ = nullptr;
+};
+
+// IWICBitmapSourceTransform, which mingw-w64's headers leave out, declared from its documentation: a
+// decoder that offers it scales (for JPEG, in the DCT) while it decodes.
+// A COM object is released, never deleted through this type, so it has no virtual destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+struct SourceTransform : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                                 WICPixelFormatGUID* format,
+                                                 WICBitmapTransformOptions transform, UINT stride,
+                                                 UINT bufferSize, BYTE* buffer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                           BOOL* supported) = 0;
+};
+#pragma GCC diagnostic pop
+constexpr GUID kIidSourceTransform = {
+    0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
+
+const GUID* ContainerFor(const char* format) {
+    if (std::strcmp(format, "JPEG") == 0) {
+        return &GUID_ContainerFormatJpeg;
+    }
+    if (std::strcmp(format, "GIF") == 0) {
+        return &GUID_ContainerFormatGif;
+    }
+    if (std::strcmp(format, "TIFF") == 0) {
+        return &GUID_ContainerFormatTiff;
+    }
+    if (std::strcmp(format, "PNG") == 0) {
+        return &GUID_ContainerFormatPng;
+    }
+    if (std::strcmp(format, "BMP") == 0) {
+        return &GUID_ContainerFormatBmp;
+    }
+    return nullptr;  // PCX and Targa: Windows has no decoder of its own for either
+}
+
+// The first frame of the file, by the decoder its content picks, which must be the container format
+// the signature named.
+bool OpenFrame(const fs::path& file, const GUID& container, Com<IWICImagingFactory>& factory,
+               Com<IWICBitmapDecoder>& decoder, Com<IWICBitmapFrameDecode>& frame) {
+    if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())))) {
+        return false;
+    }
+    if (FAILED(factory->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.Out()))) {
+        return false;
+    }
+    GUID found{};
+    if (FAILED(decoder->GetContainerFormat(&found)) || !IsEqualGUID(found, container)) {
+        return false;
+    }
+    UINT frames = 0;
+    return SUCCEEDED(decoder->GetFrameCount(&frames)) && frames > 0 &&
+           SUCCEEDED(decoder->GetFrame(0, frame.Out()));
+}
+
+unsigned Read16(const std::uint8_t* p, bool little) {
+    return little ? (p[0] | (p[1] << 8)) : ((p[0] << 8) | p[1]);
+}
+std::uint32_t Read32(const std::uint8_t* p, bool little) {
+    return little ? (std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                     (std::uint32_t{p[3]} << 24))
+                  : ((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+                     std::uint32_t{p[3]});
+}
+
+std::uint64_t SizeOf(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+// Bytes [offset, offset + n) of the file; false when it has fewer.
+bool ReadAt(const fs::path& file, std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) {
+    FilePtr f = OpenRead(file);
+    out.assign(n, 0);
+    return f && _fseeki64(f.get(), static_cast<__int64>(offset), SEEK_SET) == 0 &&
+           std::fread(out.data(), 1, n, f.get()) == n;
+}
+
+// A JPEG's segments up to its first scan (for the shared EXIF reader) and where that scan starts; then
+// whether the end marker follows it. Entropy-coded data stuffs every 0xFF, so the first FF D9 after the
+// scan's start is the end marker; an EXIF thumbnail's own end marker lies before it.
+bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
+    FilePtr f = OpenRead(file);
+    if (!f) {
+        return false;
+    }
+    FileReader reader(std::move(f));
+    std::vector<std::uint8_t> headers = {0xFF, 0xD8};
+    std::uint8_t two[2];
+    if (!reader.Read(two, 2)) {
+        return false;
+    }
+    std::uint64_t at = 2;
+    for (;;) {
+        std::uint8_t m[4];
+        if (!reader.Read(m, 2)) {
+            return false;
+        }
+        at += 2;
+        while (m[0] == 0xFF && m[1] == 0xFF) {  // fill bytes
+            m[1] = static_cast<std::uint8_t>(reader.Get());
+            ++at;
+        }
+        if (m[0] != 0xFF) {
+            return false;
+        }
+        if (m[1] == 0xDA) {
+            break;
+        }
+        if (!reader.Read(m + 2, 2)) {
+            return false;
+        }
+        const std::size_t length = Read16(m + 2, false);
+        if (length < 2 || headers.size() + length > (16u << 20)) {
+            return false;
+        }
+        const std::size_t old = headers.size();
+        headers.insert(headers.end(), m, m + 4);
+        headers.resize(old + 2 + length);
+        if (!reader.Read(headers.data() + old + 4, length - 2)) {
+            return false;
+        }
+        at += length;
+    }
+    orientation = ScanJpegMarkers(headers.data(), headers.size()).orientation;
+    // The end marker, looked for backwards from the end: usually in the last block.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::uint8_t> block;
+    std::uint64_t end = size;
+    while (end > at) {
+        const std::uint64_t start = end - std::min<std::uint64_t>(end - at, kBlock);
+        // One byte of overlap, so that a marker across two blocks is seen.
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(end + 1, size) - start);
+        if (!ReadAt(file, start, n, block)) {
+            return false;
+        }
+        for (std::size_t i = n - 1; i > 0; --i) {
+            if (block[i - 1] == 0xFF && block[i] == 0xD9) {
+                return true;
+            }
+        }
+        end = start;
+    }
+    return false;
+}
+
+// A TIFF's first directory: its orientation, and whether every strip or tile lies within the file.
+bool ReadTiff(const fs::path& file, std::uint64_t size, int& orientation) {
+    std::vector<std::uint8_t> head;
+    if (!ReadAt(file, 0, 8, head)) {
+        return false;
+    }
+    const bool little = head[0] == 'I';
+    if (Read16(head.data() + 2, little) != 42) {
+        return false;  // BigTIFF: Windows' decoder does not read it
+    }
+    const std::uint32_t ifd = Read32(head.data() + 4, little);
+    std::vector<std::uint8_t> count;
+    if (!ReadAt(file, ifd, 2, count)) {
+        return false;
+    }
+    const unsigned entries = Read16(count.data(), little);
+    std::vector<std::uint8_t> table;
+    if (!ReadAt(file, ifd + 2ull, static_cast<std::size_t>(entries) * 12, table)) {
+        return false;
+    }
+    // The directory alone, moved to offset 8, is what the shared orientation reader takes.
+    std::vector<std::uint8_t> alone(head.begin(), head.end());
+    const std::uint8_t eight[4] = {static_cast<std::uint8_t>(little ? 8 : 0), 0, 0,
+                                   static_cast<std::uint8_t>(little ? 0 : 8)};
+    std::memcpy(alone.data() + 4, eight, 4);
+    alone.insert(alone.end(), count.begin(), count.end());
+    alone.insert(alone.end(), table.begin(), table.end());
+    orientation = TiffOrientation(alone.data(), alone.size());
+
+    // The values of one tag: inline when they fit in four bytes, else at the offset given.
+    auto values = [&](unsigned tag, std::vector<std::uint64_t>& out) {
+        out.clear();
+        for (unsigned i = 0; i < entries; ++i) {
+            const std::uint8_t* e = table.data() + static_cast<std::size_t>(i) * 12;
+            if (Read16(e, little) != tag) {
+                continue;
+            }
+            const unsigned type = Read16(e + 2, little);
+            const std::uint32_t n = Read32(e + 4, little);
+            const std::size_t width = type == 3 ? 2 : (type == 4 ? 4 : 0);
+            if (width == 0 || n == 0 || n > (1u << 24)) {
+                return false;
+            }
+            std::vector<std::uint8_t> raw;
+            if (n * width <= 4) {
+                raw.assign(e + 8, e + 12);
+            } else if (!ReadAt(file, Read32(e + 8, little), n * width, raw)) {
+                return false;
+            }
+            for (std::uint32_t k = 0; k < n; ++k) {
+                out.push_back(width == 2 ? Read16(raw.data() + k * 2, little)
+                                         : Read32(raw.data() + k * 4, little));
+            }
+            return true;
+        }
+        return false;
+    };
+    std::vector<std::uint64_t> offsets, counts;
+    if (!((values(273, offsets) && values(279, counts)) || (values(324, offsets) && values(325, counts))) ||
+        offsets.size() != counts.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        if (offsets[i] > size || counts[i] > size - offsets[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the file ends as its format says: PNG with its IEND chunk, GIF with its trailer.
+bool EndsWith(const fs::path& file, std::uint64_t size, const std::uint8_t* tail, std::size_t n) {
+    std::vector<std::uint8_t> last;
+    return size >= n && ReadAt(file, size - n, n, last) && std::memcmp(last.data(), tail, n) == 0;
+}
+
+// An uncompressed BMP must hold all its rows; an RLE one must stay within its data until its end.
+bool BmpComplete(const std::vector<std::uint8_t>& b) {
+    if (b.size() < 26) {
+        return false;
+    }
+    const std::uint32_t offset = Read32(b.data() + 10, true);
+    const std::uint32_t header = Read32(b.data() + 14, true);
+    std::uint64_t width = 0, height = 0;
+    unsigned bits = 0, compression = 0;
+    if (header == 12) {
+        width = Read16(b.data() + 18, true);
+        height = Read16(b.data() + 20, true);
+        bits = Read16(b.data() + 24, true);
+    } else if (header >= 40 && b.size() >= 54) {
+        width = Read32(b.data() + 18, true);
+        const std::int32_t h = static_cast<std::int32_t>(Read32(b.data() + 22, true));
+        height = h < 0 ? 0ull - static_cast<std::int64_t>(h) : static_cast<std::uint64_t>(h);
+        bits = Read16(b.data() + 28, true);
+        compression = Read32(b.data() + 30, true);
+    } else {
+        return false;
+    }
+    if (offset >= b.size()) {
+        return false;
+    }
+    if (compression == 0 || compression == 3) {
+        const std::uint64_t stride = (width * bits + 31) / 32 * 4;
+        return stride * height <= b.size() - offset;
+    }
+    if (compression != 1 && compression != 2) {
+        return true;  // embedded JPEG or PNG: their own decoders see a cut
+    }
+    // RLE8/RLE4: pairs until the end-of-bitmap escape, or until every row has had its end of line.
+    std::uint64_t rows = 0;
+    for (std::size_t at = offset; at + 1 < b.size();) {
+        const std::uint8_t count = b[at];
+        const std::uint8_t value = b[at + 1];
+        at += 2;
+        if (count != 0) {
+            continue;
+        }
+        if (value == 0) {
+            ++rows;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > b.size()) {
+                return false;
+            }
+            rows += b[at + 1];
+            at += 2;
+        } else {
+            const std::size_t n = compression == 1 ? value : (value + 1u) / 2;
+            at += (n + 1) & ~std::size_t{1};  // literal runs are padded to whole words
+            if (at > b.size()) {
+                return false;
+            }
+        }
+        if (rows >= height) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class WicDecoder : public Decoder {
+  public:
+    WicDecoder(fs::path file, const GUID& container, int width, int height, int orientation)
+        : file_(std::move(file)),
+          container_(container),
+          width_(width),
+          height_(height),
+          orientation_(orientation) {}
+
+    int StoredWidth() const override { return width_; }
+    int StoredHeight() const override { return height_; }
+    int Orientation() const override { return orientation_; }
+
+    bool Decode(int minWidth, int minHeight, RowSink& sink) override {
+        ComScope com;
+        if (!com.ok()) {
+            return false;
+        }
+        Com<IWICImagingFactory> factory;
+        Com<IWICBitmapDecoder> decoder;
+        Com<IWICBitmapFrameDecode> frame;
+        if (!OpenFrame(file_, container_, factory, decoder, frame)) {
+            return false;
+        }
+        UINT w = 0, h = 0;
+        if (FAILED(frame->GetSize(&w, &h)) || static_cast<int>(w) != width_ ||
+            static_cast<int>(h) != height_) {
+            return false;  // changed since it was opened
+        }
+        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0 &&
+            DecodeScaled(frame.get(), minWidth, minHeight, sink)) {
+            return true;
+        }
+        WICPixelFormatGUID format{};
+        if (FAILED(frame->GetPixelFormat(&format))) {
+            return false;
+        }
+        if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+            return Stream(frame.get(), w, h, 3, sink);
+        }
+        if (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
+            // Indices mapped here: an index past the palette is damage (WIC shows it as black).
+            Com<IWICPalette> palette;
+            UINT count = 0;
+            if (FAILED(factory->CreatePalette(palette.Out())) || FAILED(frame->CopyPalette(palette.get())) ||
+                FAILED(palette->GetColorCount(&count)) || count == 0 || count > 256) {
+                return false;
+            }
+            std::vector<WICColor> colours(count);
+            UINT got = 0;
+            if (FAILED(palette->GetColors(count, colours.data(), &got)) || got != count) {
+                return false;
+            }
+            return Stream(frame.get(), w, h, 1, sink, &colours);
+        }
+        // Everything else (indexed, grey, CMYK, 16 bits a channel, alpha) through WIC's converter to
+        // 32-bit BGRA, alpha then laid over black as for the other formats. Straight to 24-bit BGR,
+        // Wine's converter fails on indexed pictures.
+        Com<IWICFormatConverter> converter;
+        if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
+            FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                         nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
+            return false;
+        }
+        return Stream(converter.get(), w, h, 4, sink);
+    }
+
+  private:
+    // Rows in bands of 64, so that only a band is held here whatever the picture's size.
+    static constexpr UINT kBand = 64;
+
+    // Rows of 24-bit BGR, 32-bit BGRA (alpha laid over black) or 8-bit indices into palette.
+    template <typename Copy>
+    static bool Bands(UINT w, UINT h, int bytesPerPixel, RowSink& sink, Copy copy,
+                      const std::vector<WICColor>* palette = nullptr) {
+        if (!sink.Begin(static_cast<int>(w), static_cast<int>(h), false)) {
+            return false;
+        }
+        const std::size_t stride = (static_cast<std::size_t>(w) * bytesPerPixel + 3) & ~std::size_t{3};
+        std::vector<std::uint8_t> band(stride * kBand);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+        for (UINT y = 0; y < h; y += kBand) {
+            const UINT rows = std::min(kBand, h - y);
+            const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(w), static_cast<INT>(rows)};
+            if (FAILED(
+                    copy(rect, static_cast<UINT>(stride), static_cast<UINT>(stride * rows), band.data()))) {
+                return false;
+            }
+            for (UINT r = 0; r < rows; ++r) {
+                const std::uint8_t* s = band.data() + stride * r;
+                if (bytesPerPixel == 3) {
+                    sink.Row(s);
+                    continue;
+                }
+                std::uint8_t* d = row.data();
+                std::uint8_t bgra[4];
+                for (UINT x = 0; x < w; ++x, s += bytesPerPixel, d += 3) {
+                    const std::uint8_t* p = s;
+                    if (palette != nullptr) {
+                        if (*s >= palette->size()) {
+                            return false;
+                        }
+                        const WICColor c = (*palette)[*s];
+                        bgra[0] = static_cast<std::uint8_t>(c);
+                        bgra[1] = static_cast<std::uint8_t>(c >> 8);
+                        bgra[2] = static_cast<std::uint8_t>(c >> 16);
+                        bgra[3] = static_cast<std::uint8_t>(c >> 24);
+                        p = bgra;
+                    }
+                    const unsigned a = p[3];
+                    for (int c = 0; c < 3; ++c) {
+                        d[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+                    }
+                }
+                sink.Row(row.data());
+            }
+        }
+        return true;
+    }
+
+    static bool Stream(IWICBitmapSource* source, UINT w, UINT h, int bytesPerPixel, RowSink& sink,
+                       const std::vector<WICColor>* palette = nullptr) {
+        return Bands(
+            w, h, bytesPerPixel, sink,
+            [source](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+                return source->CopyPixels(&rect, stride, size, out);
+            },
+            palette);
+    }
+
+    // A JPEG decoded at a reduced size (DCT scaling) where WIC offers one that still covers the target.
+    static bool DecodeScaled(IWICBitmapFrameDecode* frame, int minWidth, int minHeight, RowSink& sink) {
+        Com<SourceTransform> transform;
+        if (FAILED(frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.Out())))) {
+            return false;  // Wine's decoder offers none
+        }
+        UINT w = static_cast<UINT>(minWidth), h = static_cast<UINT>(minHeight);
+        UINT fullW = 0, fullH = 0;
+        if (FAILED(transform->GetClosestSize(&w, &h)) || FAILED(frame->GetSize(&fullW, &fullH)) ||
+            w < static_cast<UINT>(minWidth) || h < static_cast<UINT>(minHeight) || w >= fullW || h >= fullH) {
+            return false;
+        }
+        WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+        if (FAILED(transform->GetClosestPixelFormat(&format)) ||
+            !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+            return false;
+        }
+        return Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+            WICPixelFormatGUID asked = GUID_WICPixelFormat24bppBGR;
+            return transform->CopyPixels(&rect, w, h, &asked, WICBitmapTransformRotate0, stride, size, out);
+        });
+    }
+
+    fs::path file_;
+    GUID container_;
+    int width_;
+    int height_;
+    int orientation_;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenPlatformDecoder(const fs::path& file, const char* format,
+                                             std::vector<std::uint8_t>& bytes) {
+    const GUID* container = ContainerFor(format);
+    if (container == nullptr) {
+        return nullptr;
+    }
+    const std::uint64_t size = SizeOf(file);
+    int orientation = 1;
+    bool complete = false;
+    if (std::strcmp(format, "JPEG") == 0) {
+        complete = ReadJpeg(file, size, orientation);
+    } else if (std::strcmp(format, "TIFF") == 0) {
+        complete = ReadTiff(file, size, orientation);
+    } else if (std::strcmp(format, "PNG") == 0) {
+        const std::uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        complete = EndsWith(file, size, iend, sizeof iend);
+    } else if (std::strcmp(format, "GIF") == 0) {
+        const std::uint8_t trailer[] = {0x3B};
+        complete = EndsWith(file, size, trailer, sizeof trailer);
+    } else {
+        complete = BmpComplete(bytes);
+    }
+    if (!complete) {
+        return nullptr;
+    }
+    ComScope com;
+    if (!com.ok()) {
+        return nullptr;
+    }
+    Com<IWICImagingFactory> factory;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+    UINT w = 0, h = 0;
+    if (!OpenFrame(file, *container, factory, decoder, frame) || FAILED(frame->GetSize(&w, &h)) || w == 0 ||
+        h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) {
+        return nullptr;
+    }
+    return std::make_unique<WicDecoder>(file, *container, static_cast<int>(w), static_cast<int>(h),
+                                        orientation);
 }
 
 }  // namespace gravlet

@@ -150,6 +150,25 @@ std::string FollowLinks(const std::string& path) {
 
 }  // namespace
 
+bool ProfileFileReadable(const std::string& path, std::string* why) {
+    std::string text;
+    switch (ReadWhole(FollowLinks(path), text)) {
+        case ReadResult::Missing:
+            *why = "it is not there";
+            return false;
+        case ReadResult::Failed:
+            *why = "it cannot be read (no permission, or no plain file)";
+            return false;
+        case ReadResult::Ok:
+            break;
+    }
+    if (!ParseRegFile(text)) {
+        *why = "it is no registry export";
+        return false;
+    }
+    return true;
+}
+
 // The file itself: reading, the lock, the atomic replace, setting bad files aside.
 class ProfileFile {
   public:

@@ -21,6 +21,10 @@ std::string ProfileFilePath(std::string_view appName, const char* xdgConfigHome,
 // The same from this process's environment (HOME falling back to the password database).
 std::string ProfileFilePathFromEnvironment(std::string_view appName);
 
+// Whether the file at path (links followed) can be taken up as it is now: it is there, can be read and is
+// a registry export. Reads only; a bad file is not set aside. why: the reason when it cannot.
+bool ProfileFileReadable(const std::string& path, std::string* why);
+
 class ProfileFile;
 
 class ProfileFileHive : public RegistryHive {

@@ -77,23 +77,45 @@ QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("trayMenu"));
     if (const res::MenuTemplate* tmpl = res::FindMenu(res::IDR_TRAYMENU)) {
-        for (const res::MenuItem& item : tmpl->items) {
-            if (item.separator) {
-                menu_->addSeparator();
-                continue;
-            }
-            QAction* action = menu_->addAction(
-                QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
-            const int command = item.command;
-            action->setObjectName(QStringLiteral("command%1").arg(command));
-            connect(action, &QAction::triggered, this, [this, command] {
-                Later([this, command] {
-                    if (command_) {
-                        command_(command);
-                    }
-                });
-            });
+        AddItems(menu_.get(), tmpl->items);
+    }
+}
+
+void QtTrayIcon::AddItems(QMenu* menu, std::span<const res::MenuItem> items) {
+    for (const res::MenuItem& item : items) {
+        if (item.separator) {
+            menu->addSeparator();
+            continue;
         }
+        const QString text = QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size()));
+        if (item.popup != nullptr) {
+            // Owned by its parent menu.
+            QMenu* sub = menu->addMenu(text);
+            AddItems(sub, std::span(item.popup, item.popupCount));
+            continue;
+        }
+        QAction* action = menu->addAction(text);
+        const int command = item.command;
+        action->setObjectName(QStringLiteral("command%1").arg(command));
+        action->setCheckable(item.checkable);
+        actions_[command] = action;
+        connect(action, &QAction::triggered, this, [this, action, command] {
+            // The frame decides the check mark (SetMenuCheck); the toolkit's own toggle is taken back.
+            if (action->isCheckable()) {
+                action->setChecked(!action->isChecked());
+            }
+            Later([this, command] {
+                if (command_) {
+                    command_(command);
+                }
+            });
+        });
+    }
+}
+
+void QtTrayIcon::SetMenuCheck(int command, bool checked) {
+    if (const auto it = actions_.find(command); it != actions_.end()) {
+        it->second->setChecked(checked);
     }
 }
 

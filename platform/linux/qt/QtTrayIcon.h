@@ -6,10 +6,14 @@
 #include <QTimer>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
+#include <span>
 
 #include "ports/TrayIcon.h"
+#include "res/Resources.h"
 
+class QAction;
 class QMenu;
 
 namespace murello::qtui {
@@ -30,6 +34,7 @@ class QtTrayIcon : public QObject, public TrayIcon {
     bool Modify(unsigned id, const std::string& tip) override;
     bool Remove(unsigned id) override;
     void ShowMenu(int menuId) override;
+    void SetMenuCheck(int command, bool checked) override;
 
     // True when the icon went to a StatusNotifierItem host (every click one activation, host's menu).
     bool UsesStatusNotifier() const { return statusNotifier_; }
@@ -39,12 +44,14 @@ class QtTrayIcon : public QObject, public TrayIcon {
 
   private:
     void Create();
+    void AddItems(QMenu* menu, std::span<const res::MenuItem> items);
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void PostMouse(long mouseMessage);
     void Later(std::function<void()> call);
 
     std::ostream& diagnostics_;
     std::unique_ptr<QMenu> menu_;
+    std::map<int, QAction*> actions_;  // by command; owned by their menus
     std::unique_ptr<QSystemTrayIcon> icon_;
     Notify notify_;
     Command command_;

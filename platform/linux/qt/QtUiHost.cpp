@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "dialogs/CAboutDlg.h"
@@ -48,8 +49,18 @@ int QtUiHost::RunAboutDialog(CAboutDlg& dialog) {
 }
 
 std::optional<std::string> QtUiHost::BrowseForFolder(const std::string& title) {
-    // Owned by the hidden main window, so no parent; starts where the toolkit likes, nothing preselected.
+    return BrowseForFolderFrom(title, std::string());
+}
+
+std::optional<std::string> QtUiHost::BrowseForFolderFrom(const std::string& title,
+                                                         const std::string& startFolder) {
+    // Owned by the hidden main window, so no parent; nothing preselected. Opens at the folder given when
+    // it is one, else where the toolkit likes.
     QFileDialog browser(nullptr, QString::fromStdString(title));
+    const QString start = QString::fromStdString(startFolder);
+    if (!start.isEmpty() && QFileInfo(start).isDir()) {
+        browser.setDirectory(start);
+    }
     browser.setObjectName(QStringLiteral("folderBrowser"));
     browser.setFileMode(QFileDialog::Directory);
     browser.setOption(QFileDialog::ShowDirsOnly, true);

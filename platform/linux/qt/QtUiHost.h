@@ -31,6 +31,8 @@ class QtUiHost : public QObject, public UiHost {
     int RunPropertiesDialog(CPropertiesDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     std::optional<std::string> BrowseForFolder(const std::string& title) override;
+    std::optional<std::string> BrowseForFolderFrom(const std::string& title,
+                                                   const std::string& startFolder) override;
     void OpenAddress(const std::string& address) override;
     unsigned SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;

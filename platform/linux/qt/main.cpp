@@ -1,12 +1,16 @@
 // murello: the wallpaper rotator's Linux program. Builds the platform's ports and hands them to the
 // core's composition, which runs the Qt event loop; everything else is the core's.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "engine/ShellLinkFiles.h"
 #include "gravlet/GravletImageLibrary.h"
@@ -14,10 +18,13 @@
 #include "platform/linux/base/LinuxPlatformPaths.h"
 #include "platform/linux/base/LinuxThreadControl.h"
 #include "platform/linux/base/XdgAutoRunStore.h"
+#include "platform/linux/control/DBusControlClient.h"
+#include "platform/linux/control/DBusControlServer.h"
 #include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/ProfileWatcher.h"
 #include "platform/linux/qt/QtEventLoop.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
 #include "platform/linux/qt/QtTrayIcon.h"
@@ -53,6 +60,15 @@ bool ChooseFallbackPlatform(bool* ours) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A control command goes to the running program and ends here, with no display and no lock.
+    const Invocation invocation =
+        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (invocation.action != CommandAction::Run || !invocation.error.empty()) {
+        QCoreApplication core(argc, argv);
+        linuxcontrol::DBusControlClient client;
+        return RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
+    }
+
     linux_base::LinuxPlatformPaths paths;
 
     // A second start ends at once, before it connects to any display.
@@ -94,7 +110,12 @@ int main(int argc, char** argv) {
     qtui::QtTrayIcon tray(std::cerr);
     qtui::QtEventLoop loop(ui, tray, termination);
 
+    linuxcontrol::DBusControlServer control(std::cerr);
     Composition murello(
         {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+    murello.Serve(&control);
+    // A profile edited while the program runs is taken up as if Apply had been pressed.
+    qtui::ProfileWatcher watcher(
+        hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
     return murello.Run();
 }

@@ -9,8 +9,11 @@
 
 namespace murello::win32 {
 
+// The first form of the record holds 64 units of tip, its zero included.
+constexpr std::size_t kTipUnits = 63;
+
 std::wstring TrayTipText(const std::string& tip) {
-    return CutWide(Wide(tip), sizeof(NOTIFYICONDATAW{}.szTip) / sizeof(wchar_t) - 1);
+    return CutWide(Wide(tip), kTipUnits);
 }
 
 Win32TrayIcon::~Win32TrayIcon() {
@@ -61,6 +64,10 @@ void Win32TrayIcon::ShowMenu(int menuId) {
     HMENU popup = menu ? GetSubMenu(menu.get(), 0) : nullptr;
     if (popup == nullptr) {
         return;
+    }
+    for (const auto& [command, checked] : checks_) {
+        CheckMenuItem(popup, static_cast<UINT>(command),
+                      MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
     }
     SetForegroundWindow(frame_);
     // The choice reaches the frame as WM_COMMAND.

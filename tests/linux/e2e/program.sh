@@ -36,7 +36,8 @@ shown_red=""
 deadline=$((SECONDS + 40))
 while [ $SECONDS -lt $deadline ]; do
     files=$({ find "$wallpapers" -maxdepth 1 -type f 2>/dev/null || true; } | wc -l)
-    [ "$files" -le 1 ] || e2e_fail "the wallpaper folder holds $files files"
+    # The bitmap before goes once the desktop names the new one: two for a moment, never more.
+    [ "$files" -le 2 ] || e2e_fail "the wallpaper folder holds $files files"
     for f in "$wallpapers"/*.bmp; do
         [ -e "$f" ] || continue
         name=$(basename "$f")

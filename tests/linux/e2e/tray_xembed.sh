@@ -45,18 +45,18 @@ e2e_click "$icon" 1 2
 e2e_click "$icon" 3
 e2e_wait_for "the tray menu while Properties is open" 10 menu_with_dialog
 [ "$(properties_count)" -eq 1 ] || e2e_fail "a second Properties opened"
-xdotool key Down Return
+xdotool key Down Down Down Down Return  # below Next picture, Pause and Options
 e2e_wait_for "the menu to close over Properties" 10 menu_closed_over_dialog
 [ "$(properties_count)" -eq 1 ] || e2e_fail "the menu opened a second Properties"
 xdotool windowfocus --sync "$props" 2>/dev/null || true
 xdotool key Escape
 e2e_wait_for "Properties to close on Escape" 10 bash -c "! xdotool search --onlyvisible --name '^Properties\$' | grep -q ."
 
-# Right click: the menu; "Close" (second item) only dismisses it: the menu opens again afterwards, and
-# no question was asked.
+# Right click: the menu; "Close" (the fifth item) only dismisses it: the menu opens again afterwards,
+# and no question was asked.
 e2e_click "$icon" 3
 e2e_wait_for "the tray menu" 10 menu_up
-xdotool key Down Down Return
+xdotool key Down Down Down Down Down Return
 e2e_wait_for "the menu to close" 10 menu_gone
 
 # Right click, then "Exit" (the last item): the question, answered Yes; the program ends with status 0.
@@ -64,6 +64,7 @@ e2e_click "$icon" 3
 e2e_wait_for "the tray menu again after Close" 10 menu_up
 kill -0 "$MURELLO_PID" || e2e_fail "Close ended the program"
 e2e_has_window Question && e2e_fail "Close asked the question"
+grep -qF 'Options]' "$XDG_CONFIG_HOME/Murello/murello.reg" && e2e_fail "a control item was chosen instead of Close"
 xdotool key Up Return
 e2e_wait_for "the question" 10 e2e_has_window Question
 question=$(e2e_window_named Question)

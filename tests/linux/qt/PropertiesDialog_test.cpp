@@ -360,5 +360,25 @@ TEST_F(PropertiesDialogTest, FolderBrowserAcceptedShowsTheChosenFolder) {
     EXPECT_EQ(QString::fromStdString(dialog.m_StartPath), chosen);
 }
 
+TEST_F(PropertiesDialogTest, FolderBrowserOpensAtTheFolderInTheEditField) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir("Typed"));
+    const QString typed = QDir(root.path() + "/Typed").canonicalPath();
+    driver
+        .Then(kDialog,
+              [&](QWidget* w) {
+                  Edit(w, res::IDC_FOLDER)->setText(typed);
+                  Click(w, res::IDC_BROWSE);
+              })
+        .Then(QStringLiteral("folderBrowser"),
+              [&](QWidget* browser) {
+                  auto* files = qobject_cast<QFileDialog*>(browser);
+                  EXPECT_EQ(QDir(files->directory()).canonicalPath(), typed);
+                  files->reject();
+              })
+        .Then(kDialog, [](QWidget* w) { Click(w, res::IDCANCEL); });
+    EXPECT_EQ(Run(), kIdCancel);
+}
+
 }  // namespace
 }  // namespace murello

@@ -1,0 +1,136 @@
+#include "platform/linux/control/DBusControlServer.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QVariantMap>
+#include <ostream>
+
+#include "platform/linux/control/DBusNames.h"
+
+namespace murello::linuxcontrol {
+
+ControlAdaptor::ControlAdaptor(QObject* parent, DBusControlServer& server)
+    : QDBusAbstractAdaptor(parent), server_(server) {}
+
+ControlStatus ControlAdaptor::Status() const {
+    ControlTarget* target = server_.Target();
+    return target != nullptr ? target->Status() : ControlStatus{};
+}
+
+// File names that are no UTF-8 reach the bus with replacement characters: a bus string must be UTF-8.
+QString ControlAdaptor::Picture() const {
+    return QString::fromStdString(Status().picture);
+}
+QString ControlAdaptor::Folder() const {
+    return QString::fromStdString(Status().folder);
+}
+bool ControlAdaptor::Paused() const {
+    return Status().paused;
+}
+uint ControlAdaptor::SecondsToNext() const {
+    return Status().secondsToNext;
+}
+bool ControlAdaptor::Shuffle() const {
+    return Status().shuffle;
+}
+bool ControlAdaptor::AllPictureTypes() const {
+    return Status().allPictureTypes;
+}
+
+bool ControlAdaptor::Next() {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->Next();
+}
+
+void ControlAdaptor::Pause() {
+    if (ControlTarget* target = server_.Target()) {
+        target->Pause();
+    }
+}
+
+void ControlAdaptor::Resume() {
+    if (ControlTarget* target = server_.Target()) {
+        target->Resume();
+    }
+}
+
+DBusControlServer::DBusControlServer(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
+
+DBusControlServer::~DBusControlServer() {
+    Withdraw();
+}
+
+bool DBusControlServer::Publish(ControlTarget& target) {
+    Withdraw();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        diagnostics_ << "murello: no session bus; the command line cannot reach this program" << std::endl;
+        return false;
+    }
+    object_ = std::make_unique<QObject>();
+    adaptor_ = new ControlAdaptor(object_.get(), *this);  // owned by object_
+    target_ = &target;
+    if (!bus.registerObject(kObjectPath, object_.get(), QDBusConnection::ExportAdaptors)) {
+        diagnostics_ << "murello: the bus path " << kObjectPath.toStdString()
+                     << " is taken; the command line cannot reach this program" << std::endl;
+        Withdraw();
+        return false;
+    }
+    registered_ = true;
+    // Never queued and never taken over: a name held by another program stays its own, and we run on.
+    const auto reply = bus.interface()->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        diagnostics_ << "murello: the bus name " << kBusName.toStdString()
+                     << " is held by another program; the command line cannot reach this one" << std::endl;
+        Withdraw();
+        return false;
+    }
+    return true;
+}
+
+void DBusControlServer::Withdraw() {
+    target_ = nullptr;
+    if (registered_) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(kObjectPath);
+        if (bus.interface() != nullptr) {
+            bus.interface()->unregisterService(kBusName);
+        }
+        registered_ = false;
+    }
+    adaptor_ = nullptr;
+    object_.reset();
+}
+
+void DBusControlServer::PictureChanged(const ControlStatus& status) {
+    if (adaptor_ == nullptr || target_ == nullptr) {
+        return;
+    }
+    emit adaptor_->PictureChanged(QString::fromStdString(status.picture));
+    EmitPropertiesChanged(status);
+}
+
+void DBusControlServer::StatusChanged(const ControlStatus& status) {
+    if (adaptor_ == nullptr || target_ == nullptr) {
+        return;
+    }
+    EmitPropertiesChanged(status);
+}
+
+void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
+    QVariantMap changed;
+    changed.insert(QStringLiteral("Picture"), QString::fromStdString(status.picture));
+    changed.insert(QStringLiteral("Folder"), QString::fromStdString(status.folder));
+    changed.insert(QStringLiteral("Paused"), status.paused);
+    changed.insert(QStringLiteral("Shuffle"), status.shuffle);
+    changed.insert(QStringLiteral("AllPictureTypes"), status.allPictureTypes);
+    // SecondsToNext changes every second: listeners read it when they need it.
+    QDBusMessage signal = QDBusMessage::createSignal(
+        kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << kInterface << changed << QStringList{QStringLiteral("SecondsToNext")};
+    QDBusConnection::sessionBus().send(signal);
+}
+
+}  // namespace murello::linuxcontrol

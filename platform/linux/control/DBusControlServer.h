@@ -1,0 +1,76 @@
+#pragma once
+// The running program's control on the session bus, through QtDBus: its calls arrive in the Qt event
+// loop on the user-interface thread, where the frame lives, with no second main loop to run. Methods
+// Next, Pause, Resume; the status as properties (with PropertiesChanged); a PictureChanged signal.
+#include <QDBusAbstractAdaptor>
+#include <QObject>
+#include <QString>
+#include <iosfwd>
+#include <memory>
+
+#include "ports/ControlChannel.h"
+
+namespace murello::linuxcontrol {
+
+class DBusControlServer;
+
+class ControlAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.murello.Murello1")
+    Q_PROPERTY(QString Picture READ Picture)
+    Q_PROPERTY(QString Folder READ Folder)
+    Q_PROPERTY(bool Paused READ Paused)
+    Q_PROPERTY(uint SecondsToNext READ SecondsToNext)
+    Q_PROPERTY(bool Shuffle READ Shuffle)
+    Q_PROPERTY(bool AllPictureTypes READ AllPictureTypes)
+  public:
+    ControlAdaptor(QObject* parent, DBusControlServer& server);
+
+    QString Picture() const;
+    QString Folder() const;
+    bool Paused() const;
+    uint SecondsToNext() const;
+    bool Shuffle() const;
+    bool AllPictureTypes() const;
+
+  public slots:
+    // False when the folder had no picture to show.
+    bool Next();
+    void Pause();
+    void Resume();
+
+  signals:
+    void PictureChanged(const QString& picture);
+
+  private:
+    ControlStatus Status() const;
+
+    DBusControlServer& server_;
+};
+
+class DBusControlServer final : public ControlServer {
+  public:
+    // diagnostics: where the one line goes when the interface cannot be offered (stderr).
+    explicit DBusControlServer(std::ostream& diagnostics);
+    ~DBusControlServer() override;
+    DBusControlServer(const DBusControlServer&) = delete;
+    DBusControlServer& operator=(const DBusControlServer&) = delete;
+
+    bool Publish(ControlTarget& target) override;
+    void Withdraw() override;
+    void PictureChanged(const ControlStatus& status) override;
+    void StatusChanged(const ControlStatus& status) override;
+
+    ControlTarget* Target() const { return target_; }
+
+  private:
+    void EmitPropertiesChanged(const ControlStatus& status);
+
+    std::ostream& diagnostics_;
+    std::unique_ptr<QObject> object_;
+    ControlAdaptor* adaptor_ = nullptr;  // owned by object_
+    ControlTarget* target_ = nullptr;
+    bool registered_ = false;
+};
+
+}  // namespace murello::linuxcontrol

@@ -1,0 +1,64 @@
+#pragma once
+// Control of the running program from outside it (the command line, scripts, panels): the program
+// offers a ControlTarget through the platform's ControlServer; a second process reaches it through a
+// ControlClient. Linux: an interface on the session bus; Windows: messages to the hidden window.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace murello {
+
+struct ControlStatus {
+    std::string picture;  // the source of the picture on show; empty before the first one
+    std::string folder;   // StartPath
+    bool paused = false;
+    std::uint32_t secondsToNext = 0;  // of the interval; stands still while paused
+    bool shuffle = false;
+    bool allPictureTypes = false;
+
+    bool operator==(const ControlStatus&) const = default;
+};
+
+// The running program's side, called on the user-interface thread.
+class ControlTarget {
+  public:
+    virtual ~ControlTarget() = default;
+    // A change now, also while paused. False when the folder had no picture to show.
+    virtual bool Next() = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    virtual ControlStatus Status() = 0;
+};
+
+class ControlServer {
+  public:
+    virtual ~ControlServer() = default;
+    // Offers target until Withdraw. False when it cannot (no bus, the name held by another program):
+    // the program runs on without outside control.
+    virtual bool Publish(ControlTarget& target) = 0;
+    virtual void Withdraw() = 0;
+    // A new picture is on show, or the state seen through Status changed.
+    virtual void PictureChanged(const ControlStatus& status) = 0;
+    virtual void StatusChanged(const ControlStatus& status) = 0;
+};
+
+enum class Reach {
+    Answered,
+    NoInstance,  // nobody offers the interface
+    NoAnswer,    // the call timed out
+    Failed,      // no bus, or an answer that is not ours
+};
+
+// The other process's side. Each call waits at most timeout.
+class ControlClient {
+  public:
+    virtual ~ControlClient() = default;
+    virtual Reach Next(std::chrono::milliseconds timeout, bool& shown) = 0;
+    virtual Reach Pause(std::chrono::milliseconds timeout) = 0;
+    virtual Reach Resume(std::chrono::milliseconds timeout) = 0;
+    virtual Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) = 0;
+    // What went wrong, for the one line the user sees (the bus's own message).
+    virtual std::string LastError() const = 0;
+};
+
+}  // namespace murello

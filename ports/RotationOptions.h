@@ -1,0 +1,16 @@
+#pragma once
+// The options beyond the seven settings, in the profile's "Options" section. All off by default: then
+// the program behaves as it did before they existed.
+#include <cstdint>
+
+namespace murello {
+
+struct RotationOptions {
+    std::int32_t Paused = 0;           // no timer-driven change; Next still works
+    std::int32_t Shuffle = 0;          // every picture once, in random order, before any repeats
+    std::int32_t AllPictureTypes = 0;  // also .jpeg, .jpe, .png and .webp, by their ending
+
+    bool operator==(const RotationOptions&) const = default;
+};
+
+}  // namespace murello

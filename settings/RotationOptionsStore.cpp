@@ -1,0 +1,27 @@
+#include "settings/RotationOptionsStore.h"
+
+namespace murello {
+
+namespace {
+
+std::int32_t LoadFlag(ProfileStore& profile, std::string_view entry) {
+    return profile.PeekProfileInt(kOptionsSection, entry).value_or(0) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+RotationOptions LoadRotationOptions(ProfileStore& profile) {
+    RotationOptions options;
+    options.Paused = LoadFlag(profile, kPausedEntry);
+    options.Shuffle = LoadFlag(profile, kShuffleEntry);
+    options.AllPictureTypes = LoadFlag(profile, kAllPictureTypesEntry);
+    return options;
+}
+
+void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) {
+    profile.WriteProfileInt(kOptionsSection, kPausedEntry, options.Paused);
+    profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
+    profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
+}
+
+}  // namespace murello

@@ -1,0 +1,20 @@
+#pragma once
+// The "Options" section beside "Settings", under the same rules: a missing value is off, any other
+// number than 0 is on. Nothing is written until an option is changed, so a profile of the seven
+// settings stays as it is.
+#include <string_view>
+
+#include "ports/RotationOptions.h"
+#include "settings/ProfileStore.h"
+
+namespace murello {
+
+inline constexpr std::string_view kOptionsSection = "Options";
+inline constexpr std::string_view kPausedEntry = "Paused";
+inline constexpr std::string_view kShuffleEntry = "Shuffle";
+inline constexpr std::string_view kAllPictureTypesEntry = "AllPictureTypes";
+
+RotationOptions LoadRotationOptions(ProfileStore& profile);
+void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);
+
+}  // namespace murello

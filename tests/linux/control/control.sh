@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The command line and the bus interface against the real program under Xvfb on a private session bus:
+# the exit statuses with no program, Next (also while paused), Pause/Resume (no timed change while
+# paused, kept over a restart), --status, the PictureChanged signal, no answer in 2 s (status 3), Next
+# on an empty folder, and a bus name held by another program (the program runs on; the command line
+# says so).
+set -euo pipefail
+MURELLO=$1
+SQUATTER=$2
+. "$(dirname "$0")/../e2e/harness.sh"
+. "$(dirname "$0")/lib.sh"
+
+e2e_setup
+e2e_start_xvfb 320x240x24
+e2e_start_dbus
+
+# Runs the command line; its status in RC, its output in $E2E_ROOT/out and err.
+cli() {
+    RC=0
+    timeout 20 "$MURELLO" "$@" >"$E2E_ROOT/out" 2>"$E2E_ROOT/err" || RC=$?
+}
+expect_rc() {
+    local want=$1
+    shift
+    cli "$@"
+    [ "$RC" -eq "$want" ] || e2e_fail "murello $*: status $RC, not $want (out: $(cat "$E2E_ROOT/out"), err: $(cat "$E2E_ROOT/err"))"
+}
+status_of() { cli --status && sed -n "s/^$1: //p" "$E2E_ROOT/out"; }
+picture_is_not() { [ "$RC" -eq 0 ] && p=$(status_of picture) && [ -n "$p" ] && [ "$p" != "$1" ]; }
+has_picture() { p=$(status_of picture) && [ -n "$p" ]; }
+
+# No program: a clear message and 1; wrong arguments: usage and 2; help and version need nothing.
+expect_rc 1 --status
+grep -q "Murello is not running" "$E2E_ROOT/err" || e2e_fail "no word that nothing runs: $(cat "$E2E_ROOT/err")"
+[ ! -s "$E2E_ROOT/out" ] || e2e_fail "output without a program"
+for args in "--bogus" "--pause --resume" "--next extra" "-n"; do
+    # shellcheck disable=SC2086
+    expect_rc 2 $args
+    grep -q "^Usage: murello" "$E2E_ROOT/err" || e2e_fail "no usage for '$args'"
+done
+expect_rc 0 --help
+grep -q -- "--status" "$E2E_ROOT/out" || e2e_fail "help: $(cat "$E2E_ROOT/out")"
+expect_rc 0 --version
+grep -q "^Murello 1.400$" "$E2E_ROOT/out" || e2e_fail "version: $(cat "$E2E_ROOT/out")"
+
+pics="$HOME/Pictures"
+mkdir -p "$pics"
+for c in red green blue yellow; do gm convert -size 64x48 "xc:$c" "$pics/$c.gif"; done
+e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:00000000' '"Hour"=dword:00000000' \
+    '"Seconds"=dword:00000001' '"Layout"=dword:00000000'
+profile="$XDG_CONFIG_HOME/Murello/murello.reg"
+e2e_start_murello
+e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
+e2e_wait_for "a first picture" 15 has_picture
+
+# The PictureChanged signal, watched from here on.
+gdbus monitor --session --dest org.murello.Murello >"$E2E_ROOT/monitor" 2>&1 &
+e2e_track $!
+
+# Paused: no more timed changes; a second --pause is no error.
+expect_rc 0 --pause
+expect_rc 0 --pause
+sleep 1.5  # a change that was already under way lands
+paused_on=$(status_of picture)
+[ "$(status_of paused)" = yes ] || e2e_fail "not paused: $(cat "$E2E_ROOT/out")"
+sleep 3
+[ "$(status_of picture)" = "$paused_on" ] || e2e_fail "the picture changed while paused"
+grep -qE '^"Paused"=dword:00000001' "$profile" || e2e_fail "the pause is not kept in the profile"
+grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' "$profile" || e2e_fail "no Options section"
+
+# Next works while paused, and the signal tells of it.
+expect_rc 0 --next
+e2e_wait_for "Next to change the picture while paused" 10 picture_is_not "$paused_on"
+[ "$(status_of paused)" = yes ] || e2e_fail "Next ended the pause"
+e2e_wait_for "the PictureChanged signal" 10 grep -q "org.murello.Murello1.PictureChanged" "$E2E_ROOT/monitor"
+seconds=$(status_of "seconds to next change")
+[ "$seconds" -le 1 ] || e2e_fail "seconds to next change: $seconds"
+
+# Resumed: timed changes again.
+expect_rc 0 --resume
+[ "$(status_of paused)" = no ] || e2e_fail "still paused after --resume"
+resumed_on=$(status_of picture)
+e2e_wait_for "a timed change after --resume" 10 picture_is_not "$resumed_on"
+
+# A program that does not answer: 3, within about the 2 seconds.
+kill -STOP "$MURELLO_PID"
+start=$SECONDS
+expect_rc 3 --next
+kill -CONT "$MURELLO_PID"
+grep -q "did not answer within 2 seconds" "$E2E_ROOT/err" || e2e_fail "no word of the silence: $(cat "$E2E_ROOT/err")"
+[ $((SECONDS - start)) -le 5 ] || e2e_fail "the wait for an answer took $((SECONDS - start))s"
+
+# The pause survives a restart.
+expect_rc 0 --pause
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+expect_rc 1 --status
+e2e_start_murello
+e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
+[ "$(status_of paused)" = yes ] || e2e_fail "the pause was lost over a restart"
+expect_rc 0 --resume
+
+# Next on an empty folder says so and succeeds.
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+mkdir -p "$HOME/empty"
+e2e_write_profile "\"StartPath\"=\"$HOME/empty\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001'
+e2e_start_murello
+e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
+sleep 1.5  # the first walk over the empty folder
+expect_rc 0 --next
+grep -qF "no picture to show in $HOME/empty" "$E2E_ROOT/out" || e2e_fail "empty folder: $(cat "$E2E_ROOT/out")"
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+
+# The bus name held by another program: the program starts and runs on, saying so once; the command
+# line tells it is not ours (1), or that nobody answers (3).
+for mode in foreign silent; do
+    "$SQUATTER" "$mode" >"$E2E_ROOT/squatter" 2>&1 &
+    squatter=$!
+    e2e_track "$squatter"
+    e2e_wait_for "the other program to hold the name" 10 grep -q ready "$E2E_ROOT/squatter"
+    e2e_start_murello
+    e2e_wait_for "the word about the taken name" 15 grep -q "held by another program" "$E2E_ROOT/murello.log"
+    sleep 1
+    kill -0 "$MURELLO_PID" || e2e_fail "the program ended when the name was taken ($mode)"
+    if [ "$mode" = foreign ]; then
+        expect_rc 1 --status
+        grep -q "not as Murello" "$E2E_ROOT/err" || e2e_fail "foreign owner: $(cat "$E2E_ROOT/err")"
+    else
+        expect_rc 3 --pause
+    fi
+    kill -TERM "$MURELLO_PID"
+    e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+    rc=$(e2e_status_of "$MURELLO_PID")
+    [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM ($mode)"
+    kill "$squatter"
+    wait "$squatter" 2>/dev/null || true
+done
+echo "PASS"

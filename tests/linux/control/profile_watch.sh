@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Changes seen at once, end to end: a profile edited by hand while the program runs is taken up (written
+# in place or replaced by a rename), a new layout draws the picture on show again at once, and a file
+# that cannot be read is left alone with one line said, the settings in force kept.
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/../e2e/harness.sh"
+. "$(dirname "$0")/lib.sh"
+
+e2e_setup
+e2e_start_xvfb 320x240x24
+e2e_start_dbus
+
+has_picture() { [ -n "$(control_status_of picture)" ]; }
+
+pics="$HOME/Pictures"
+other="$HOME/Other"
+mkdir -p "$pics" "$other"
+gm convert -size 64x48 xc:red "$pics/red.gif"
+gm convert -size 64x48 xc:blue "$pics/blue.gif"
+gm convert -size 64x48 xc:green "$other/only.gif"
+profile="$XDG_CONFIG_HOME/Murello/murello.reg"
+# profile FOLDER LAYOUT PAUSED: the whole file as a hand would write it.
+profile_text() {
+    printf 'Windows Registry Editor Version 5.00\n\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n'
+    printf '"StartPath"="%s"\n"Minute"=dword:0000000a\n"Layout"=dword:%08x\n"AutoRun"=dword:00000000\n\n' "$1" "$2"
+    printf '[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Options]\n"Paused"=dword:%08x\n' "$3"
+}
+mkdir -p "$(dirname "$profile")"
+profile_text "$pics" 0 0 >"$profile"
+e2e_start_murello
+e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
+e2e_wait_for "a first picture" 15 has_picture
+
+# Written in place: the pause is taken up.
+profile_text "$pics" 0 1 >"$profile"
+e2e_wait_for "the pause written by hand to be taken up" 10 control_status_is paused yes
+
+# Replaced by a rename, as editors do: the new folder, at once.
+profile_text "$other" 0 1 >"$profile.new"
+mv "$profile.new" "$profile"
+e2e_wait_for "the folder written by hand to be taken up" 10 control_status_is folder "$other"
+e2e_wait_for "the new folder's picture" 10 control_status_is picture "$other/only.gif"
+
+# A new layout: the picture on show is drawn again at once (a new bitmap in the wallpaper folder), long
+# before the 10 minutes of the interval.
+bitmap="$XDG_DATA_HOME/Murello/Wallpaper/ONLY.bmp"
+e2e_wait_for "the bitmap on show" 10 test -f "$bitmap"
+before=$(stat -c %i "$bitmap")
+redrawn() { [ -f "$bitmap" ] && [ "$(stat -c %i "$bitmap")" != "$before" ]; }
+profile_text "$other" 2 1 >"$profile"
+e2e_wait_for "the picture drawn again in the new layout" 10 redrawn
+[ "$(control_status_of picture)" = "$other/only.gif" ] || e2e_fail "the layout changed the picture"
+
+# Unreadable: left alone, said once, the settings in force kept.
+echo "this is no profile" >"$profile"
+e2e_wait_for "the word about the unreadable profile" 10 grep -q "no registry export" "$E2E_ROOT/murello.log"
+echo "still no profile" >"$profile"
+sleep 1.5
+[ "$(grep -c "no registry export" "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "said more than once"
+[ "$(cat "$profile")" = "still no profile" ] || e2e_fail "the unreadable profile was touched"
+[ ! -e "$profile.bad" ] || e2e_fail "the unreadable profile was set aside"
+[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were lost"
+[ "$(control_status_of paused)" = yes ] || e2e_fail "the pause was lost"
+
+# A write of the program's own meanwhile (here --resume) sets the unreadable file aside and begins the
+# profile anew: the settings in force are written back, not replaced by the defaults.
+timeout 10 "$MURELLO" --resume
+written_back() { grep -qF "\"StartPath\"=\"$other\"" "$profile"; }
+e2e_wait_for "the settings in force written back" 10 written_back
+[ -e "$profile.bad" ] || e2e_fail "the unreadable profile was not set aside by the write"
+sleep 1
+[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were replaced"
+[ "$(control_status_of paused)" = no ] || e2e_fail "--resume was lost"
+
+# Readable again: taken up.
+profile_text "$pics" 2 1 >"$profile"
+e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused yes
+e2e_wait_for "the first folder again" 10 control_status_is folder "$pics"
+
+kill -TERM "$MURELLO_PID"
+e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+rc=$(e2e_status_of "$MURELLO_PID")
+[ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM"
+echo "PASS"
