@@ -1,6 +1,7 @@
 #include "platform/linux/desktop/X11RootBackEnd.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,31 @@ class PixelPacker {
             return false;
         }
         msbFirst_ = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+        bytes_ = bpp_ / 8;
+        for (std::uint32_t b = 0; b < bytes_; ++b) {
+            byteShift_[b] = msbFirst_ ? (bytes_ - 1 - b) * 8 : b * 8;
+        }
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            const auto value = static_cast<std::uint8_t>(v);
+            red_[v] = Channel(value, visual_->red_mask);
+            green_[v] = Channel(value, visual_->green_mask);
+            blue_[v] = Channel(value, visual_->blue_mask);
+        }
+        // The usual 24/32-bit layout: every channel a whole byte of the pixel, copied as it is.
+        const auto byteOf = [this](std::uint32_t mask) {
+            for (std::uint32_t b = 0; b < bytes_; ++b) {
+                if (mask == 0xffu << byteShift_[b]) {
+                    return static_cast<int>(b);
+                }
+            }
+            return -1;
+        };
+        byteLayout_ = bpp_ >= 24;
+        const std::uint32_t masks[3] = {visual_->red_mask, visual_->green_mask, visual_->blue_mask};
+        for (int ch = 0; ch < 3 && byteLayout_; ++ch) {
+            channelByte_[ch] = byteOf(masks[ch]);
+            byteLayout_ = channelByte_[ch] >= 0;
+        }
         return true;
     }
 
@@ -164,14 +190,18 @@ class PixelPacker {
     }
 
     void PackRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t* out) const {
-        const std::uint32_t bytes = bpp_ / 8;
-        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += bytes) {
-            const std::uint32_t pixel = Channel(rgb[0], visual_->red_mask) |
-                                        Channel(rgb[1], visual_->green_mask) |
-                                        Channel(rgb[2], visual_->blue_mask);
-            for (std::uint32_t b = 0; b < bytes; ++b) {
-                const std::uint32_t shift = msbFirst_ ? (bytes - 1 - b) * 8 : b * 8;
-                out[b] = static_cast<std::uint8_t>(pixel >> shift);
+        if (byteLayout_ && bytes_ == 4) {
+            PackBytes<4>(rgb, width, out);
+            return;
+        }
+        if (byteLayout_) {
+            PackBytes<3>(rgb, width, out);
+            return;
+        }
+        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += bytes_) {
+            const std::uint32_t pixel = red_[rgb[0]] | green_[rgb[1]] | blue_[rgb[2]];
+            for (std::uint32_t b = 0; b < bytes_; ++b) {
+                out[b] = static_cast<std::uint8_t>(pixel >> byteShift_[b]);
             }
         }
     }
@@ -191,6 +221,21 @@ class PixelPacker {
     }
 
   private:
+    template <std::uint32_t Bytes>
+    void PackBytes(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t* out) const {
+        const int r = channelByte_[0];
+        const int g = channelByte_[1];
+        const int b = channelByte_[2];
+        if constexpr (Bytes == 4) {
+            std::memset(out, 0, static_cast<std::size_t>(width) * 4);  // the byte no channel uses
+        }
+        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += Bytes) {
+            out[r] = rgb[0];
+            out[g] = rgb[1];
+            out[b] = rgb[2];
+        }
+    }
+
     static std::uint8_t Value(std::uint32_t pixel, std::uint32_t mask) {
         if (mask == 0) {
             return 0;
@@ -221,6 +266,11 @@ class PixelPacker {
 
     xcb_visualtype_t* visual_ = nullptr;
     std::uint32_t bpp_ = 0;
+    std::uint32_t bytes_ = 0;
+    std::array<std::uint32_t, 4> byteShift_{};
+    std::array<std::uint32_t, 256> red_{}, green_{}, blue_{};
+    bool byteLayout_ = false;
+    std::array<int, 3> channelByte_{};
     std::uint32_t pad_ = 32;
     bool msbFirst_ = false;
 };
