@@ -57,6 +57,12 @@ class RegistryHive {
     // a file parses it once for all of them). Its reads do not see later changes; keys it creates and
     // values written through it reach the hive. Null when the hive reads no cheaper that way.
     virtual std::unique_ptr<RegistryHive> Snapshot() { return nullptr; }
+    // The hive for a run of writes that should cost one change of the store (a hive kept in a file
+    // writes it once for all of them): values written and keys created through it are held until
+    // Commit, which reports whether they reached the hive. Null when the hive writes no cheaper that way.
+    virtual std::unique_ptr<RegistryHive> WriteBatch() { return nullptr; }
+    // Puts what a write batch holds into the hive; success for any other hive.
+    virtual RegStatus Commit() { return kErrorSuccess; }
 };
 
 }  // namespace murello

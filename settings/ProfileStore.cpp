@@ -20,6 +20,14 @@ ProfileStore ProfileStore::Snapshot() {
     return ProfileStore(hive_.Snapshot(), *this);
 }
 
+ProfileStore ProfileStore::WriteBatch() {
+    return ProfileStore(hive_.WriteBatch(), *this);
+}
+
+bool ProfileStore::Commit() {
+    return hive_.Commit() == kErrorSuccess;
+}
+
 std::string ProfileStore::ApplicationNameFromModulePath(std::string_view modulePath) {
     const auto slash = modulePath.find_last_of("\\/:");
     std::string_view name = slash == std::string_view::npos ? modulePath : modulePath.substr(slash + 1);

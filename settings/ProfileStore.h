@@ -18,6 +18,12 @@ class ProfileStore {
     // The same profile read from one snapshot of the hive (RegistryHive::Snapshot), for a run of reads
     // such as the settings load; the store itself when the hive has none. Writes still reach the hive.
     ProfileStore Snapshot();
+    // The same profile written through one write batch of the hive (RegistryHive::WriteBatch), for a
+    // run of writes such as the settings save: they reach the hive at Commit. The store itself when the
+    // hive has none (each write then reaches it at once).
+    ProfileStore WriteBatch();
+    // False when what the batch held could not be written.
+    bool Commit();
 
     // The application name: the module path's file name without its extension. The extension is looked
     // for in the file name only, so a dot in a folder name ("/home/jo.doe/bin/murello") is no extension.

@@ -29,7 +29,9 @@ RotationSettings LoadRotationSettings(ProfileStore& store, const std::string& de
     return s;
 }
 
-void SaveRotationSettings(ProfileStore& profile, const RotationSettings& settings) {
+void SaveRotationSettings(ProfileStore& store, const RotationSettings& settings) {
+    // One change of the profile for all seven values.
+    ProfileStore profile = store.WriteBatch();
     profile.WriteProfileInt(kSettingsSection, kIncludeSubfoldersEntry, settings.IncludeSubfolders);
     profile.WriteProfileInt(kSettingsSection, kAutoRunEntry, settings.AutoRun);
     profile.WriteProfileInt(kSettingsSection, kMinuteEntry, settings.Minute);
@@ -37,6 +39,7 @@ void SaveRotationSettings(ProfileStore& profile, const RotationSettings& setting
     profile.WriteProfileString(kSettingsSection, kStartPathEntry, settings.StartPath);
     profile.WriteProfileInt(kSettingsSection, kLayoutEntry, settings.Layout);
     profile.WriteProfileInt(kSettingsSection, kSecondsEntry, settings.Seconds);
+    profile.Commit();
 }
 
 }  // namespace murello

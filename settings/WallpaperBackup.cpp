@@ -121,9 +121,9 @@ std::optional<std::string> KeepOwnBitmap(const std::string& wallpaper, const std
 
 }  // namespace
 
-void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+void BackupOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
                              const std::string& wallpaperFolder) {
-    if (profile.Snapshot().GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
+    if (store.Snapshot().GetProfileInt(kStoreSection, kNeedStoreEntry, -1) == 0) {
         return;
     }
     // "NeedStore" stays as it is until every value is stored, so that a desktop that cannot be read yet
@@ -152,6 +152,8 @@ void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
     // The style goes with its type, so that the restore writes it back as it found it; missing counts as
     // a REG_DWORD.
     const std::uint32_t styleType = IsTextType(style.type) ? style.type : kRegDword;
+    // One change of the profile for the whole backup, "NeedStore" with it: all of it lands or none.
+    ProfileStore profile = store.WriteBatch();
     bool stored = profile.WriteProfileString(kStoreSection, kWallpaperEntry, *path) &&
                   profile.WriteProfileInt(kStoreSection, kWallpaperStyleEntry, StyleFrom(style)) &&
                   profile.WriteProfileInt(kStoreSection, kWallpaperStyleTypeEntry,
@@ -161,8 +163,8 @@ void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
     for (const auto& extra : desktop.ReadExtras()) {
         stored = stored && profile.WriteProfileString(kStoreSection, extra.name, extra.value);
     }
-    if (stored) {
-        profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 0);
+    if (stored && profile.WriteProfileInt(kStoreSection, kNeedStoreEntry, 0)) {
+        profile.Commit();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -368,6 +369,9 @@ bool AlwaysThere(std::string_view key) {
     return SameRegName(key, kRoot) || SameRegName(key, std::string(kRoot) + "\\Software");
 }
 
+// Changes a write batch holds, put into the file in one Modify at its Commit.
+using PendingChanges = std::vector<std::function<bool(RegFile&)>>;
+
 // The document that reads see: the snapshot's when there is one, else the file as it is now.
 class DocumentView {
   public:
@@ -388,8 +392,11 @@ class DocumentView {
 class ProfileFileKey : public RegistryKey {
   public:
     ProfileFileKey(std::shared_ptr<ProfileFile> file, std::string key,
-                   std::shared_ptr<const RegFile> snapshot)
-        : file_(std::move(file)), key_(std::move(key)), snapshot_(std::move(snapshot)) {}
+                   std::shared_ptr<const RegFile> snapshot, std::shared_ptr<PendingChanges> pending)
+        : file_(std::move(file)),
+          key_(std::move(key)),
+          snapshot_(std::move(snapshot)),
+          pending_(std::move(pending)) {}
 
     RegStatus QueryValue(std::string_view name, std::uint32_t* type, std::uint8_t* data,
                          std::uint32_t* size) override {
@@ -415,18 +422,25 @@ class ProfileFileKey : public RegistryKey {
         }
         RegData value{type, data != nullptr ? std::vector<std::uint8_t>(data, data + size)
                                             : std::vector<std::uint8_t>{}};
+        if (pending_) {
+            pending_->push_back([key = key_, name = std::string(name), value = std::move(value)](
+                                    RegFile& doc) { return doc.Set(key, name, value); });
+            return kErrorSuccess;
+        }
         return file_->Modify([&](RegFile& doc) { return doc.Set(key_, name, value); });
     }
 
     RegStatus OpenSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
-        return OpenKeyIn(file_, snapshot_, JoinKey(key_, name), false, out);
+        return OpenKeyIn(file_, snapshot_, pending_, JoinKey(key_, name), false, out);
     }
     RegStatus CreateSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) override {
-        return OpenKeyIn(file_, snapshot_, JoinKey(key_, name), true, out);
+        return OpenKeyIn(file_, snapshot_, pending_, JoinKey(key_, name), true, out);
     }
 
+    // pending: set for keys of a write batch, whose keys and values are made at its Commit.
     static RegStatus OpenKeyIn(const std::shared_ptr<ProfileFile>& file,
-                               const std::shared_ptr<const RegFile>& snapshot, std::string key, bool create,
+                               const std::shared_ptr<const RegFile>& snapshot,
+                               const std::shared_ptr<PendingChanges>& pending, std::string key, bool create,
                                std::unique_ptr<RegistryKey>& out) {
         out.reset();
         if (!AlwaysThere(key)) {
@@ -442,6 +456,14 @@ class ProfileFileKey : public RegistryKey {
                 if (!create) {
                     return kErrorFileNotFound;
                 }
+                if (pending) {
+                    pending->push_back([key](RegFile& d) {
+                        d.AddKey(key);
+                        return true;
+                    });
+                    out = std::make_unique<ProfileFileKey>(file, std::move(key), snapshot, pending);
+                    return kErrorSuccess;
+                }
                 const RegStatus st = file->Modify([&](RegFile& d) {
                     d.AddKey(key);  // false when another process made it meanwhile: nothing to do
                     return true;
@@ -451,7 +473,7 @@ class ProfileFileKey : public RegistryKey {
                 }
             }
         }
-        out = std::make_unique<ProfileFileKey>(file, std::move(key), snapshot);
+        out = std::make_unique<ProfileFileKey>(file, std::move(key), snapshot, pending);
         return kErrorSuccess;
     }
 
@@ -459,6 +481,7 @@ class ProfileFileKey : public RegistryKey {
     std::shared_ptr<ProfileFile> file_;
     std::string key_;
     std::shared_ptr<const RegFile> snapshot_;  // null: every read reads the file afresh
+    std::shared_ptr<PendingChanges> pending_;  // null: every write changes the file at once
 };
 
 // The file as one reading found it: keys open and values read from that document; keys are created and
@@ -469,12 +492,38 @@ class ProfileFileSnapshot : public RegistryHive {
         : file_(std::move(file)), doc_(std::move(doc)) {}
 
     RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
-        return ProfileFileKey::OpenKeyIn(file_, doc_, JoinKey(kRoot, path), false, out);
+        return ProfileFileKey::OpenKeyIn(file_, doc_, nullptr, JoinKey(kRoot, path), false, out);
     }
 
   private:
     std::shared_ptr<ProfileFile> file_;
     std::shared_ptr<const RegFile> doc_;
+};
+
+// Writes held until Commit, then made in one read-modify-write of the file; reads see the file.
+class ProfileFileBatch : public RegistryHive {
+  public:
+    explicit ProfileFileBatch(std::shared_ptr<ProfileFile> file)
+        : file_(std::move(file)), pending_(std::make_shared<PendingChanges>()) {}
+
+    RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override {
+        return ProfileFileKey::OpenKeyIn(file_, nullptr, pending_, JoinKey(kRoot, path), false, out);
+    }
+
+    RegStatus Commit() override {
+        if (pending_->empty()) {
+            return kErrorSuccess;
+        }
+        const PendingChanges changes = std::exchange(*pending_, {});
+        return file_->Modify([&changes](RegFile& doc) {
+            return std::all_of(changes.begin(), changes.end(),
+                               [&doc](const auto& change) { return change(doc); });
+        });
+    }
+
+  private:
+    std::shared_ptr<ProfileFile> file_;
+    std::shared_ptr<PendingChanges> pending_;
 };
 
 }  // namespace
@@ -521,7 +570,7 @@ const std::string& ProfileFileHive::Path() const {
 }
 
 RegStatus ProfileFileHive::OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) {
-    return ProfileFileKey::OpenKeyIn(file_, nullptr, JoinKey(kRoot, path), false, out);
+    return ProfileFileKey::OpenKeyIn(file_, nullptr, nullptr, JoinKey(kRoot, path), false, out);
 }
 
 std::unique_ptr<RegistryHive> ProfileFileHive::Snapshot() {
@@ -530,6 +579,10 @@ std::unique_ptr<RegistryHive> ProfileFileHive::Snapshot() {
         return nullptr;  // unreadable: the reads fail through the hive as they would
     }
     return std::make_unique<ProfileFileSnapshot>(file_, std::make_shared<const RegFile>(std::move(*doc)));
+}
+
+std::unique_ptr<RegistryHive> ProfileFileHive::WriteBatch() {
+    return std::make_unique<ProfileFileBatch>(file_);
 }
 
 }  // namespace murello

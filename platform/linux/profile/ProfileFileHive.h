@@ -36,6 +36,8 @@ class ProfileFileHive : public RegistryHive {
     RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) override;
     // One reading and parse of the file, for a run of reads (the settings load).
     std::unique_ptr<RegistryHive> Snapshot() override;
+    // Writes held and made in one change of the file at Commit (the settings save).
+    std::unique_ptr<RegistryHive> WriteBatch() override;
     const std::string& Path() const;
 
   private:

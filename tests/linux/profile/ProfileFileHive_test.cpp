@@ -133,6 +133,41 @@ TEST_F(ProfileFileTest, ASnapshotReadsTheFileOnceAndWritesToTheFile) {
               std::string::npos);
 }
 
+// A write batch changes the file once, at Commit, with everything it holds (keys it created included),
+// over what others wrote meanwhile; a commit that cannot write says so and changes nothing.
+TEST_F(ProfileFileTest, AWriteBatchChangesTheFileOnceAtCommit) {
+    Profile p(file);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 5));
+    const std::string before = ReadFile(file);
+    ProfileStore batch = p.store.WriteBatch();
+    EXPECT_TRUE(batch.WriteProfileInt("Settings", "Hour", 2));
+    EXPECT_TRUE(batch.WriteProfileString("Store", "Wallpaper", "/a.bmp"));
+    EXPECT_EQ(ReadFile(file), before);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Seconds", 9));  // another writer meanwhile
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodeBefore = inode();
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_NE(inode(), inodeBefore);  // replaced as a whole
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Hour", 0), 2u);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Seconds", 0), 9u);
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 5u);
+    EXPECT_EQ(p.store.ReadProfileString("Store", "Wallpaper"), "/a.bmp");
+    const auto inodeAfter = inode();
+    EXPECT_TRUE(batch.Commit());  // nothing held any more: no change
+    EXPECT_EQ(inode(), inodeAfter);
+
+    // The file gone and a folder in its place by the time of the commit.
+    ProfileStore failing = p.store.WriteBatch();
+    EXPECT_TRUE(failing.WriteProfileInt("Settings", "Hour", 3));
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    EXPECT_FALSE(failing.Commit());
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
 TEST_F(ProfileFileTest, EditsMadeMeanwhileAreSeenAndKept) {
     Profile p(file);
     ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 5));
