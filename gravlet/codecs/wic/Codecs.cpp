@@ -391,9 +391,11 @@ class WicDecoder : public Decoder {
             static_cast<int>(h) != height_) {
             return false;  // changed since it was opened
         }
-        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0 &&
-            DecodeScaled(frame.get(), minWidth, minHeight, sink)) {
-            return true;
+        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0) {
+            const Scaled scaled = DecodeScaled(frame.get(), minWidth, minHeight, sink);
+            if (scaled != Scaled::NotOffered) {
+                return scaled == Scaled::Done;
+            }
         }
         WICPixelFormatGUID format{};
         if (FAILED(frame->GetPixelFormat(&format))) {
@@ -492,27 +494,45 @@ class WicDecoder : public Decoder {
             palette);
     }
 
-    // A JPEG decoded at a reduced size (DCT scaling) where WIC offers one that still covers the target.
-    static bool DecodeScaled(IWICBitmapFrameDecode* frame, int minWidth, int minHeight, RowSink& sink) {
+    enum class Scaled { NotOffered, Done, Failed };
+
+    // A JPEG decoded at a reduced size (DCT scaling: 1/2, 1/4 or 1/8) where WIC offers one that still
+    // covers the target. NotOffered leaves the sink untouched, for the full decode.
+    static Scaled DecodeScaled(IWICBitmapFrameDecode* frame, int minWidth, int minHeight, RowSink& sink) {
         Com<SourceTransform> transform;
         if (FAILED(frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.Out())))) {
-            return false;  // Wine's decoder offers none
+            return Scaled::NotOffered;  // Wine's decoder offers none
         }
-        UINT w = static_cast<UINT>(minWidth), h = static_cast<UINT>(minHeight);
         UINT fullW = 0, fullH = 0;
-        if (FAILED(transform->GetClosestSize(&w, &h)) || FAILED(frame->GetSize(&fullW, &fullH)) ||
-            w < static_cast<UINT>(minWidth) || h < static_cast<UINT>(minHeight) || w >= fullW || h >= fullH) {
-            return false;
-        }
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        if (FAILED(transform->GetClosestPixelFormat(&format)) ||
+        if (FAILED(frame->GetSize(&fullW, &fullH)) || FAILED(transform->GetClosestPixelFormat(&format)) ||
             !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-            return false;
+            return Scaled::NotOffered;
         }
-        return Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+        // The strongest reduction whose size, as the decoder rounds it, is still at least the target.
+        UINT w = 0, h = 0;
+        for (UINT denominator : {8u, 4u, 2u}) {
+            UINT cw = (fullW + denominator - 1) / denominator;
+            UINT ch = (fullH + denominator - 1) / denominator;
+            if (cw < static_cast<UINT>(minWidth) || ch < static_cast<UINT>(minHeight) ||
+                FAILED(transform->GetClosestSize(&cw, &ch))) {
+                continue;
+            }
+            if (cw >= static_cast<UINT>(minWidth) && ch >= static_cast<UINT>(minHeight) && cw < fullW &&
+                ch < fullH) {
+                w = cw;
+                h = ch;
+                break;
+            }
+        }
+        if (w == 0) {
+            return Scaled::NotOffered;
+        }
+        const bool done = Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
             WICPixelFormatGUID asked = GUID_WICPixelFormat24bppBGR;
             return transform->CopyPixels(&rect, w, h, &asked, WICBitmapTransformRotate0, stride, size, out);
         });
+        return done ? Scaled::Done : Scaled::Failed;
     }
 
     fs::path file_;
