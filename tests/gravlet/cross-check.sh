@@ -85,6 +85,17 @@ for entry in "${samples[@]}"; do
         head -c $((size * 6 / 10)) "in/$name" >"in/cut_$name"
     fi
 done
+# JPEG from outside: stray bytes before the first scan's marker are harmless; a frame header made to claim
+# 60000 x 60000 (over the budget: refused before any decode) or 12000 x 12000 (the data hold 160 x 120) is
+# refused. The Linux decoder sees the missing data; for WIC, which fills them in grey without an error,
+# the library counts the blocks the data can hold.
+perl -0777 -pe 's/\xFF\xDA/\x00\x11\x22\xFF\xDA/' in/jpeg.jpg >in/jpeg_stray.jpg
+names+=(jpeg_stray.jpg)
+refused=()
+for n in 60000 12000; do
+    perl -0777 -pe "s/(\\xFF\\xC0..\\x08)..../\$1.pack('nn', $n, $n)/ess" in/jpeg.jpg >"in/refuse_$n.jpg"
+    refused+=("refuse_$n.jpg")
+done
 for name in jpeg.jpg tiff_lzw.tif; do
     for other in "Αθήνα" "北京" "sun 🌞"; do
         cp "in/$name" "in/$other ${name}"
@@ -96,6 +107,9 @@ for name in "${names[@]}"; do
         printf '%s\t%s\t%s\n' "$box" "$PWD/in/$name" "OUT/${box/ /x} $name.bmp" >>list
     done
     [[ -e "in/cut_$name" ]] && printf '%s\t%s\t%s\n' "0 0" "$PWD/in/cut_$name" "OUT/cut_$name.bmp" >>list
+done
+for name in "${refused[@]}"; do
+    printf '%s\t%s\t%s\n' "97 61" "$PWD/in/$name" "OUT/$name.bmp" >>list
 done
 sed "s|OUT/|$PWD/linux/|" list >linux.list
 sed "s|OUT/|$PWD/windows/|" list >windows.list
@@ -129,5 +143,17 @@ for name in "${names[@]}"; do
             fi
         done
     fi
+done
+for name in "${refused[@]}"; do
+    if cmp -s "in/$name" in/jpeg.jpg; then
+        echo "FAIL $name: the frame header was not changed"
+        failed=1
+    fi
+    for side in linux windows; do
+        if [ -e "$side/$name.bmp" ]; then
+            echo "FAIL $name: $side wrote a bitmap"
+            failed=1
+        fi
+    done
 done
 exit "$failed"
