@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "BenchPorts.h"
 #include "engine/FolderWalk.h"
 #include "engine/Notices.h"
 #include "engine/ShuffleRound.h"
@@ -18,31 +19,9 @@
 namespace {
 
 using namespace murello;
+using namespace murello::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct NoDesktop : DesktopWallpaper {
-    std::unique_ptr<RegistryKey> OpenDesktopKey() override { return nullptr; }
-    bool SetDeskWallpaper(std::int32_t, const std::string&) override { return true; }
-    Rect WorkArea() override { return {0, 0, 1920, 1080}; }
-    Size ScreenSize() override { return {1920, 1080}; }
-};
-struct NoLinks : ShellLinks {
-    void CreateShortcut(const std::string&, const std::string&, const std::string&) override {}
-    void ResolveShortcut(std::string&) override {}
-};
-struct NoTips : TipSink {
-    void PostTip(const std::string&) override {}
-};
-struct Paths : PlatformPaths {
-    std::string wall;
-    std::string WallpaperFolder() const override { return wall; }
-    std::string ExecutablePath() const override { return "/usr/bin/murello"; }
-    std::string DefaultStartPath() const override { return "/"; }
-};
-struct NoThreads : ThreadControl {
-    void SetLowestPriority() override {}
-};
 
 // Peak and current resident memory of this process, in kB.
 long StatusKb(const char* field) {

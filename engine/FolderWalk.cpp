@@ -231,6 +231,12 @@ WalkEnd MatchFile(const fs::path& path, const std::string& listedName, WalkConte
     return WalkEnd::Finished;
 }
 
+// Whether a file named upperName may be a picture in a folder whose path holds no ending: the endings
+// are matched anywhere in the whole path, and none reaches across a separator.
+bool NameMayMatch(std::string_view upperName, bool allTypes) {
+    return MatchEnding(upperName).has_value() || (allTypes && HasExtraPictureEnding(upperName));
+}
+
 // One file entry. Whatever its work throws (a port, the conversion, memory) passes over this entry
 // alone, said once: the rotation goes on with the next.
 WalkEnd MatchEntry(const fs::path& path, WalkContext& context) {
@@ -251,9 +257,14 @@ WalkEnd MatchEntry(const fs::path& path, WalkContext& context) {
 
 // Whether the walk goes into the subfolder at path, reached from the folder whose canonical path is
 // parentCanonical. Records the link targets it follows.
-bool EnterSubfolder(const fs::path& path, const fs::path& parentCanonical, fs::path& canonical,
+bool EnterSubfolder(const fs::directory_entry& entry, const fs::path& parentCanonical, fs::path& canonical,
                     WalkContext& context) {
-    canonical = Canonical(path);
+    const fs::path& path = entry.path();
+    // Only a link can lead elsewhere: a plain subfolder of a resolved folder is resolved as it stands,
+    // with no call per component of its path.
+    std::error_code linkError;
+    canonical =
+        entry.is_symlink(linkError) || linkError ? Canonical(path) : parentCanonical / path.filename();
     if (canonical.empty() || canonical == context.wallpaperFolder) {
         return false;
     }
@@ -281,6 +292,9 @@ bool EnterSubfolder(const fs::path& path, const fs::path& parentCanonical, fs::p
 }  // namespace
 
 WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContext& context) {
+    // Most entries of most folders are no pictures: when the folder's own path holds no ending, a file
+    // is looked at by its name alone before its whole path is built.
+    const bool folderHasEnding = MatchEnding(UpperAscii(Utf8FromPath(folder))).has_value();
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
@@ -289,11 +303,13 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
         if (it->is_directory(kindError)) {
             fs::path subCanonical;
             if (context.ports.settings.IncludeSubfolders() != 0 &&
-                EnterSubfolder(path, canonical, subCanonical, context) &&
+                EnterSubfolder(*it, canonical, subCanonical, context) &&
                 WalkFolder(path, subCanonical, context) == WalkEnd::Stopped) {
                 return WalkEnd::Stopped;
             }
-        } else if (MatchEntry(path, context) == WalkEnd::Stopped) {
+        } else if ((folderHasEnding || NameMayMatch(UpperAscii(Utf8FromPath(path.filename())),
+                                                    context.ports.settings.AllPictureTypes() != 0)) &&
+                   MatchEntry(path, context) == WalkEnd::Stopped) {
             return WalkEnd::Stopped;
         }
         if (context.stop.stop_requested()) {
