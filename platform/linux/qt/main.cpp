@@ -1,8 +1,10 @@
 // murello: the wallpaper rotator's Linux program. Builds the platform's ports and hands them to the
 // core's composition, which runs the Qt event loop; everything else is the core's.
+#include <malloc.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -59,6 +61,38 @@ bool ChooseFallbackPlatform(bool* ours) {
 
 }  // namespace
 
+namespace {
+
+// A conversion's buffers are many megabytes, freed when it ends; glibc keeps the freed heap for the
+// next one, which comes minutes later. Handed back once the picture's object is gone.
+class TrimmingImageLibrary final : public murello::ImageLibrary {
+  public:
+    explicit TrimmingImageLibrary(murello::ImageLibrary& inner) : inner_(inner) {}
+    murello::ImageObject InitImageObject(const char* path, void* hdc, int a, int b) override {
+        return inner_.InitImageObject(path, hdc, a, b);
+    }
+    int ChangeImageFormat(murello::ImageObject image, int bitsPerPixel) override {
+        return inner_.ChangeImageFormat(image, bitsPerPixel);
+    }
+    int GetWidth(murello::ImageObject image) override { return inner_.GetWidth(image); }
+    int GetHeight(murello::ImageObject image) override { return inner_.GetHeight(image); }
+    int Stretch(murello::ImageObject image, int width, int height) override {
+        return inner_.Stretch(image, width, height);
+    }
+    int Save(murello::ImageObject image, const char* path, int format) override {
+        return inner_.Save(image, path, format);
+    }
+    void DeleteImageObject(murello::ImageObject image) override {
+        inner_.DeleteImageObject(image);
+        ::malloc_trim(0);
+    }
+
+  private:
+    murello::ImageLibrary& inner_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // A control command goes to the running program and ends here, with no display and no lock.
     const Invocation invocation =
@@ -97,7 +131,8 @@ int main(int argc, char** argv) {
     linux_base::XdgAutoRunStore autoRun(paths.ConfigHome());
     linux_base::LinuxThreadControl threads;
     ShellLinkFiles links;
-    GravletImageLibrary images;
+    GravletImageLibrary gravlet;
+    TrimmingImageLibrary images(gravlet);
 
     std::shared_ptr<linuxdesktop::ScreenGeometry> screen;
     if (!offscreen) {
