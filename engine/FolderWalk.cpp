@@ -1,6 +1,7 @@
 #include "engine/FolderWalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 
@@ -368,6 +369,43 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
     return end;
 }
 
+namespace {
+
+// After a walk that showed nothing: no busy loop, but a picture or folder that appears is still taken up
+// within about idlePause; with a watch the tree is walked again only when it changed (or after
+// rewalkPause), not every idlePause.
+void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
+                        const std::stop_token& stop) {
+    const std::int32_t subfolders = ports.settings.IncludeSubfolders();
+    const std::int32_t allTypes = ports.settings.AllPictureTypes();
+    const std::int32_t shuffle = ports.settings.Shuffle();
+    std::unique_ptr<FolderWatch> watch;
+    if (options.watchFolder) {
+        try {
+            watch = options.watchFolder(startPath, subfolders != 0);
+        } catch (...) {
+            watch.reset();  // walked again after idlePause, as without a watch
+        }
+    }
+    if (!watch) {
+        ports.tick.WaitFor(options.idlePause, stop);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + options.rewalkPause;
+    while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
+        if (ports.tick.WaitFor(options.idlePause, stop) || watch->Changed()) {
+            return;
+        }
+        // Options that change what the walk takes.
+        if (ports.settings.IncludeSubfolders() != subfolders ||
+            ports.settings.AllPictureTypes() != allTypes || ports.settings.Shuffle() != shuffle) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
                             std::mutex& desktopLock, Notices& notices) {
     try {
@@ -386,6 +424,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         };
         ShuffleRound round(context.wallpaperFolder.parent_path() / PathFromUtf8(kShuffleStateName));
         bool roundLoaded = false;
+        std::string startPath;
         while (!stop.stop_requested()) {
             ports.threads.SetLowestPriority();
             try {
@@ -396,7 +435,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                     roundLoaded = true;
                 }
                 context.round = shuffle ? &round : nullptr;
-                const std::string startPath = ports.settings.StartPath();
+                startPath = ports.settings.StartPath();
                 if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
                     WalkEnd::Stopped) {
                     return 0;
@@ -408,8 +447,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
             }
             ports.settings.SetNothingToShow(!context.showedPicture);
             if (!context.showedPicture) {
-                // Nothing to show: no busy loop, but a folder that appears is still taken up soon.
-                ports.tick.WaitFor(options.idlePause, stop);
+                IdleAfterEmptyWalk(ports, options, startPath, stop);
             }
         }
         return 0;

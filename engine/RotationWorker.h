@@ -14,6 +14,7 @@
 #include "engine/SharedSettings.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
+#include "ports/FolderWatch.h"
 #include "ports/PlatformPaths.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -47,6 +48,12 @@ struct WorkerOptions {
     // Why the wallpaper folder took no bitmap, asked after a conversion that wrote none; empty: the real
     // check (CheckWallpaperFolder, room for one screen-sized bitmap).
     std::function<std::error_code(const std::filesystem::path& folder)> checkFolder;
+    // A watch on the picture folder (with its subfolders when asked) after a walk that showed nothing:
+    // the next walk then comes at a change, a tick or after rewalkPause, whichever is first; it is
+    // looked at every idlePause. Empty, or no watch given (a folder that is not there): the next walk
+    // comes after idlePause as ever.
+    std::function<std::unique_ptr<FolderWatch>(const std::string& folder, bool subfolders)> watchFolder;
+    std::chrono::milliseconds rewalkPause{30000};
 };
 
 class RotationWorker {

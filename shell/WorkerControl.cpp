@@ -6,7 +6,8 @@ namespace {
 
 class RotationWorkerControl final : public WorkerControl {
   public:
-    explicit RotationWorkerControl(WorkerPorts ports) : worker_(std::move(ports)) {}
+    RotationWorkerControl(WorkerPorts ports, WorkerOptions options)
+        : worker_(std::move(ports), std::move(options)) {}
     void Start() override { worker_.Start(); }
     void Restart() override { worker_.Restart(); }
     void Stop() override { worker_.Stop(); }
@@ -18,7 +19,11 @@ class RotationWorkerControl final : public WorkerControl {
 }  // namespace
 
 std::unique_ptr<WorkerControl> MakeRotationWorker(WorkerPorts ports) {
-    return std::make_unique<RotationWorkerControl>(std::move(ports));
+    return MakeRotationWorkerWith(std::move(ports), WorkerOptions{});
+}
+
+std::unique_ptr<WorkerControl> MakeRotationWorkerWith(WorkerPorts ports, WorkerOptions options) {
+    return std::make_unique<RotationWorkerControl>(std::move(ports), std::move(options));
 }
 
 }  // namespace murello

@@ -302,6 +302,79 @@ TEST_F(WorkerTest, AFolderThatAppearsIsTakenUpWithinAboutASecond) {
     EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('l')(l) == 1; }, 2500ms));
 }
 
+// A watch the test changes by hand.
+struct FakeWatch : FolderWatch {
+    explicit FakeWatch(std::atomic<bool>& changed) : changed_(changed) {}
+    bool Changed() override { return changed_.exchange(false); }
+    std::atomic<bool>& changed_;
+};
+
+// An empty folder under a watch is walked again at a change, a tick or after the re-walk pause, not every
+// idle pause; a folder that cannot be watched (no watch given) keeps the idle pause.
+TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
+    std::atomic<bool> changed{false};
+    std::atomic<int> watches{0};
+    std::mutex asked;
+    std::vector<std::pair<std::string, bool>> watched;
+    WorkerOptions options;
+    options.idlePause = 20ms;
+    options.rewalkPause = 60s;
+    options.watchFolder = [&](const std::string& folder, bool subfolders) -> std::unique_ptr<FolderWatch> {
+        ++watches;
+        std::lock_guard lock(asked);
+        watched.emplace_back(folder, subfolders);
+        if (folder.ends_with("missing")) {
+            return nullptr;
+        }
+        return std::make_unique<FakeWatch>(changed);
+    };
+    settings.SetStartPath(Folder("empty"));
+    settings.SetIncludeSubfolders(1);
+    {
+        RotationWorker worker(ports, options);
+        worker.Start();
+        std::this_thread::sleep_for(400ms);
+        EXPECT_EQ(threads.walks.load(), 1);  // twenty idle pauses, one walk
+        {
+            std::lock_guard lock(asked);
+            ASSERT_EQ(watched.size(), 1u);
+            EXPECT_EQ(watched[0], std::pair(Folder("empty"), true));
+        }
+        tick.Set();  // a tick still walks at once
+        for (int i = 0; i < 1000 && threads.walks.load() < 2; ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(threads.walks.load(), 2);
+        WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(TipsFrom('e')(log.Lines()), 0);
+        changed = true;
+        EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 1000ms));
+    }
+    threads.walks = 0;
+    settings.SetStartPath(Folder("missing"));
+    RotationWorker worker(ports, options);
+    worker.Start();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GE(threads.walks.load(), 5);
+}
+
+TEST_F(WorkerTest, AWatchThatNeverChangesStillHasTheTreeWalkedAfterTheRewalkPause) {
+    std::atomic<bool> changed{false};
+    WorkerOptions options;
+    options.idlePause = 20ms;
+    options.rewalkPause = 150ms;
+    options.watchFolder = [&](const std::string&, bool) -> std::unique_ptr<FolderWatch> {
+        return std::make_unique<FakeWatch>(changed);
+    };
+    settings.SetStartPath(Folder("empty"));
+    RotationWorker worker(ports, options);
+    worker.Start();
+    std::this_thread::sleep_for(100ms);
+    WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 1000ms));
+}
+
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
     for (int f = 0; f < 4; ++f) {
         for (int p = 0; p < 3; ++p) {

@@ -16,6 +16,7 @@
 #include "app/Composition.h"
 #include "engine/ShellLinkFiles.h"
 #include "gravlet/GravletImageLibrary.h"
+#include "platform/linux/base/InotifyFolderWatch.h"
 #include "platform/linux/base/InstanceLock.h"
 #include "platform/linux/base/LinuxPlatformPaths.h"
 #include "platform/linux/base/LinuxThreadControl.h"
@@ -146,8 +147,17 @@ int main(int argc, char** argv) {
     qtui::QtEventLoop loop(ui, tray, termination);
 
     linuxcontrol::DBusControlServer control(std::cerr);
+    // A folder with nothing to show is watched rather than walked again every second.
+    const auto makeWorker = [](WorkerPorts workerPorts) {
+        WorkerOptions options;
+        options.watchFolder = [](const std::string& folder, bool subfolders) {
+            return linux_base::WatchFolder(folder, subfolders);
+        };
+        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
+    };
     Composition murello(
-        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
+        makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(

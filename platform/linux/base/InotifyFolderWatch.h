@@ -1,0 +1,17 @@
+#pragma once
+// The picture folder watched through inotify: a watch on the folder and, when asked, on each of its
+// subfolders (links not followed), up to maxFolders; beyond that only the folder itself and the ones
+// found so far are watched, and the walk's slower re-walk finds the rest.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "ports/FolderWatch.h"
+
+namespace murello::linux_base {
+
+// Null when the folder cannot be watched (not there, no inotify).
+std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfolders,
+                                         std::size_t maxFolders = 8192);
+
+}  // namespace murello::linux_base

@@ -1,0 +1,72 @@
+#include "platform/linux/base/InotifyFolderWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "TempDir.h"
+
+namespace murello::linux_base {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kernel queues the event before the call that made it returns; a short wait covers a slow machine.
+bool ChangedSoon(FolderWatch& watch) {
+    for (int i = 0; i < 100; ++i) {
+        if (watch.Changed()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(InotifyFolderWatch, ReportsWhatAppearsInTheFolderAndItsSubfolders) {
+    murello::testing::TempDir dir;
+    const fs::path root(dir.path());
+    fs::create_directories(root / "a" / "deep");
+    auto watch = WatchFolder(root.string(), true);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(watch->Changed());
+    std::ofstream(root / "a" / "deep" / "new.jpg") << "x";
+    EXPECT_TRUE(ChangedSoon(*watch));
+    EXPECT_FALSE(watch->Changed());  // told once
+    fs::rename(root / "a" / "deep" / "new.jpg", root / "moved.jpg");
+    EXPECT_TRUE(ChangedSoon(*watch));
+    fs::create_directory(root / "b");  // a new subfolder shows in its parent
+    EXPECT_TRUE(ChangedSoon(*watch));
+}
+
+TEST(InotifyFolderWatch, WithoutSubfoldersOrOverTheBoundOnlyTheFolderItself) {
+    murello::testing::TempDir dir;
+    const fs::path root(dir.path());
+    fs::create_directories(root / "a");
+    for (const bool subfolders : {false, true}) {
+        // With subfolders, a bound of one folder: the folder itself only.
+        auto watch = subfolders ? WatchFolder(root.string(), true, 1) : WatchFolder(root.string(), false);
+        ASSERT_NE(watch, nullptr);
+        std::ofstream(root / "a" / "inner.jpg") << "x";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(watch->Changed());
+        std::ofstream(root / "top.jpg") << "x";
+        EXPECT_TRUE(ChangedSoon(*watch));
+        fs::remove(root / "a" / "inner.jpg");
+        fs::remove(root / "top.jpg");
+        while (watch->Changed()) {
+        }
+    }
+}
+
+TEST(InotifyFolderWatch, AFolderThatIsNotThereCannotBeWatched) {
+    murello::testing::TempDir dir;
+    EXPECT_EQ(WatchFolder((fs::path(dir.path()) / "missing").string(), true), nullptr);
+    std::ofstream(fs::path(dir.path()) / "file") << "x";
+    EXPECT_EQ(WatchFolder((fs::path(dir.path()) / "file").string(), false), nullptr);
+}
+
+}  // namespace
+}  // namespace murello::linux_base
