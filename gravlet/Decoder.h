@@ -59,8 +59,8 @@ class FileReader {
 // The file's bytes, read whole within kMaxFileBytes. False for a missing file, a folder, or a read error.
 bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
-// The format the content shows ("JPEG", "BMP", "GIF", "TIFF", "PCX", "PNG", "TGA"), null for none. Targa
-// has no signature: its fixed header fields must all be plausible.
+// The format the content shows ("JPEG", "BMP", "GIF", "TIFF", "PCX", "PNG", "WEBP", "TGA"), null for none.
+// Targa has no signature: its fixed header fields must all be plausible.
 const char* DetectFormat(const std::vector<std::uint8_t>& head);
 
 // Picks the decoder from the content, never the name. Null when the header cannot be read or declares

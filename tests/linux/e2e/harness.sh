@@ -2,6 +2,7 @@
 #   e2e_setup                   temp HOME and XDG tree (runtime dir mode 700), cleanup on exit
 #   e2e_start_xvfb [WxHxD]      private Xvfb (-displayfd, -noreset), exports DISPLAY
 #   e2e_start_dbus              private session bus, exports DBUS_SESSION_BUS_ADDRESS
+#   e2e_bus_has NAME            whether NAME has an owner on that bus
 #   e2e_start_trayer            an XEmbed tray (trayer)
 #   e2e_start_sni_host          a StatusNotifierItem host (gtk-sni-tray-standalone) on the private bus
 #   e2e_start_murello ARGS...   the program, its PID in MURELLO_PID, output in $E2E_ROOT/murello.log
@@ -103,6 +104,12 @@ e2e_start_dbus() {
     e2e_wait_for "the session bus" 10 test -s "$out"
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$out")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Whether a name has an owner on the session bus.
+e2e_bus_has() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
 
 e2e_start_trayer() {
