@@ -9,7 +9,7 @@
 #   w_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
 #   w_shot FILE / w_pixel FILE X Y   a screenshot of the virtual desktop and one pixel of it
 #   w_cpu_ticks PID...        user+system clock ticks used so far by the processes
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 
 W_TEMPLATE=$1
 W_DRIVER=$2
