@@ -13,7 +13,7 @@
 
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
-#include "tests/engine/ProcessCpu.h"
+#include "tests/engine/SystemFacts.h"
 
 namespace murello {
 namespace {

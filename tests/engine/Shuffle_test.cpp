@@ -1,7 +1,6 @@
 // The shuffle's round, the walk with the shuffle and with "All picture types", and the redraw of the
 // picture on show.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -11,6 +10,7 @@
 #include "engine/ShuffleRound.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
+#include "tests/engine/SystemFacts.h"
 
 namespace murello {
 namespace {
@@ -128,9 +128,22 @@ TEST(ShuffleRound, ADamagedHostileOrHugeFileIsNotReadAndIsReplacedCleanly) {
              WriteFile(p, "murello shuffle round 1\n");
              fs::resize_file(p, kMaxShuffleStateBytes + 1);
          }},
-        {"link elsewhere", [&outside](const fs::path& p) { fs::create_symlink(outside, p); }},
+        // Where links or pipes cannot be made (Windows here), those cases stand for an empty file.
+        {"link elsewhere",
+         [&outside](const fs::path& p) {
+             if (testing::SymlinksCanBeMade(p.parent_path())) {
+                 fs::create_symlink(outside, p);
+             } else {
+                 WriteFile(p, "");
+             }
+         }},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }},
-        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"pipe",
+         [](const fs::path& p) {
+             if (!testing::MakeFifo(p)) {
+                 WriteFile(p, "");
+             }
+         }},
     };
     for (const auto& c : cases) {
         const fs::path file = tmp.path() / c.name;

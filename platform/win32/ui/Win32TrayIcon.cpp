@@ -57,6 +57,10 @@ bool Win32TrayIcon::Remove(unsigned id) {
     return Shell_NotifyIconW(NIM_DELETE, &last_) != FALSE;
 }
 
+void Win32TrayIcon::SetMenuCheck(int command, bool checked) {
+    checks_[command] = checked;
+}
+
 void Win32TrayIcon::ShowMenu(int menuId) {
     POINT cursor{};
     GetCursorPos(&cursor);
@@ -64,6 +68,10 @@ void Win32TrayIcon::ShowMenu(int menuId) {
     HMENU popup = menu ? GetSubMenu(menu.get(), 0) : nullptr;
     if (popup == nullptr) {
         return;
+    }
+    for (const auto& [command, checked] : checks_) {
+        CheckMenuItem(popup, static_cast<UINT>(command),
+                      MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
     }
     SetForegroundWindow(frame_);
     // The choice reaches the frame as WM_COMMAND.
