@@ -13,7 +13,7 @@
 
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
-#include "tests/engine/SystemFacts.h"
+#include "tests/engine/ProcessCpu.h"
 
 namespace murello {
 namespace {

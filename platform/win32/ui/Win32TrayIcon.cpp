@@ -57,10 +57,6 @@ bool Win32TrayIcon::Remove(unsigned id) {
     return Shell_NotifyIconW(NIM_DELETE, &last_) != FALSE;
 }
 
-void Win32TrayIcon::SetMenuCheck(int command, bool checked) {
-    checks_[command] = checked;
-}
-
 void Win32TrayIcon::ShowMenu(int menuId) {
     POINT cursor{};
     GetCursorPos(&cursor);

@@ -26,8 +26,8 @@ class Win32TrayIcon final : public TrayIcon {
     // Menu menuId's first popup at the cursor. The frame comes to the foreground first and a WM_NULL is
     // posted after, so that the menu closes when the user clicks elsewhere.
     void ShowMenu(int menuId) override;
-    // Remembered, and shown each time the menu is loaded.
-    void SetMenuCheck(int command, bool checked) override;
+    // Kept here and set on the menu each time it is loaded.
+    void SetMenuCheck(int command, bool checked) override { checks_[command] = checked; }
 
   private:
     bool Send(DWORD message, unsigned id, const std::string& tip);
@@ -35,8 +35,8 @@ class Win32TrayIcon final : public TrayIcon {
     HINSTANCE instance_;
     HWND frame_;
     NOTIFYICONDATAW last_{};
-    bool added_ = false;
     std::map<int, bool> checks_;
+    bool added_ = false;
 };
 
 // The tip as the record holds it: at most 63 UTF-16 units, never half a character.

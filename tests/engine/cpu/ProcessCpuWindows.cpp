@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "tests/engine/SystemFacts.h"
+#include "tests/engine/ProcessCpu.h"
 
 namespace murello::testing {
 
@@ -14,10 +14,6 @@ double ProcessCpuSeconds() {
         return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
     };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;  // 100 ns units
-}
-
-bool MakeFifo(const std::filesystem::path& /*path*/) {
-    return false;
 }
 
 }  // namespace murello::testing
