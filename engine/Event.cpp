@@ -1,8 +1,19 @@
 #include "engine/Event.h"
 
+#include <algorithm>
 #include <new>
 
 namespace murello {
+
+namespace {
+
+// How often a waiter looks at its stop token. The library's own stop-token waits register a callback,
+// and taking one away again can hang where the library has no futex to wait on (GCC 12's std::stop_token
+// on Windows loses a wake-up now and then: a worker stopped for a new folder, or at Exit, never ended);
+// looking every few milliseconds needs no callback.
+constexpr std::chrono::milliseconds kStopCheck{20};
+
+}  // namespace
 
 void Event::Set() {
     {
@@ -59,16 +70,21 @@ bool Event::TakeUnlessStopped(const std::stop_token& stop) {
 
 bool Event::Wait(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!stop.stop_requested()) {
-        cv_.wait(lock, stop, [this] { return signalled_; });
+    while (!signalled_ && !stop.stop_requested()) {
+        cv_.wait_for(lock, kStopCheck);
     }
     return TakeUnlessStopped(stop);
 }
 
 bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!stop.stop_requested()) {
-        cv_.wait_for(lock, stop, timeout, [this] { return signalled_; });
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!signalled_ && !stop.stop_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) {
+            break;
+        }
+        cv_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(end - now, kStopCheck));
     }
     return TakeUnlessStopped(stop);
 }

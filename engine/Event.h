@@ -33,8 +33,7 @@ class Event {
     bool TakeUnlessStopped(const std::stop_token& stop);
 
     std::mutex mutex_;
-    // _any: only it can wait on a stop token as well.
-    std::condition_variable_any cv_;
+    std::condition_variable cv_;
     bool signalled_ = false;
 };
 
