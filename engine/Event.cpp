@@ -1,19 +1,8 @@
 #include "engine/Event.h"
 
-#include <algorithm>
 #include <new>
 
 namespace murello {
-
-namespace {
-
-// How often a waiter looks at its stop token. The library's own stop-token waits register a callback,
-// and taking one away again can hang where the library has no futex to wait on (GCC 12's std::stop_token
-// on Windows loses a wake-up now and then: a worker stopped for a new folder, or at Exit, never ended);
-// looking every few milliseconds needs no callback.
-constexpr std::chrono::milliseconds kStopCheck{20};
-
-}  // namespace
 
 void Event::Set() {
     {
@@ -68,25 +57,24 @@ bool Event::TakeUnlessStopped(const std::stop_token& stop) {
     return true;
 }
 
+// No stop callback: GCC 12's std::stop_callback on Windows sometimes never returns from its removal (no
+// futex to wait on), and the worker being joined hung. Whoever stops a waiter wakes it with WakeAll().
 bool Event::Wait(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    while (!signalled_ && !stop.stop_requested()) {
-        cv_.wait_for(lock, kStopCheck);
-    }
+    cv_.wait(lock, [this, &stop] { return signalled_ || stop.stop_requested(); });
     return TakeUnlessStopped(stop);
 }
 
 bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!signalled_ && !stop.stop_requested()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) {
-            break;
-        }
-        cv_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(end - now, kStopCheck));
-    }
+    cv_.wait_for(lock, timeout, [this, &stop] { return signalled_ || stop.stop_requested(); });
     return TakeUnlessStopped(stop);
+}
+
+void Event::WakeAll() {
+    // Taken so that a waiter between its check and its wait cannot miss the wake.
+    { std::lock_guard lock(mutex_); }
+    cv_.notify_all();
 }
 
 // The process-wide tick lives until the process ends and is never destroyed: a worker may still be
