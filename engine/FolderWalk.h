@@ -55,6 +55,13 @@ struct PictureEntry {
 
 class ShuffleRound;
 
+// A picture found for a monitor, shown once every monitor has one.
+struct PendingPicture {
+    std::string source;
+    std::string upperSource;
+    std::string listedName;
+};
+
 struct WalkContext {
     const WorkerPorts& ports;
     WorkerOptions options;
@@ -77,6 +84,11 @@ struct WalkContext {
     std::filesystem::path startCanonical{};
     std::vector<std::filesystem::path> followedLinks{};
     bool showedPicture = false;
+
+    // With "A picture per monitor": the pictures found since the last set was shown, one per monitor in
+    // the monitors' order; kept over the end of a walk, so that the next walk completes the set.
+    std::vector<PendingPicture> pendingSet{};
+    bool setShownThisWalk = false;
 };
 
 // One walk over startPath (UTF-8), with subfolders while IncludeSubfolders is set.
@@ -94,6 +106,10 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
 // shows it again first.
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context);
+
+// A picture for one monitor: collected until every monitor has one, then the set is shown and the tick
+// awaited. Monitors beyond the pictures there are (a walk that found fewer) take them again in turn.
+WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context);
 
 // The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line
 // said; a walk that throws is followed by the idle pause. 0 when stopped, 1 when the worker could not

@@ -94,16 +94,16 @@ void Fit(ImageLibrary& images, ImageObject image, const Box& box) {
 
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
                                           const SharedSettings& settings, const std::string& source,
-                                          const std::string& output) {
+                                          const std::string& output, Size fit) {
     try {
         ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
         images.ChangeImageFormat(image.get(), 24);
         const std::int32_t layout = settings.Layout();
         // Only the two fitting layouts scale; any other value (an edited profile) keeps the picture's size.
         if (layout == LayoutFitDesktop || layout == LayoutCenterWorkArea) {
-            const Rect work = desktop.WorkArea();
-            const Size screen = desktop.ScreenSize();
-            const Box box = FitBox(layout, work, screen);
+            const Box box = fit.width > 0 && fit.height > 0
+                                ? Box{fit.width, fit.height}
+                                : FitBox(layout, desktop.WorkArea(), desktop.ScreenSize());
             if (box.Positive()) {
                 Fit(images, image.get(), box);
             }

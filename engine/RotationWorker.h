@@ -21,9 +21,10 @@
 
 namespace murello {
 
-// Converts one picture (source, output) and gives the output path back, or nothing on failure.
+// Converts one picture (source, output) and gives the output path back, or nothing on failure. fit: the
+// monitor's size the picture is fitted to; empty (0 x 0): the screen's, as the layout says.
 using PrepareFn =
-    std::function<std::optional<std::string>(const std::string& source, const std::string& output)>;
+    std::function<std::optional<std::string>(const std::string& source, const std::string& output, Size fit)>;
 
 struct WorkerPorts {
     SharedSettings& settings;

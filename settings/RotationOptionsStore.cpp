@@ -15,6 +15,7 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.Paused = LoadFlag(profile, kPausedEntry);
     options.Shuffle = LoadFlag(profile, kShuffleEntry);
     options.AllPictureTypes = LoadFlag(profile, kAllPictureTypesEntry);
+    options.PerMonitor = LoadFlag(profile, kPerMonitorEntry);
     return options;
 }
 
@@ -22,6 +23,10 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kPausedEntry, options.Paused);
     profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
+    // Written only once set, so that a profile of a program without the option stays as it was.
+    if (options.PerMonitor != 0 || profile.PeekProfileInt(kOptionsSection, kPerMonitorEntry)) {
+        profile.WriteProfileInt(kOptionsSection, kPerMonitorEntry, options.PerMonitor);
+    }
 }
 
 }  // namespace murello

@@ -13,6 +13,7 @@ inline constexpr std::string_view kOptionsSection = "Options";
 inline constexpr std::string_view kPausedEntry = "Paused";
 inline constexpr std::string_view kShuffleEntry = "Shuffle";
 inline constexpr std::string_view kAllPictureTypesEntry = "AllPictureTypes";
+inline constexpr std::string_view kPerMonitorEntry = "PerMonitor";
 
 RotationOptions LoadRotationOptions(ProfileStore& profile);
 void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);

@@ -68,6 +68,7 @@ int CTrayFrame::OnCreate() {
     ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
     return 0;
 }
 
@@ -77,6 +78,7 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetLayout(m_Settings.Layout);
     m_Shared.SetShuffle(m_Options.Shuffle);
     m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
+    m_Shared.SetPerMonitor(m_Options.PerMonitor);
 }
 
 std::string CTrayFrame::TipText(std::string_view tip) const {
@@ -149,6 +151,9 @@ bool CTrayFrame::OnCommand(int id) {
             return true;
         case res::ID_OPTION_ALL_TYPES:
             SetAllPictureTypes(m_Options.AllPictureTypes == 0);
+            return true;
+        case res::ID_OPTION_PER_MONITOR:
+            SetPerMonitor(m_Options.PerMonitor == 0);
             return true;
         default:
             return false;
@@ -315,12 +320,22 @@ void CTrayFrame::SetAllPictureTypes(bool allTypes) {
     OptionsChanged();
 }
 
+void CTrayFrame::SetPerMonitor(bool perMonitor) {
+    if (!windowExists_ || (m_Options.PerMonitor != 0) == perMonitor) {
+        return;
+    }
+    m_Options.PerMonitor = perMonitor ? 1 : 0;
+    // Taken up at the next change.
+    OptionsChanged();
+}
+
 void CTrayFrame::OptionsChanged() {
     PublishSettings();
     SaveRotationOptions(ports_.profile, m_Options);
     ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
     SetTrayTip(std::string(m_PictureTip));
 }
 

@@ -125,6 +125,7 @@ class CTrayFrame : public PropertiesOwner {
     void SetPaused(bool paused);
     void SetShuffle(bool shuffle);
     void SetAllPictureTypes(bool allTypes);
+    void SetPerMonitor(bool perMonitor);
     const RotationOptions& Options() const { return m_Options; }
     ControlStatus Status() const;
     // The profile changed outside the program (edited by hand): the settings and options it holds now

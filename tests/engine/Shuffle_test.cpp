@@ -183,7 +183,7 @@ class Rig {
                 tips,
                 paths,
                 threads,
-                [this](const std::string& s, const std::string& o) {
+                [this](const std::string& s, const std::string& o, Size) {
                     return testing::FakeConvert(tmp.path(), log, s, o);
                 }},
           round(tmp.path() / "data" / "round") {

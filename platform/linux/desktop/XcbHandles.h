@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "ports/Geometry.h"
 
 namespace murello::linuxdesktop {
 
@@ -46,5 +49,9 @@ inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name, bool onlyIfE
         nullptr));
     return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
+
+// The monitors as RandR 1.5 lists them (user-defined ones included; mirrored ones once), clipped to the
+// root, else the whole root.
+std::vector<Rect> X11Monitors(xcb_connection_t* c, const xcb_screen_t* screen);
 
 }  // namespace murello::linuxdesktop
