@@ -99,14 +99,6 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     return nullptr;
 }
 
-FilePtr OpenRead(const fs::path& file) {
-#if defined(_WIN32)
-    return FilePtr(::_wfopen(file.c_str(), L"rb"));
-#else
-    return FilePtr(std::fopen(file.c_str(), "rb"));
-#endif
-}
-
 bool FileReader::Fill() {
     at_ = 0;
     size_ = file_ ? std::fread(buffer_, 1, sizeof buffer_, file_.get()) : 0;
