@@ -14,7 +14,8 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
                      [this](const std::string& source, const std::string& output, Size fit) {
                          return Prepare(source, output, fit);
                      },
-                     std::move(makeWorker)}}) {}
+                     std::move(makeWorker), nullptr,
+                     [this](const std::string& source) { return PictureSize(ports_.images, source); }}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);

@@ -280,15 +280,68 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     return ShowEnd::Shown;
 }
 
-// The monitors when the walk gives each its own picture now, else 0 (and a set begun is dropped).
-std::size_t PerMonitorCount(WalkContext& context) {
-    const std::size_t monitors =
-        context.ports.settings.PerMonitor() != 0 ? context.ports.desktop.Monitors().size() : 0;
-    if (monitors < 2) {
-        context.pendingSet.clear();
-        return 0;
+// The monitors when the walk gives each its own picture now, else none (and a set begun is dropped).
+std::vector<Rect> PerMonitorLayout(WalkContext& context) {
+    std::vector<Rect> monitors;
+    if (context.ports.settings.PerMonitor() != 0) {
+        monitors = context.ports.desktop.Monitors();
     }
+    if (monitors.size() < 2) {
+        context.pendingSet.clear();
+        context.spare.clear();
+        return {};
+    }
+    context.pendingSet.resize(monitors.size());
     return monitors;
+}
+
+bool Portrait(const Rect& r) {
+    return std::int64_t{r.bottom} - r.top > std::int64_t{r.right} - r.left;
+}
+
+// Puts picture in the first open slot; with match, only one whose monitor has the picture's shape.
+bool Place(PendingPicture& picture, const std::vector<Rect>& monitors, bool match, WalkContext& context) {
+    for (std::size_t i = 0; i < context.pendingSet.size() && i < monitors.size(); ++i) {
+        if (!context.pendingSet[i] && (!match || Portrait(monitors[i]) == picture.portrait)) {
+            context.pendingSet[i] = std::move(picture);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetComplete(const WalkContext& context) {
+    return std::all_of(context.pendingSet.begin(), context.pendingSet.end(),
+                       [](const auto& slot) { return slot.has_value(); });
+}
+
+// The slots as a set to show, the open ones filled with the look-ahead's pictures and then with the
+// set's own in turn; empty when there is no picture at all. The slots are emptied.
+std::vector<PendingPicture> TakeSet(WalkContext& context) {
+    std::vector<PendingPicture> set;
+    std::vector<PendingPicture> found;
+    for (auto& slot : context.pendingSet) {
+        if (slot) {
+            found.push_back(*slot);
+        }
+    }
+    std::size_t next = 0;
+    for (auto& slot : context.pendingSet) {
+        if (!slot && !context.spare.empty()) {
+            slot = std::move(context.spare.front());
+            context.spare.erase(context.spare.begin());
+            found.push_back(*slot);
+        }
+    }
+    if (found.empty()) {
+        context.pendingSet.clear();
+        return set;
+    }
+    for (auto& slot : context.pendingSet) {
+        set.push_back(slot ? std::move(*slot) : found[next++ % found.size()]);
+    }
+    context.pendingSet.clear();
+    return set;
 }
 
 }  // namespace
@@ -322,13 +375,34 @@ WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context) {
 
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context) {
-    if (const std::size_t monitors = PerMonitorCount(context); monitors != 0) {
-        context.pendingSet.push_back({source, upperSource, listedName});
-        if (context.pendingSet.size() < monitors) {
+    if (const std::vector<Rect> monitors = PerMonitorLayout(context); !monitors.empty()) {
+        const bool match = context.ports.settings.MatchOrientation() != 0 && context.ports.pictureSize;
+        PendingPicture picture{source, upperSource, listedName};
+        if (match) {
+            const std::optional<Size> size = context.ports.pictureSize(source);
+            picture.portrait = size && size->height > size->width;
+        }
+        if (!Place(picture, monitors, match, context)) {
+            context.spare.push_back(std::move(picture));
+            // Looked far enough: the first open monitor takes the oldest picture, whatever its shape.
+            if (context.spare.size() > kOrientationLookAhead) {
+                Place(context.spare.front(), monitors, false, context);
+                context.spare.erase(context.spare.begin());
+            }
+        }
+        if (!SetComplete(context)) {
             return WalkEnd::Finished;
         }
-        std::vector<PendingPicture> set;
-        set.swap(context.pendingSet);
+        std::vector<PendingPicture> set = TakeSet(context);
+        // The look-ahead's pictures go first into the next set.
+        context.pendingSet.resize(monitors.size());
+        std::vector<PendingPicture> spare;
+        spare.swap(context.spare);
+        for (PendingPicture& waiting : spare) {
+            if (!Place(waiting, monitors, match, context)) {
+                context.spare.push_back(std::move(waiting));
+            }
+        }
         return ShowMonitorSet(std::move(set), context);
     }
     return ShowAndWait([&] { return ShowOnce(source, upperSource, listedName, context); }, context);
@@ -451,10 +525,11 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     // A folder with fewer pictures than monitors: they are shown, taken again in turn. Otherwise a set
     // begun goes on with the next walk's first pictures.
     if (end == WalkEnd::Finished && context.collect == nullptr && !context.setShownThisWalk &&
-        !context.pendingSet.empty()) {
-        std::vector<PendingPicture> set;
-        set.swap(context.pendingSet);
-        return ShowMonitorSet(std::move(set), context);
+        (!context.pendingSet.empty() || !context.spare.empty())) {
+        std::vector<PendingPicture> set = TakeSet(context);
+        if (!set.empty()) {
+            return ShowMonitorSet(std::move(set), context);
+        }
     }
     return end;
 }

@@ -60,7 +60,12 @@ struct PendingPicture {
     std::string source;
     std::string upperSource;
     std::string listedName;
+    bool portrait = false;  // taller than wide, as shown; only known with "Match orientation"
 };
+
+// With "Match orientation": how many pictures the walk looks ahead for one of a monitor's shape before
+// that monitor takes any picture.
+inline constexpr std::size_t kOrientationLookAhead = 8;
 
 struct WalkContext {
     const WorkerPorts& ports;
@@ -85,9 +90,11 @@ struct WalkContext {
     std::vector<std::filesystem::path> followedLinks{};
     bool showedPicture = false;
 
-    // With "A picture per monitor": the pictures found since the last set was shown, one per monitor in
-    // the monitors' order; kept over the end of a walk, so that the next walk completes the set.
-    std::vector<PendingPicture> pendingSet{};
+    // With "A picture per monitor": the pictures found since the last set was shown, a slot per monitor in
+    // the monitors' order, and those found that suit no open slot (the look-ahead); kept over the end of
+    // a walk, so that the next walk completes the set.
+    std::vector<std::optional<PendingPicture>> pendingSet{};
+    std::vector<PendingPicture> spare{};
     bool setShownThisWalk = false;
 };
 
@@ -107,8 +114,7 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context);
 
-// A picture for one monitor: collected until every monitor has one, then the set is shown and the tick
-// awaited. Monitors beyond the pictures there are (a walk that found fewer) take them again in turn.
+// Shows set (set[i] on monitor i, taken again in turn when it is shorter) and awaits the tick.
 WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context);
 
 // The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line

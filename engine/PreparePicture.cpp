@@ -116,4 +116,18 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
     }
 }
 
+std::optional<Size> PictureSize(ImageLibrary& images, const std::string& source) {
+    try {
+        ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
+        const Size size{images.GetWidth(image.get()), images.GetHeight(image.get())};
+        image.Free();
+        if (size.width <= 0 || size.height <= 0) {
+            return std::nullopt;
+        }
+        return size;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace murello

@@ -15,4 +15,8 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                                           const SharedSettings& settings, const std::string& source,
                                           const std::string& output, Size fit = {});
 
+// The picture's width and height as shown (EXIF orientation applied), read from its header; nothing
+// when it cannot be read.
+std::optional<Size> PictureSize(ImageLibrary& images, const std::string& source);
+
 }  // namespace murello

@@ -26,6 +26,9 @@ namespace murello {
 using PrepareFn =
     std::function<std::optional<std::string>(const std::string& source, const std::string& output, Size fit)>;
 
+// A picture's width and height as shown (after its EXIF orientation), or nothing when it cannot be read.
+using PictureSizeFn = std::function<std::optional<Size>(const std::string& source)>;
+
 struct WorkerPorts {
     SharedSettings& settings;
     Event& tick;  // TickEvent(), or a test's own
@@ -36,6 +39,7 @@ struct WorkerPorts {
     ThreadControl& threads;
     PrepareFn prepare;
     Diagnostics* diagnostics = nullptr;  // null: standard error
+    PictureSizeFn pictureSize = {};      // empty: "Match orientation" cannot tell shapes, any picture goes
 };
 
 struct WorkerOptions {

@@ -16,6 +16,7 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.Shuffle = LoadFlag(profile, kShuffleEntry);
     options.AllPictureTypes = LoadFlag(profile, kAllPictureTypesEntry);
     options.PerMonitor = LoadFlag(profile, kPerMonitorEntry);
+    options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
     return options;
 }
 
@@ -23,9 +24,12 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kPausedEntry, options.Paused);
     profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
-    // Written only once set, so that a profile of a program without the option stays as it was.
-    if (options.PerMonitor != 0 || profile.PeekProfileInt(kOptionsSection, kPerMonitorEntry)) {
-        profile.WriteProfileInt(kOptionsSection, kPerMonitorEntry, options.PerMonitor);
+    // Written only once set, so that a profile of a program without these options stays as it was.
+    for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
+                                       std::pair{kMatchOrientationEntry, options.MatchOrientation}}) {
+        if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
+            profile.WriteProfileInt(kOptionsSection, entry, value);
+        }
     }
 }
 

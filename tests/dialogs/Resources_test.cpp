@@ -56,11 +56,12 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 3u);
+    ASSERT_EQ(menu->items[2].popupCount, 4u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
     EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
-    for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
     }
     EXPECT_TRUE(menu->items[3].separator);

@@ -735,5 +735,53 @@ TEST_F(PerMonitorWalk, OnePictureDesktopsAndPicturesThatWent) {
     EXPECT_TRUE(h.log.Lines().empty());
 }
 
+// "Match orientation": a portrait monitor takes the next portrait picture and a landscape one the next
+// landscape picture, looking ahead in the walk; with none of a shape, any picture.
+TEST_F(PerMonitorWalk, MatchOrientationLooksAheadForEachMonitorsShape) {
+    h.settings.SetMatchOrientation(1);
+    std::vector<std::string> asked;
+    h.ports.pictureSize = [&asked](const std::string& source) -> std::optional<Size> {
+        const std::string name = fs::path(source).filename().string();
+        asked.push_back(name);
+        return name[0] == 'p' ? Size{600, 800} : Size{800, 600};
+    };
+    for (const char* name : {"l1.gif", "l2.gif", "l3.gif", "p1.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    std::vector<std::string> sets;
+    for (const std::string& line : Shown(1)) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line);
+        }
+    }
+    // One set in a walk with one portrait picture: the portrait on the portrait monitor.
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_NE(sets[0].find(" 2-P1.bmp@1920,0"), std::string::npos) << sets[0];
+    EXPECT_NE(sets[0].find(" 1-L"), std::string::npos) << sets[0];
+    EXPECT_EQ(asked.size(), 4u);
+
+    // No portrait picture: the portrait monitor takes a landscape one at the walk's end.
+    fs::remove(h.root / "p1.gif");
+    h.log.Clear();
+    sets.clear();
+    for (const std::string& line : Shown(1)) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line);
+        }
+    }
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back().find("P1"), std::string::npos);
+
+    // Far more pictures of one shape than the look-ahead: never more are held than it allows.
+    for (int i = 0; i < 40; ++i) {
+        WriteFile(h.root / testing::Numbered("m", i, ".gif"), kPicture);
+    }
+    h.log.Clear();
+    const auto lines = Shown(1);
+    EXPECT_GE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("apply-monitors", 0) == 0; }),
+              10);
+}
+
 }  // namespace
 }  // namespace murello
