@@ -23,4 +23,11 @@ class ScreenGeometry {
 // unreachable server gives an empty size.
 std::unique_ptr<ScreenGeometry> MakeX11ScreenGeometry(std::string display = {});
 
+// The RandR monitors by name ("DP-1", or one a user defined), for desktops that key settings by it.
+struct NamedMonitor {
+    std::string name;
+    Rect area;
+};
+std::vector<NamedMonitor> X11NamedMonitors(std::string display = {});
+
 }  // namespace murello::linuxdesktop

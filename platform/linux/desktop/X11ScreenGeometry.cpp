@@ -69,7 +69,20 @@ class X11ScreenGeometry final : public ScreenGeometry {
 
 }  // namespace
 
-std::vector<Rect> X11Monitors(xcb_connection_t* c, const xcb_screen_t* screen) {
+std::vector<NamedMonitor> X11NamedMonitors(std::string display) {
+    std::vector<NamedMonitor> named;
+    int number = 0;
+    XcbConnection c = ConnectXcb(display, number);
+    xcb_screen_t* screen = c ? ScreenOf(c.get(), number) : nullptr;
+    if (screen == nullptr) {
+        return named;
+    }
+    X11Monitors(c.get(), screen, &named);
+    return named;
+}
+
+std::vector<Rect> X11Monitors(xcb_connection_t* c, const xcb_screen_t* screen,
+                              std::vector<NamedMonitor>* named) {
     std::vector<Rect> areas;
     const auto add = [&areas, screen](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         const Rect a{std::max(0, x), std::max(0, y), std::min<std::int32_t>(screen->width_in_pixels, x + w),
@@ -92,6 +105,17 @@ std::vector<Rect> X11Monitors(xcb_connection_t* c, const xcb_screen_t* screen) {
                 for (auto m = xcb_randr_get_monitors_monitors_iterator(r.get()); m.rem > 0;
                      xcb_randr_monitor_info_next(&m)) {
                     add(m.data->x, m.data->y, m.data->width, m.data->height);
+                    if (named != nullptr) {
+                        XcbReply<xcb_get_atom_name_reply_t> n(
+                            xcb_get_atom_name_reply(c, xcb_get_atom_name(c, m.data->name), nullptr));
+                        if (n) {
+                            named->push_back({std::string(xcb_get_atom_name_name(n.get()),
+                                                          static_cast<std::size_t>(
+                                                              xcb_get_atom_name_name_length(n.get()))),
+                                              Rect{m.data->x, m.data->y, m.data->x + m.data->width,
+                                                   m.data->y + m.data->height}});
+                        }
+                    }
                 }
             }
         }

@@ -304,12 +304,8 @@ struct X11TwoMonitors : ::testing::Test {
     const std::vector<Monitor> monitors{{0, 0, 400, 240}, {400, 30, 240, 180}};
     void SetUp() override {
         Session::Get().StartX(680, 240);
-        int status = 0;
-        for (const char* args :
-             {"--setmonitor L 400/100x240/60+0+0 screen", "--setmonitor R 240/60x180/45+400+30 none"}) {
-            status |= std::system((std::string("xrandr ") + args + " >/dev/null").c_str());
-        }
-        ASSERT_EQ(status, 0) << "xrandr could not define the monitors";
+        ASSERT_TRUE(DefineMonitors({"L 400/100x240/60+0+0 screen", "R 240/60x180/45+400+30 none"}))
+            << "xrandr could not define the monitors";
     }
 };
 
@@ -420,13 +416,9 @@ struct X11ThreeMonitors : ::testing::Test {
     const std::vector<Monitor> monitors{{0, 0, 320, 200}, {320, 0, 160, 300}, {480, 40, 280, 160}};
     void SetUp() override {
         Session::Get().StartX(760, 300);
-        int status = 0;
-        for (const char* args :
-             {"--setmonitor A 320/80x200/50+0+0 screen", "--setmonitor B 160/40x300/75+320+0 none",
-              "--setmonitor C 280/70x160/40+480+40 none"}) {
-            status |= std::system((std::string("xrandr ") + args + " >/dev/null").c_str());
-        }
-        ASSERT_EQ(status, 0) << "xrandr could not define the monitors";
+        ASSERT_TRUE(DefineMonitors(
+            {"A 320/80x200/50+0+0 screen", "B 160/40x300/75+320+0 none", "C 280/70x160/40+480+40 none"}))
+            << "xrandr could not define the monitors";
     }
 };
 
