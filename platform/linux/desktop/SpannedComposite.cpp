@@ -30,22 +30,28 @@ void Paint(RgbImage& out, const Rect& area, const RgbImage& picture, bool tiled)
     const std::int64_t top = area.top + (std::int64_t{area.bottom} - area.top - picture.height) / 2;
     for (std::int32_t y = y0; y < y1; ++y) {
         std::uint8_t* row = out.rgb.data() + (static_cast<std::size_t>(y) * out.width) * 3;
-        for (std::int32_t x = x0; x < x1; ++x) {
-            std::int64_t px = 0;
-            std::int64_t py = 0;
-            if (tiled) {
-                px = (x - area.left) % picture.width;
-                py = (y - area.top) % picture.height;
-            } else {
-                px = x - left;
-                py = y - top;
-                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
-                    continue;
-                }
+        if (tiled) {
+            const std::int64_t py = (y - area.top) % picture.height;
+            const std::uint8_t* source =
+                picture.rgb.data() + static_cast<std::size_t>(py) * picture.width * 3;
+            for (std::int32_t x = x0; x < x1;) {
+                const std::int64_t px = (x - area.left) % picture.width;
+                const std::int64_t run = std::min<std::int64_t>(picture.width - px, x1 - x);
+                std::memcpy(row + static_cast<std::size_t>(x) * 3, source + px * 3,
+                            static_cast<std::size_t>(run) * 3);
+                x += static_cast<std::int32_t>(run);
             }
-            std::memcpy(row + static_cast<std::size_t>(x) * 3,
-                        picture.rgb.data() + (static_cast<std::size_t>(py) * picture.width + px) * 3, 3);
+            continue;
         }
+        const std::int64_t py = y - top;
+        const std::int64_t from = std::max<std::int64_t>(x0, left);
+        const std::int64_t to = std::min<std::int64_t>(x1, left + picture.width);
+        if (py < 0 || py >= picture.height || to <= from) {
+            continue;
+        }
+        std::memcpy(row + static_cast<std::size_t>(from) * 3,
+                    picture.rgb.data() + (static_cast<std::size_t>(py) * picture.width + (from - left)) * 3,
+                    static_cast<std::size_t>(to - from) * 3);
     }
 }
 
