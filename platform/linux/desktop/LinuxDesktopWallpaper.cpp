@@ -1,9 +1,10 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iostream>
+
+#include "ports/AsciiCase.h"
 
 namespace murello::linuxdesktop {
 
@@ -14,10 +15,7 @@ constexpr std::string_view kStyle = "WallpaperStyle";
 constexpr std::string_view kTile = "TileWallpaper";
 
 bool NameIs(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 StoredValue TextValue(const std::string& s) {
