@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         settings, tick,
         desktop,  links,
         tips,     paths,
-        threads,  [](const std::string&, const std::string&) { return std::optional<std::string>(); }};
+        threads,  [](const std::string&, const std::string&, Size) { return std::optional<std::string>(); }};
     std::mutex lock;
     Notices notices(nullptr);
     const WorkerOptions options;
