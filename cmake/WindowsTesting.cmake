@@ -11,6 +11,8 @@ foreach(_lib gtest gtest_main gmock gmock_main)
   if(NOT TARGET GTest::${_lib})
     add_library(GTest::${_lib} ALIAS ${_lib})
   endif()
+  # Built for the test run only: -O1 halves the compile time of the cross builds on two cores.
+  target_compile_options(${_lib} PRIVATE -O1)
 endforeach()
 
 find_program(MURELLO_WINE wine REQUIRED)

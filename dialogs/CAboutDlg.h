@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "MurelloVersion.h"
 #include "dialogs/CDialog.h"
 
 namespace murello {
 
-inline constexpr float APP_VERSION = 1.4f;
+inline constexpr float APP_VERSION = MURELLO_VERSION_FLOAT;
 inline constexpr std::string_view kWebAddress = "https://murello.example.org/";
 inline constexpr std::string_view kFtpAddress = "ftp://ftp.murello.example.org/";
 inline constexpr std::string_view kMailAddress = "mailto:hello@murello.example.org";

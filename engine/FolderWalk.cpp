@@ -376,6 +376,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 const bool shuffle = ports.settings.Shuffle() != 0;
                 if (shuffle && !roundLoaded) {
                     round.Load();
+                    context.random.seed(std::random_device{}());
                     roundLoaded = true;
                 }
                 context.round = shuffle ? &round : nullptr;

@@ -71,7 +71,7 @@ struct WalkContext {
     std::vector<PictureEntry>* collect = nullptr;
     // Set while shuffling: the round, kept across passes.
     ShuffleRound* round = nullptr;
-    std::mt19937_64 random{std::random_device{}()};
+    std::mt19937_64 random{};  // seeded by the worker when it first shuffles
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};

@@ -2,17 +2,16 @@
 // small stretch target and once at the picture's own size (small pictures only, to keep runs fast).
 // A bitmap Save reports as written is read back by the X11 back end's reader; a failed Save leaves the
 // old file as it was and no temporary beside it. No picture starts a program.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
@@ -22,43 +21,46 @@
 
 namespace {
 
-// One private folder per process, removed at exit.
+namespace fs = std::filesystem;
+
+// One private folder per process (under TMPDIR, or the system's temporary folder), removed at exit.
 class Folder {
   public:
     Folder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gravlet-fuzz-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        FUZZ_CHECK(::mkdtemp(buffer.data()) != nullptr);
-        path_ = buffer.data();
+        std::random_device random;
+        std::error_code ec;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path() / ("gravlet-fuzz-" + std::to_string(random()));
+            if (fs::create_directory(candidate, ec)) {
+                path_ = candidate;
+            }
+        }
+        FUZZ_CHECK(!path_.empty());
     }
     ~Folder() {
-        for (const std::string& name : Names()) {
-            ::unlink((path_ + "/" + name).c_str());
-        }
-        ::rmdir(path_.c_str());
+        std::error_code ec;
+        fs::remove_all(path_, ec);
     }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    const std::string& Path() const { return path_; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path_.c_str()), ::closedir);
-        FUZZ_CHECK(dir != nullptr);
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
+    // A name in the folder as the library takes it, UTF-8.
+    std::string Path(const char* name) const {
+        const std::u8string text = (path_ / name).u8string();
+        return std::string(text.begin(), text.end());
+    }
+    std::size_t Count() const {
+        std::size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(path_)) {
+            static_cast<void>(entry);
+            ++n;
         }
-        return names;
+        return n;
     }
 
   private:
-    std::string path_;
+    fs::path path_;
 };
 
 struct ImageCloser {
@@ -66,14 +68,18 @@ struct ImageCloser {
 };
 using ImagePtr = std::unique_ptr<void, ImageCloser>;
 
+fs::path Native(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(Native(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     FUZZ_CHECK(out.good());
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Native(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -83,7 +89,7 @@ constexpr std::uint8_t kOldBytes[] = {'o', 'l', 'd'};
 void SaveAndCheck(void* image, const Folder& folder, const std::string& out, int width, int height) {
     WriteFile(out, kOldBytes, sizeof kOldBytes);
     const int saved = Save(image, out.c_str(), -1);
-    FUZZ_CHECK(folder.Names().size() == 2);  // the input and the output, no temporary left
+    FUZZ_CHECK(folder.Count() == 2);  // the input and the output, no temporary left
     const std::vector<std::uint8_t> bytes = ReadAll(out);
     if (saved == 0) {
         murello::linuxdesktop::RgbImage bitmap;
@@ -103,10 +109,11 @@ void SaveAndCheck(void* image, const Folder& folder, const std::string& out, int
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Folder folder;
-    const std::string in = folder.Path() + "/picture";
-    const std::string out = folder.Path() + "/wallpaper.bmp";
+    const std::string in = folder.Path("picture");
+    const std::string out = folder.Path("wallpaper.bmp");
     WriteFile(in, data, size);
-    ::unlink(out.c_str());
+    std::error_code ec;
+    fs::remove(Native(out), ec);
     const murello_fuzz::NoChildProcesses noPrograms;
 
     ImagePtr image(InitImageObject(in.c_str(), nullptr, -1, -1));

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "gravlet/Bitmap.h"
-
-#if defined(__unix__)
-#include <unistd.h>
-#endif
+#include "gravlet/Decoder.h"
 
 namespace gravlet {
 namespace {
@@ -34,26 +31,6 @@ std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
     temp += ".gravlet-" + std::to_string(salt) + ".tmp";
     return temp;
 }
-
-class File {
-  public:
-    explicit File(std::FILE* f) : f_(f) {}
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() { Close(); }
-    std::FILE* get() const { return f_; }
-    bool Close() {
-        if (f_ == nullptr) {
-            return true;
-        }
-        const bool ok = std::fclose(f_) == 0;
-        f_ = nullptr;
-        return ok;
-    }
-
-  private:
-    std::FILE* f_;
-};
 
 bool WriteAll(const Bitmap& bitmap, std::FILE* f) {
     const std::uint32_t stride = (static_cast<std::uint32_t>(bitmap.width) * 3 + 3) & ~3u;
@@ -86,15 +63,8 @@ bool WriteAll(const Bitmap& bitmap, std::FILE* f) {
             return false;
         }
     }
-    if (std::fflush(f) != 0) {
-        return false;
-    }
-#if defined(__unix__)
-    if (::fsync(::fileno(f)) != 0) {
-        return false;
-    }
-#endif
-    return true;
+    // On the disk before the rename puts it in place, so that a crash never leaves a cut bitmap there.
+    return std::fflush(f) == 0 && FlushToDisk(f);
 }
 
 }  // namespace
@@ -112,17 +82,13 @@ bool WriteBmp(const Bitmap& bitmap, const char* path) {
     const std::filesystem::path temp = TempPathBeside(target);
     bool ok = false;
     {
-        // "x": never follow or reuse an existing file at the temporary name.
-#if defined(_WIN32)
-        File file(::_wfopen(temp.c_str(), L"wbx"));
-#else
-        File file(std::fopen(temp.c_str(), "wbx"));
-#endif
+        // Created anew: never follows or reuses an existing file at the temporary name.
+        FilePtr file = CreateNew(temp);
         if (file.get() == nullptr) {
             return false;
         }
         ok = WriteAll(bitmap, file.get());
-        ok = file.Close() && ok;
+        ok = std::fclose(file.release()) == 0 && ok;
     }
     if (ok) {
         std::filesystem::rename(temp, target, ec);

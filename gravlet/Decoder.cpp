@@ -90,18 +90,13 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     if (starts("\x89PNG\r\n\x1a\n", 8)) {
         return "PNG";
     }
+    if (b.size() >= 12 && starts("RIFF", 4) && std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
+        return "WEBP";
+    }
     if (LooksLikeTarga(b)) {
         return "TGA";
     }
     return nullptr;
-}
-
-FilePtr OpenRead(const fs::path& file) {
-#if defined(_WIN32)
-    return FilePtr(::_wfopen(file.c_str(), L"rb"));
-#else
-    return FilePtr(std::fopen(file.c_str(), "rb"));
-#endif
 }
 
 bool FileReader::Fill() {

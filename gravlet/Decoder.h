@@ -31,7 +31,12 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// Files through the platform's own calls (gravlet/codecs/<platform>/Files.cpp), so that any name opens:
+// for reading, and created anew for writing (never an existing file or link). Null on failure.
 FilePtr OpenRead(const std::filesystem::path& file);
+FilePtr CreateNew(const std::filesystem::path& file);
+// Writes what the file's buffers hold through to the disk.
+bool FlushToDisk(std::FILE* file);
 
 // Reads a file in blocks, byte by byte for the RLE readers, without holding the file.
 class FileReader {
@@ -59,8 +64,8 @@ class FileReader {
 // The file's bytes, read whole within kMaxFileBytes. False for a missing file, a folder, or a read error.
 bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
 
-// The format the content shows ("JPEG", "BMP", "GIF", "TIFF", "PCX", "PNG", "TGA"), null for none. Targa
-// has no signature: its fixed header fields must all be plausible.
+// The format the content shows ("JPEG", "BMP", "GIF", "TIFF", "PCX", "PNG", "WEBP", "TGA"), null for none.
+// Targa has no signature: its fixed header fields must all be plausible.
 const char* DetectFormat(const std::vector<std::uint8_t>& head);
 
 // Picks the decoder from the content, never the name. Null when the header cannot be read or declares

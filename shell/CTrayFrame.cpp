@@ -34,6 +34,7 @@ CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(por
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
     m_Options = LoadRotationOptions(ports_.profile);
+    m_ProfileHeldSettings = ProfileHoldsSettings();
     // The window is never shown, so creating it is OnCreate's work alone.
     OnCreate();
     // The worker last, so that it starts on the loaded settings.
@@ -243,11 +244,18 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     // Every time, changed or not, so that an entry removed by hand comes back.
     UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
     SaveRotationSettings(ports_.profile, m_Settings);
+    m_ProfileHeldSettings = true;
 }
 
 void CTrayFrame::OnProfileChanged() {
     if (!windowExists_) {
         return;
+    }
+    // Settings that were in the profile and are all gone (the file was set aside as unreadable and
+    // begun anew, or the section deleted) are no settings to take up: those in force are written back
+    // rather than replaced by the defaults. A profile that never held any stays as it is.
+    if (m_ProfileHeldSettings && !ProfileHoldsSettings()) {
+        SaveRotationSettings(ports_.profile, m_Settings);
     }
     const RotationSettings loaded = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
     const RotationOptions options = LoadRotationOptions(ports_.profile);
@@ -261,6 +269,16 @@ void CTrayFrame::OnProfileChanged() {
     CPropertiesDlg edited(&ports_.ui, ports_.profile.ApplicationName());
     FillDialog(edited, loaded);
     ApplySettings(&edited);
+}
+
+bool CTrayFrame::ProfileHoldsSettings() {
+    for (const std::string_view entry :
+         {kIncludeSubfoldersEntry, kAutoRunEntry, kMinuteEntry, kHourEntry, kLayoutEntry, kSecondsEntry}) {
+        if (ports_.profile.PeekProfileInt(kSettingsSection, entry)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CTrayFrame::NextPicture() {

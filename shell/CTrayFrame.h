@@ -140,11 +140,15 @@ class CTrayFrame : public PropertiesOwner {
     // Saves the options, sets the menu's check marks and the tip.
     void OptionsChanged();
     std::string TipText(std::string_view tip) const;
+    // Whether the profile holds any number of the seven settings (read without creating a key).
+    bool ProfileHoldsSettings();
 
     FramePorts ports_;
     RotationSettings m_Settings;
     RotationOptions m_Options;
-    std::string m_PictureTip;  // the tip as the worker last sent it (or the title), before TipText
+    std::string m_PictureTip;
+    bool m_ProfileHeldSettings = false;  // the profile held settings when last seen  // the tip as the worker
+                                         // last sent it (or the title), before TipText
     TrayIconData m_TrayIconData;
     IntervalTimer m_Timer;
     SharedSettings m_Shared;

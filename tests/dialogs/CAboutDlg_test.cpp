@@ -18,6 +18,13 @@ TEST(AboutDlg, VersionLineHasThreeDecimals) {
     EXPECT_EQ(second.find('\n'), std::string::npos);  // one short line
 }
 
+TEST(AboutDlg, VersionLineShowsTheProjectVersion) {
+    // The packages and the Windows version resource show MURELLO_VERSION_DECIMALS; the About box
+    // formats the float: both come from the project's version and must read the same.
+    const std::string text = AboutVersionText();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Murello version " MURELLO_VERSION_DECIMALS);
+}
+
 TEST(AboutDlg, OpeningShowsTheFullAddressesAndTheVersion) {
     FakeUiHost host;
     CAboutDlg dlg(&host);

@@ -329,7 +329,9 @@ TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
     std::thread ticker([&] {
         while (ticking.load()) {
             tick.Set();
-            std::this_thread::sleep_for(100us);
+            // Not shorter: Windows sleeps no less than about a millisecond, and shorter requests come
+            // back at once there, so the ticker would spin and starve a two-core machine.
+            std::this_thread::sleep_for(1ms);
         }
     });
 

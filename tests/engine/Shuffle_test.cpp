@@ -1,7 +1,6 @@
 // The shuffle's round, the walk with the shuffle and with "All picture types", and the redraw of the
 // picture on show.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -11,6 +10,7 @@
 #include "engine/ShuffleRound.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
+#include "tests/engine/special/SpecialFiles.h"
 
 namespace murello {
 namespace {
@@ -114,27 +114,41 @@ TEST(ShuffleRound, ADamagedHostileOrHugeFileIsNotReadAndIsReplacedCleanly) {
     WriteFile(outside, "murello shuffle round 1\n0000000000000001\n");
     const struct {
         const char* name;
-        std::function<void(const fs::path&)> make;
+        // False: the platform cannot make it, the case is passed over.
+        std::function<bool(const fs::path&)> make;
     } cases[] = {
-        {"empty", [](const fs::path& p) { WriteFile(p, ""); }},
-        {"other header", [](const fs::path& p) { WriteFile(p, "murello shuffle round 2\n"); }},
-        {"cut-off line", [](const fs::path& p) { WriteFile(p, "murello shuffle round 1\n00000000000000"); }},
-        {"not hex", [](const fs::path& p) { WriteFile(p, "murello shuffle round 1\n00000000000000zz\n"); }},
+        {"empty", [](const fs::path& p) { return WriteFile(p, ""), true; }},
+        {"other header", [](const fs::path& p) { return WriteFile(p, "murello shuffle round 2\n"), true; }},
+        {"cut-off line",
+         [](const fs::path& p) { return WriteFile(p, "murello shuffle round 1\n00000000000000"), true; }},
+        {"not hex",
+         [](const fs::path& p) { return WriteFile(p, "murello shuffle round 1\n00000000000000zz\n"), true; }},
         {"too long",
-         [](const fs::path& p) { WriteFile(p, "murello shuffle round 1\n000000000000000001\n"); }},
-        {"binary", [](const fs::path& p) { WriteFile(p, std::string("murello\0\xff\xfe", 10)); }},
+         [](const fs::path& p) {
+             return WriteFile(p, "murello shuffle round 1\n000000000000000001\n"), true;
+         }},
+        {"binary",
+         [](const fs::path& p) { return WriteFile(p, std::string("murello\0\xff\xfe", 10)), true; }},
         {"huge",
          [](const fs::path& p) {
              WriteFile(p, "murello shuffle round 1\n");
              fs::resize_file(p, kMaxShuffleStateBytes + 1);
+             return true;
          }},
-        {"link elsewhere", [&outside](const fs::path& p) { fs::create_symlink(outside, p); }},
-        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
-        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link elsewhere",
+         [&outside](const fs::path& p) {
+             std::error_code error;
+             fs::create_symlink(outside, p, error);
+             return !error;
+         }},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"pipe", [](const fs::path& p) { return testing::MakeNamedPipe(p); }},
     };
     for (const auto& c : cases) {
         const fs::path file = tmp.path() / c.name;
-        c.make(file);
+        if (!c.make(file)) {
+            continue;
+        }
         ShuffleRound round(file);
         EXPECT_FALSE(round.Load()) << c.name;
         EXPECT_EQ(round.ShownCount(), 0u) << c.name;
@@ -255,10 +269,18 @@ TEST(ShuffleWalk, ShowsEachPictureOnceThenBeginsAgainAcrossARestart) {
     EXPECT_EQ(std::set<std::string>(shown.begin() + 5, shown.end()).size(), 5u);
 }
 
+// "p<i>.jpg", appended piece by piece: GCC 12 at -O3 sees a false overlap in "p" + text + ".jpg".
+std::string Numbered(int i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    name += ".jpg";
+    return name;
+}
+
 TEST(ShuffleWalk, AFolderChangingMidRoundJoinsNewAndSkipsRemoved) {
     Rig rig;
     for (int i = 0; i < 6; ++i) {
-        WriteFile(rig.root / ("p" + std::to_string(i) + ".jpg"), kPicture);
+        WriteFile(rig.root / Numbered(i), kPicture);
     }
     // Between pictures: one removed, one added.
     int waits = 0;
@@ -266,7 +288,7 @@ TEST(ShuffleWalk, AFolderChangingMidRoundJoinsNewAndSkipsRemoved) {
     rig.onWait = [&] {
         if (++waits == 2) {
             for (int i = 0; i < 6; ++i) {
-                const fs::path p = rig.root / ("p" + std::to_string(i) + ".jpg");
+                const fs::path p = rig.root / Numbered(i);
                 const auto prepared = rig.Prepared();
                 if (std::find(prepared.begin(), prepared.end(), p.filename().string()) == prepared.end()) {
                     removed = p.filename().string();

@@ -7,9 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+std::string Shown(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -38,10 +48,10 @@ int main(int argc, char** argv) {
         std::ifstream in(file, std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.eof() && in.fail()) {
-            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            std::fprintf(stderr, "cannot read %s\n", Shown(file).c_str());
             return 2;
         }
-        std::printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
+        std::printf("%s (%zu bytes)\n", Shown(file).c_str(), bytes.size());
         std::fflush(stdout);
         // A copy of exactly the file's size, so that reads past the end are caught.
         const std::vector<std::uint8_t> input(bytes.begin(), bytes.end());

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The cross check: one set of samples of every variant, made by gm and ImageMagick, converted by
-# libgravlet.so and by Gravlet.dll under Wine, at full size and fitted into an odd box. The two bitmaps
+# libgravlet.so and by Gravlet.dll under Wine, at full size and fitted into an odd box; the same samples
+# cut to 60 % (both must refuse them: no bitmap), and one under names in Greek, Chinese and with an emoji
+# (UTF-8 in, UTF-16 to Windows). The two bitmaps
 # must agree in size exactly; in pixels exactly, except 16-bit channels (see below) and JPEG, whose decoders round differently (DCT
 # scaling on Linux, full decode then resampling under Wine's WIC): at most JPEG_LIMIT per channel.
-#   cross-check.sh LINUX_BUILD WINE_RUN WINE_PREFIX GRAVLET_CONVERT_EXE
+#   cross-check.sh LINUX_BUILD WINE_RUN WINE_PREFIX GRAVLET_CONVERT_LIST_EXE
 set -euo pipefail
 linux=$1 wine_run=$2 prefix=$3 exe=$4
-conv="$linux/bench/gravlet_convert"
+conv="$linux/tests/gravlet/gravlet_convert_list"
 compare="$linux/tests/gravlet/gravlet_compare"
 if [ ! -x "$conv" ] || [ ! -x "$compare" ] || ! command -v gm >/dev/null; then
-    echo "no Linux build with gravlet_convert and gravlet_compare in $linux, or no gm: skipped"
+    echo "no Linux build with gravlet_convert_list and gravlet_compare in $linux, or no gm: skipped"
     exit 77
 fi
 # Under Wine both sides decode with the same libjpeg-turbo; 2 is seen, from DCT scaling against a full
@@ -60,6 +62,10 @@ samples=(
     "tga_palette.tga|gm convert PAL -type Palette "
 )
 failed=0
+mkdir -p in linux windows
+: >list
+boxes=("0 0" "97 61")
+names=()
 for entry in "${samples[@]}"; do
     name=${entry%%|*}
     command=${entry#*|}
@@ -71,27 +77,81 @@ for entry in "${samples[@]}"; do
     else
         eval "$command $name" >/dev/null 2>&1
     fi || { echo "FAIL $name: the sample could not be made"; failed=1; continue; }
+    mv "$name" "in/$name"
+    names+=("$name")
+    # Cut to 60 %, a two-page TIFF still holds its whole first page, which both read: no cut one.
+    if [[ $name != tiff_pages.tif ]]; then
+        size=$(stat -c %s "in/$name")
+        head -c $((size * 6 / 10)) "in/$name" >"in/cut_$name"
+    fi
+done
+# JPEG from outside: stray bytes before the first scan's marker are harmless; a frame header made to claim
+# 60000 x 60000 (over the budget: refused before any decode) or 12000 x 12000 (the data hold 160 x 120) is
+# refused. The Linux decoder sees the missing data; for WIC, which fills them in grey without an error,
+# the library counts the blocks the data can hold.
+perl -0777 -pe 's/\xFF\xDA/\x00\x11\x22\xFF\xDA/' in/jpeg.jpg >in/jpeg_stray.jpg
+names+=(jpeg_stray.jpg)
+refused=()
+for n in 60000 12000; do
+    perl -0777 -pe "s/(\\xFF\\xC0..\\x08)..../\$1.pack('nn', $n, $n)/ess" in/jpeg.jpg >"in/refuse_$n.jpg"
+    refused+=("refuse_$n.jpg")
+done
+for name in jpeg.jpg tiff_lzw.tif; do
+    for other in "Αθήνα" "北京" "sun 🌞"; do
+        cp "in/$name" "in/$other ${name}"
+        names+=("$other ${name}")
+    done
+done
+for name in "${names[@]}"; do
+    for box in "${boxes[@]}"; do
+        printf '%s\t%s\t%s\n' "$box" "$PWD/in/$name" "OUT/${box/ /x} $name.bmp" >>list
+    done
+    [[ -e "in/cut_$name" ]] && printf '%s\t%s\t%s\n' "0 0" "$PWD/in/cut_$name" "OUT/cut_$name.bmp" >>list
+done
+for name in "${refused[@]}"; do
+    printf '%s\t%s\t%s\n' "97 61" "$PWD/in/$name" "OUT/$name.bmp" >>list
+done
+sed "s|OUT/|$PWD/linux/|" list >linux.list
+sed "s|OUT/|$PWD/windows/|" list >windows.list
+"$conv" linux.list
+"$wine_run" "$prefix" "$exe" windows.list >wine.log 2>&1 || { cat wine.log; echo "FAIL: the Windows converter"; exit 1; }
+
+for name in "${names[@]}"; do
     limit=0
-    [[ $name == jpeg* ]] && limit=$JPEG_LIMIT
+    [[ $name == *jpeg* ]] && limit=$JPEG_LIMIT
     # 16 bits a channel: WIC's converter rounds to 8 bits where libtiff's and GraphicsMagick's readers
     # here take the high byte, so a channel may be 1 apart (2 after resampling).
     [[ $name == *16bit* ]] && limit=2
-    for box in "0 0" "97 61"; do
-        read -r bw bh <<<"$box"
-        if [ "$bw" -eq 0 ]; then bw=160 bh=120; fi
-        rm -f linux.bmp windows.bmp
-        "$conv" "$name" linux.bmp "$bw" "$bh" || true
-        "$wine_run" "$prefix" "$exe" "$name" windows.bmp "$bw" "$bh" >wine.log 2>&1 || true
-        if [ ! -s linux.bmp ] || [ ! -s windows.bmp ]; then
-            echo "FAIL $name in ${bw}x${bh}: linux $([ -s linux.bmp ] && echo wrote || echo failed)," \
-                "windows $([ -s windows.bmp ] && echo wrote || echo failed)"
+    for box in "${boxes[@]}"; do
+        out="${box/ /x} $name.bmp"
+        if [ ! -s "linux/$out" ] || [ ! -s "windows/$out" ]; then
+            echo "FAIL $name in ${box/ /x}: linux $([ -s "linux/$out" ] && echo wrote || echo failed)," \
+                "windows $([ -s "windows/$out" ] && echo wrote || echo failed)"
             failed=1
-            continue
-        fi
-        if result=$("$compare" linux.bmp windows.bmp "$limit"); then
-            echo "ok   $name in ${bw}x${bh}: $result"
+        elif result=$("$compare" "linux/$out" "windows/$out" "$limit"); then
+            echo "ok   $name in ${box/ /x}: $result"
         else
-            echo "FAIL $name in ${bw}x${bh}: $result (limit $limit)"
+            echo "FAIL $name in ${box/ /x}: $result (limit $limit)"
+            failed=1
+        fi
+    done
+    if [[ -e "in/cut_$name" ]]; then
+        for side in linux windows; do
+            if [ -e "$side/cut_$name.bmp" ]; then
+                echo "FAIL $name cut to 60 %: $side wrote a bitmap"
+                failed=1
+            fi
+        done
+    fi
+done
+for name in "${refused[@]}"; do
+    if cmp -s "in/$name" in/jpeg.jpg; then
+        echo "FAIL $name: the frame header was not changed"
+        failed=1
+    fi
+    for side in linux windows; do
+        if [ -e "$side/$name.bmp" ]; then
+            echo "FAIL $name: $side wrote a bitmap"
             failed=1
         fi
     done

@@ -213,6 +213,17 @@ TEST_F(FrameControlTest, AProfileEditedByHandIsTakenUpAsIfApplied) {
     rig.log.clear();
     frame->OnProfileChanged();
     EXPECT_TRUE(rig.log.empty());
+
+    // A profile begun anew without the settings (a bad file set aside): those in force stay and are
+    // written back.
+    rig.hive.RemoveKey(ShellRig::kSettings);
+    rig.log.clear();
+    frame->OnProfileChanged();
+    EXPECT_EQ(frame->Settings().StartPath, "/home/me/Other");
+    EXPECT_EQ(frame->Settings().Minute, 1);
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kSettings, "Minute"), 1u);
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kSettings, "StartPath"), "/home/me/Other");
+    EXPECT_TRUE(rig.log.empty());
 }
 
 TEST_F(FrameControlTest, AfterExitTheControlsDoNothing) {

@@ -66,7 +66,15 @@ TEST_F(ExeResources, MenuAndStringsAreTheDescriptions) {
         wchar_t text[64] = {};
         GetMenuStringW(popup, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
         EXPECT_EQ(Utf8(text), item.text);
-        if (!item.separator) {
+        if (item.popup != nullptr) {
+            // A submenu ("Options"): its own items by their commands.
+            HMENU sub = GetSubMenu(popup, i);
+            ASSERT_NE(sub, nullptr) << item.text;
+            ASSERT_EQ(GetMenuItemCount(sub), static_cast<int>(item.popupCount));
+            for (std::size_t j = 0; j < item.popupCount; ++j) {
+                EXPECT_EQ(GetMenuItemID(sub, static_cast<int>(j)), static_cast<UINT>(item.popup[j].command));
+            }
+        } else if (!item.separator) {
             EXPECT_EQ(GetMenuItemID(popup, i), static_cast<UINT>(item.command));
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/win32/ui/Win32UiHost.h"
 #include "res/Resources.h"
 #include "shell/CTrayFrame.h"
+#include "tests/win32/Win32Fixtures.h"
 
 namespace murello::win32 {
 namespace {
@@ -29,16 +30,7 @@ class RecordingEvents : public FrameEvents {
     std::vector<std::string> calls;
 };
 
-void Pump(DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message{};
-    do {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    } while (GetTickCount64() < end);
-}
+using testing::Pump;
 
 class FrameWindowTest : public ::testing::Test {
   protected:

@@ -16,6 +16,18 @@ inline const std::string kMixedText =
     "Gr\xC3\xBC\xC3\x9F"
     "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
 
+// Dispatches this thread's messages for about milliseconds.
+inline void Pump(DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    MSG message{};
+    do {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    } while (GetTickCount64() < end);
+}
+
 class TestKey {
   public:
     TestKey() {
@@ -34,6 +46,7 @@ class TestKey {
     TestKey(const TestKey&) = delete;
     TestKey& operator=(const TestKey&) = delete;
     HKEY get() const { return key_.get(); }
+    const std::wstring& Path() const { return path_; }
 
   private:
     std::wstring path_;

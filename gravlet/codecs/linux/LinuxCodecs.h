@@ -15,6 +15,12 @@ std::unique_ptr<Decoder> OpenJpegDecoder(const std::filesystem::path& file);
 std::unique_ptr<Decoder> OpenGifDecoder(const std::filesystem::path& file);
 // cut: the file ends inside its own tag data, so no decoder may read it.
 std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut);
+// PNG that is not interlaced, streamed; null for the rest.
+std::unique_ptr<Decoder> OpenPngDecoder(const std::filesystem::path& file);
+// A still WebP picture, from the whole file (read into bytes unless it is there already).
+std::unique_ptr<Decoder> OpenWebpDecoder(const std::filesystem::path& file, std::vector<std::uint8_t>& bytes);
+// width pixels of B, G, R, A into B, G, R, each colour weighted by its alpha (transparency onto black).
+void FlattenOverBlack(const std::uint8_t* bgra, std::size_t width, std::uint8_t* bgr);
 // GraphicsMagick, from the whole file.
 std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format);
 

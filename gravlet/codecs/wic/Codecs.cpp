@@ -153,10 +153,23 @@ bool ReadAt(const fs::path& file, std::uint64_t offset, std::size_t n, std::vect
            std::fread(out.data(), 1, n, f.get()) == n;
 }
 
-// A JPEG's segments up to its first scan (for the shared EXIF reader) and where that scan starts; then
-// whether the end marker follows it. Entropy-coded data stuffs every 0xFF, so the first FF D9 after the
-// scan's start is the end marker; an EXIF thumbnail's own end marker lies before it.
-bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
+// What a file's own structure declares, read before WIC sees it: Wine's decoders decode at once and
+// trust the header (a JPEG claiming 60000 x 60000 overflows Wine's buffer and crashes), so the pixel
+// budget is applied first, from these sizes.
+struct Declared {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    int orientation = 1;
+};
+
+// A JPEG's segments up to its first scan (for the shared EXIF reader and the frame's size); then whether
+// the end marker follows the scan, and whether the entropy-coded data between them can hold the blocks
+// the frame declares. Entropy-coded data stuffs every 0xFF, so the first FF D9 after the scan's start is
+// the end marker (an EXIF thumbnail's own lies before it). Huffman codes take at least one bit, so each
+// 8 x 8 block of each component costs at least a bit in the scan that first codes it: less data than
+// that is a header that promises more than the file holds, which WIC decodes without an error (the rest
+// grey). Stray bytes before a marker are skipped, as libjpeg does.
+bool ReadJpeg(const fs::path& file, std::uint64_t size, Declared& declared) {
     FilePtr f = OpenRead(file);
     if (!f) {
         return false;
@@ -168,22 +181,25 @@ bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
         return false;
     }
     std::uint64_t at = 2;
+    std::uint64_t blocks = 0;
+    bool huffman = true;
     for (;;) {
-        std::uint8_t m[4];
-        if (!reader.Read(m, 2)) {
-            return false;
-        }
-        at += 2;
-        while (m[0] == 0xFF && m[1] == 0xFF) {  // fill bytes
-            m[1] = static_cast<std::uint8_t>(reader.Get());
+        int c = reader.Get();
+        for (; c >= 0 && c != 0xFF; c = reader.Get()) {  // stray bytes
             ++at;
         }
-        if (m[0] != 0xFF) {
+        int marker = reader.Get();
+        at += 2;
+        for (; marker == 0xFF; marker = reader.Get()) {  // fill bytes
+            ++at;
+        }
+        if (c < 0 || marker < 0) {
             return false;
         }
-        if (m[1] == 0xDA) {
+        if (marker == 0xDA) {
             break;
         }
+        std::uint8_t m[4] = {0xFF, static_cast<std::uint8_t>(marker), 0, 0};
         if (!reader.Read(m + 2, 2)) {
             return false;
         }
@@ -194,12 +210,39 @@ bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
         const std::size_t old = headers.size();
         headers.insert(headers.end(), m, m + 4);
         headers.resize(old + 2 + length);
-        if (!reader.Read(headers.data() + old + 4, length - 2)) {
+        std::uint8_t* payload = headers.data() + old + 4;
+        if (!reader.Read(payload, length - 2)) {
             return false;
         }
         at += length;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8 || length - 8 < static_cast<std::size_t>(payload[5]) * 3) {
+                return false;
+            }
+            declared.height = Read16(payload + 1, false);
+            declared.width = Read16(payload + 3, false);
+            huffman = marker < 0xC9;
+            unsigned hMax = 1, vMax = 1;
+            const unsigned components = payload[5];
+            for (unsigned k = 0; k < components; ++k) {
+                hMax = std::max(hMax, static_cast<unsigned>(payload[7 + k * 3] >> 4));
+                vMax = std::max(vMax, static_cast<unsigned>(payload[7 + k * 3] & 15));
+            }
+            blocks = 0;
+            for (unsigned k = 0; k < components; ++k) {
+                const unsigned hs = payload[7 + k * 3] >> 4, vs = payload[7 + k * 3] & 15;
+                const std::uint64_t cw = (declared.width * hs + hMax - 1) / hMax;
+                const std::uint64_t ch = (declared.height * vs + vMax - 1) / vMax;
+                blocks += ((cw + 7) / 8) * ((ch + 7) / 8);
+            }
+        }
     }
-    orientation = ScanJpegMarkers(headers.data(), headers.size()).orientation;
+    if (declared.width == 0 || declared.height == 0) {
+        return false;  // no frame before the scan, or a height left to a DNL marker
+    }
+    declared.orientation = ScanJpegMarkers(headers.data(), headers.size()).orientation;
     // The end marker, looked for backwards from the end: usually in the last block.
     constexpr std::size_t kBlock = 1 << 16;
     std::vector<std::uint8_t> block;
@@ -213,7 +256,8 @@ bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
         }
         for (std::size_t i = n - 1; i > 0; --i) {
             if (block[i - 1] == 0xFF && block[i] == 0xD9) {
-                return true;
+                const std::uint64_t data = start + i - 1 - at;
+                return !huffman || data * 8 >= blocks;
             }
         }
         end = start;
@@ -222,7 +266,7 @@ bool ReadJpeg(const fs::path& file, std::uint64_t size, int& orientation) {
 }
 
 // A TIFF's first directory: its orientation, and whether every strip or tile lies within the file.
-bool ReadTiff(const fs::path& file, std::uint64_t size, int& orientation) {
+bool ReadTiff(const fs::path& file, std::uint64_t size, Declared& declared) {
     std::vector<std::uint8_t> head;
     if (!ReadAt(file, 0, 8, head)) {
         return false;
@@ -248,7 +292,7 @@ bool ReadTiff(const fs::path& file, std::uint64_t size, int& orientation) {
     std::memcpy(alone.data() + 4, eight, 4);
     alone.insert(alone.end(), count.begin(), count.end());
     alone.insert(alone.end(), table.begin(), table.end());
-    orientation = TiffOrientation(alone.data(), alone.size());
+    declared.orientation = TiffOrientation(alone.data(), alone.size());
 
     // The values of one tag: inline when they fit in four bytes, else at the offset given.
     auto values = [&](unsigned tag, std::vector<std::uint64_t>& out) {
@@ -278,7 +322,12 @@ bool ReadTiff(const fs::path& file, std::uint64_t size, int& orientation) {
         }
         return false;
     };
-    std::vector<std::uint64_t> offsets, counts;
+    std::vector<std::uint64_t> offsets, counts, width, height;
+    if (!values(256, width) || !values(257, height)) {
+        return false;
+    }
+    declared.width = width[0];
+    declared.height = height[0];
     if (!((values(273, offsets) && values(279, counts)) || (values(324, offsets) && values(325, counts))) ||
         offsets.size() != counts.size()) {
         return false;
@@ -291,6 +340,59 @@ bool ReadTiff(const fs::path& file, std::uint64_t size, int& orientation) {
     return true;
 }
 
+// A PNG's size from its header chunk, which must come first.
+bool ReadPng(const fs::path& file, Declared& declared) {
+    std::vector<std::uint8_t> head;
+    if (!ReadAt(file, 0, 24, head) || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    declared.width = Read32(head.data() + 16, false);
+    declared.height = Read32(head.data() + 20, false);
+    return true;
+}
+
+// A GIF's size: the larger of its screen and its first image (Wine allocates the image as declared).
+bool ReadGif(const fs::path& file, Declared& declared) {
+    FilePtr f = OpenRead(file);
+    if (!f) {
+        return false;
+    }
+    FileReader reader(std::move(f));
+    std::uint8_t screen[13];
+    if (!reader.Read(screen, sizeof screen)) {
+        return false;
+    }
+    declared.width = Read16(screen + 6, true);
+    declared.height = Read16(screen + 8, true);
+    if ((screen[10] & 0x80) != 0) {
+        std::vector<std::uint8_t> table(3u << ((screen[10] & 7) + 1));
+        if (!reader.Read(table.data(), table.size())) {
+            return false;
+        }
+    }
+    for (;;) {
+        const int introducer = reader.Get();
+        if (introducer == 0x2C) {
+            std::uint8_t image[9];
+            if (!reader.Read(image, sizeof image)) {
+                return false;
+            }
+            declared.width = std::max<std::uint64_t>(declared.width, Read16(image + 4, true));
+            declared.height = std::max<std::uint64_t>(declared.height, Read16(image + 6, true));
+            return true;
+        }
+        if (introducer != 0x21 || reader.Get() < 0) {
+            return false;  // no image, or something that is no extension
+        }
+        for (int n = reader.Get(); n != 0; n = reader.Get()) {  // the extension's sub-blocks
+            std::uint8_t skip[255];
+            if (n < 0 || !reader.Read(skip, static_cast<std::size_t>(n))) {
+                return false;
+            }
+        }
+    }
+}
+
 // Whether the file ends as its format says: PNG with its IEND chunk, GIF with its trailer.
 bool EndsWith(const fs::path& file, std::uint64_t size, const std::uint8_t* tail, std::size_t n) {
     std::vector<std::uint8_t> last;
@@ -298,7 +400,7 @@ bool EndsWith(const fs::path& file, std::uint64_t size, const std::uint8_t* tail
 }
 
 // An uncompressed BMP must hold all its rows; an RLE one must stay within its data until its end.
-bool BmpComplete(const std::vector<std::uint8_t>& b) {
+bool BmpComplete(const std::vector<std::uint8_t>& b, Declared& declared) {
     if (b.size() < 26) {
         return false;
     }
@@ -319,6 +421,8 @@ bool BmpComplete(const std::vector<std::uint8_t>& b) {
     } else {
         return false;
     }
+    declared.width = width;
+    declared.height = height;
     if (offset >= b.size()) {
         return false;
     }
@@ -391,9 +495,11 @@ class WicDecoder : public Decoder {
             static_cast<int>(h) != height_) {
             return false;  // changed since it was opened
         }
-        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0 &&
-            DecodeScaled(frame.get(), minWidth, minHeight, sink)) {
-            return true;
+        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0) {
+            const Scaled scaled = DecodeScaled(frame.get(), minWidth, minHeight, sink);
+            if (scaled != Scaled::NotOffered) {
+                return scaled == Scaled::Done;
+            }
         }
         WICPixelFormatGUID format{};
         if (FAILED(frame->GetPixelFormat(&format))) {
@@ -492,27 +598,45 @@ class WicDecoder : public Decoder {
             palette);
     }
 
-    // A JPEG decoded at a reduced size (DCT scaling) where WIC offers one that still covers the target.
-    static bool DecodeScaled(IWICBitmapFrameDecode* frame, int minWidth, int minHeight, RowSink& sink) {
+    enum class Scaled { NotOffered, Done, Failed };
+
+    // A JPEG decoded at a reduced size (DCT scaling: 1/2, 1/4 or 1/8) where WIC offers one that still
+    // covers the target. NotOffered leaves the sink untouched, for the full decode.
+    static Scaled DecodeScaled(IWICBitmapFrameDecode* frame, int minWidth, int minHeight, RowSink& sink) {
         Com<SourceTransform> transform;
         if (FAILED(frame->QueryInterface(kIidSourceTransform, reinterpret_cast<void**>(transform.Out())))) {
-            return false;  // Wine's decoder offers none
+            return Scaled::NotOffered;  // Wine's decoder offers none
         }
-        UINT w = static_cast<UINT>(minWidth), h = static_cast<UINT>(minHeight);
         UINT fullW = 0, fullH = 0;
-        if (FAILED(transform->GetClosestSize(&w, &h)) || FAILED(frame->GetSize(&fullW, &fullH)) ||
-            w < static_cast<UINT>(minWidth) || h < static_cast<UINT>(minHeight) || w >= fullW || h >= fullH) {
-            return false;
-        }
         WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-        if (FAILED(transform->GetClosestPixelFormat(&format)) ||
+        if (FAILED(frame->GetSize(&fullW, &fullH)) || FAILED(transform->GetClosestPixelFormat(&format)) ||
             !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-            return false;
+            return Scaled::NotOffered;
         }
-        return Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+        // The strongest reduction whose size, as the decoder rounds it, is still at least the target.
+        UINT w = 0, h = 0;
+        for (UINT denominator : {8u, 4u, 2u}) {
+            UINT cw = (fullW + denominator - 1) / denominator;
+            UINT ch = (fullH + denominator - 1) / denominator;
+            if (cw < static_cast<UINT>(minWidth) || ch < static_cast<UINT>(minHeight) ||
+                FAILED(transform->GetClosestSize(&cw, &ch))) {
+                continue;
+            }
+            if (cw >= static_cast<UINT>(minWidth) && ch >= static_cast<UINT>(minHeight) && cw < fullW &&
+                ch < fullH) {
+                w = cw;
+                h = ch;
+                break;
+            }
+        }
+        if (w == 0) {
+            return Scaled::NotOffered;
+        }
+        const bool done = Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
             WICPixelFormatGUID asked = GUID_WICPixelFormat24bppBGR;
             return transform->CopyPixels(&rect, w, h, &asked, WICBitmapTransformRotate0, stride, size, out);
         });
+        return done ? Scaled::Done : Scaled::Failed;
     }
 
     fs::path file_;
@@ -531,22 +655,23 @@ std::unique_ptr<Decoder> OpenPlatformDecoder(const fs::path& file, const char* f
         return nullptr;
     }
     const std::uint64_t size = SizeOf(file);
-    int orientation = 1;
+    Declared declared;
     bool complete = false;
     if (std::strcmp(format, "JPEG") == 0) {
-        complete = ReadJpeg(file, size, orientation);
+        complete = ReadJpeg(file, size, declared);
     } else if (std::strcmp(format, "TIFF") == 0) {
-        complete = ReadTiff(file, size, orientation);
+        complete = ReadTiff(file, size, declared);
     } else if (std::strcmp(format, "PNG") == 0) {
         const std::uint8_t iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-        complete = EndsWith(file, size, iend, sizeof iend);
+        complete = ReadPng(file, declared) && EndsWith(file, size, iend, sizeof iend);
     } else if (std::strcmp(format, "GIF") == 0) {
         const std::uint8_t trailer[] = {0x3B};
-        complete = EndsWith(file, size, trailer, sizeof trailer);
+        complete = ReadGif(file, declared) && EndsWith(file, size, trailer, sizeof trailer);
     } else {
-        complete = BmpComplete(bytes);
+        complete = BmpComplete(bytes, declared);
     }
-    if (!complete) {
+    if (!complete || declared.width == 0 || declared.height == 0 ||
+        declared.width * declared.height > kMaxHeaderPixels) {
         return nullptr;
     }
     ComScope com;
@@ -562,7 +687,7 @@ std::unique_ptr<Decoder> OpenPlatformDecoder(const fs::path& file, const char* f
         return nullptr;
     }
     return std::make_unique<WicDecoder>(file, *container, static_cast<int>(w), static_cast<int>(h),
-                                        orientation);
+                                        declared.orientation);
 }
 
 }  // namespace gravlet

@@ -114,12 +114,7 @@ class KdeBackEnd final : public BackEnd {
         if (!uri) {
             return Status::Fail(BackEndError::BadPicture, "not an absolute path: " + state.wallpaper);
         }
-        const bool refresh = lastUri_ == *uri;
-        Status s = Run(PlasmaApplyScript(*uri, state.Tiled() ? kFillTiled : kFillCentred, refresh), nullptr);
-        if (s) {
-            lastUri_ = *uri;
-        }
-        return s;
+        return Run(PlasmaApplyScript(*uri, state.Tiled() ? kFillTiled : kFillCentred), nullptr);
     }
 
     Status ReadExtras(Extras& out) override {
@@ -157,8 +152,6 @@ class KdeBackEnd final : public BackEnd {
         }
         return Status::Ok();
     }
-
-    std::string lastUri_;
 };
 
 }  // namespace
@@ -229,16 +222,18 @@ std::vector<PlasmaWallpaper> ParsePlasmaReadOutput(std::string_view output) {
     return all;
 }
 
-std::string PlasmaApplyScript(const std::string& imageUri, int fillMode, bool refresh) {
+std::string PlasmaApplyScript(const std::string& imageUri, int fillMode) {
     std::string s = "var image = " + JsString(imageUri) + ";\n";
     s += "var ds = desktops();\n";
     s += "for (var i = 0; i < ds.length; i++) {\n";
     s += "    var d = ds[i];\n";
     s += "    d.wallpaperPlugin = \"org.kde.image\";\n";
     s += "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n";
-    if (refresh) {
-        s += "    d.writeConfig(\"Image\", \"\");\n";
-    }
+    // plasmashell keeps the old picture when told the path it shows: whoever set it (an earlier run
+    // too), the same path goes through the empty one first.
+    s += "    if (d.readConfig(\"Image\") == image) {\n";
+    s += "        d.writeConfig(\"Image\", \"\");\n";
+    s += "    }\n";
     s += "    d.writeConfig(\"Image\", image);\n";
     s += "    d.writeConfig(\"FillMode\", " + std::to_string(fillMode) + ");\n";
     s += "}\n";

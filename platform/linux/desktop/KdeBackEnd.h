@@ -25,8 +25,9 @@ inline constexpr int kFillCentred = 6;
 
 std::string PlasmaReadScript();
 std::vector<PlasmaWallpaper> ParsePlasmaReadOutput(std::string_view output);
-// Every desktop to org.kde.image with the URI and fill mode; refresh passes through the empty image first.
-std::string PlasmaApplyScript(const std::string& imageUri, int fillMode, bool refresh);
+// Every desktop to org.kde.image with the URI and fill mode; a desktop that shows that URI already passes
+// through the empty image first.
+std::string PlasmaApplyScript(const std::string& imageUri, int fillMode);
 // Each saved desktop back, by index.
 std::string PlasmaRestoreScript(const std::vector<PlasmaWallpaper>& saved);
 std::string SerializePlasma(const std::vector<PlasmaWallpaper>& all);

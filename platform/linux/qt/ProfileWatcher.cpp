@@ -36,6 +36,11 @@ void ProfileWatcher::Rearm() {
             wanted << target.absoluteFilePath();
         }
     }
+    // Each time afresh: a file replaced by a rename is a new file, and a watch on the old one sees no
+    // more of it.
+    if (!watcher_.files().isEmpty()) {
+        watcher_.removePaths(watcher_.files());
+    }
     for (const QString& p : wanted) {
         if (!watcher_.files().contains(p) && !watcher_.directories().contains(p) && QFileInfo::exists(p)) {
             watcher_.addPath(p);

@@ -72,6 +72,10 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    if (message == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        return copyData_ && data != nullptr ? copyData_(reinterpret_cast<HWND>(wParam), *data) : FALSE;
+    }
     if (events == nullptr) {
         // Before the program is connected and after it let go: only WM_CLOSE must not end anything.
         return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);

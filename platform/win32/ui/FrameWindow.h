@@ -4,6 +4,7 @@
 // message map to the connected FrameEvents and decides nothing itself. Worker tips arrive as a posted
 // message (TipSink()).
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -43,6 +44,9 @@ class FrameWindow {
     HINSTANCE Instance() const { return instance_; }
     TipSink& Tips() { return tips_; }
     void Connect(FrameEvents* events) { events_ = events; }
+    // Where WM_COPYDATA goes (the control from outside); empty: nowhere, the message gives FALSE.
+    using CopyDataHandler = std::function<LRESULT(HWND from, const COPYDATASTRUCT& data)>;
+    void SetCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,6 +57,7 @@ class FrameWindow {
     ATOM class_ = 0;
     UINT taskbarCreated_ = 0;
     FrameEvents* events_ = nullptr;
+    CopyDataHandler copyData_;
     FrameTipSink tips_{*this};
     UniqueWindow window_;
 };

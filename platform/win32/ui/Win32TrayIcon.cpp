@@ -65,6 +65,10 @@ void Win32TrayIcon::ShowMenu(int menuId) {
     if (popup == nullptr) {
         return;
     }
+    for (const auto& [command, checked] : checks_) {
+        CheckMenuItem(popup, static_cast<UINT>(command),
+                      MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
     SetForegroundWindow(frame_);
     // The choice reaches the frame as WM_COMMAND.
     TrackPopupMenu(popup, 0, cursor.x, cursor.y, 0, frame_, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The notification-area icon: NOTIFYICONDATAW in its first form, icon 128 loaded for each call and
 // destroyed after it (the shell keeps its own copy), the tip cut to what the record holds.
+#include <map>
 #include <string>
 
 #include "platform/win32/base/Windows.h"
@@ -25,6 +26,8 @@ class Win32TrayIcon final : public TrayIcon {
     // Menu menuId's first popup at the cursor. The frame comes to the foreground first and a WM_NULL is
     // posted after, so that the menu closes when the user clicks elsewhere.
     void ShowMenu(int menuId) override;
+    // Kept here and set on the menu each time it is loaded.
+    void SetMenuCheck(int command, bool checked) override { checks_[command] = checked; }
 
   private:
     bool Send(DWORD message, unsigned id, const std::string& tip);
@@ -32,6 +35,7 @@ class Win32TrayIcon final : public TrayIcon {
     HINSTANCE instance_;
     HWND frame_;
     NOTIFYICONDATAW last_{};
+    std::map<int, bool> checks_;
     bool added_ = false;
 };
 

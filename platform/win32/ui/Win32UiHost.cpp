@@ -130,8 +130,26 @@ int Win32UiHost::RunAboutDialog(CAboutDlg& dialog) {
     return RunDialog(dialog, &dialog);
 }
 
+namespace {
+
+// Selects the folder the browser was given (lpData) once it is up.
+int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data != 0) {
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::optional<std::string> Win32UiHost::BrowseForFolder(const std::string& title) {
+    return BrowseForFolderFrom(title, std::string());
+}
+
+std::optional<std::string> Win32UiHost::BrowseForFolderFrom(const std::string& title,
+                                                            const std::string& startFolder) {
     const ComApartment com;
+    const std::wstring start = Wide(startFolder);
     wchar_t name[MAX_PATH] = {};
     const std::wstring wideTitle = Wide(title);
     BROWSEINFOW info{};
@@ -139,6 +157,10 @@ std::optional<std::string> Win32UiHost::BrowseForFolder(const std::string& title
     info.pszDisplayName = name;
     info.lpszTitle = wideTitle.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS;
+    if (!start.empty()) {
+        info.lpfn = SelectStartFolder;
+        info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    }
     const UniqueTaskMem<ITEMIDLIST> item(SHBrowseForFolderW(&info));
     if (!item) {
         return std::nullopt;

@@ -19,6 +19,9 @@ class Win32UiHost final : public UiHost {
     int RunPropertiesDialog(CPropertiesDlg& dialog) override;
     int RunAboutDialog(CAboutDlg& dialog) override;
     std::optional<std::string> BrowseForFolder(const std::string& title) override;
+    // Opened with startFolder selected (the folder in the edit field) when it is one.
+    std::optional<std::string> BrowseForFolderFrom(const std::string& title,
+                                                   const std::string& startFolder) override;
     void OpenAddress(const std::string& address) override;
     unsigned SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;

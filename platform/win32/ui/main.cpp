@@ -1,13 +1,22 @@
 // Murello.exe: the wallpaper rotator's Windows program. Builds the platform's ports and hands them to
 // the core's composition, which runs the message loop; everything else is the core's.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
+#include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
 #include "platform/win32/base/Win32ThreadControl.h"
 #include "platform/win32/base/WindowInstanceGuard.h"
 #include "platform/win32/desktop/Win32DesktopWallpaper.h"
+#include "platform/win32/profile/RegistryWatcher.h"
 #include "platform/win32/profile/Win32RegistryHive.h"
+#include "platform/win32/ui/CopyDataControl.h"
 #include "platform/win32/ui/FrameWindow.h"
 #include "platform/win32/ui/Win32EventLoop.h"
 #include "platform/win32/ui/Win32TrayIcon.h"
@@ -18,9 +27,51 @@
 #include "platform/win32/ui/NoImageLibrary.h"
 #endif
 
+namespace {
+
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return args;
+    }
+    for (int i = 1; i < count; ++i) {
+        args.push_back(murello::win32::Utf8(wide[i]));
+    }
+    LocalFree(wide);
+    return args;
+}
+
+// A program without a console of its own writes to the one it was started from, if any; output already
+// redirected (a pipe, a file) stays where it goes.
+void UseParentConsole() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::FILE* ignored = nullptr;
+        ignored = std::freopen("CONOUT$", "w", stdout);
+        ignored = std::freopen("CONOUT$", "w", stderr);
+        (void)ignored;
+    }
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/) {
     using namespace murello;
     using namespace murello::win32;
+
+    // A control command goes to the running program (the window "Hide") and ends here.
+    const Invocation invocation = ParseCommandLine(Arguments());
+    if (invocation.action != CommandAction::Run || !invocation.error.empty()) {
+        UseParentConsole();
+        CopyDataClient client;
+        const int status = RunControlCommand(invocation, "Murello", client, std::cout, std::cerr);
+        std::cout.flush();
+        std::cerr.flush();
+        return status;
+    }
 
     // Before our own window titled "Hide" exists.
     WindowInstanceGuard instanceGuard;
@@ -50,7 +101,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32TrayIcon tray(instance, frame.Handle());
     Win32EventLoop loop(frame);
 
+    CopyDataServer control(frame);
     Composition murello(
         {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+    murello.Serve(&control);
+    // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
+    // been pressed.
+    RegistryWatcher watcher(
+        Wide("Software\\" + std::string(kRegistryKey) + "\\" + murello.App().Profile().ApplicationName()),
+        [&murello] { murello.OnProfileChanged(); });
     return murello.Run();
 }

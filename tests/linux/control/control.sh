@@ -8,6 +8,7 @@ set -euo pipefail
 MURELLO=$1
 SQUATTER=$2
 . "$(dirname "$0")/../e2e/harness.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup
 e2e_start_xvfb 320x240x24
@@ -49,7 +50,7 @@ e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:00000000' '"Hour"=dw
     '"Seconds"=dword:00000001' '"Layout"=dword:00000000'
 profile="$XDG_CONFIG_HOME/Murello/murello.reg"
 e2e_start_murello
-e2e_wait_for "the program on the bus" 15 e2e_bus_has org.murello.Murello
+e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 e2e_wait_for "a first picture" 15 has_picture
 
 # The PictureChanged signal, watched from here on.
@@ -95,7 +96,7 @@ kill -TERM "$MURELLO_PID"
 e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
 expect_rc 1 --status
 e2e_start_murello
-e2e_wait_for "the program on the bus again" 15 e2e_bus_has org.murello.Murello
+e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
 [ "$(status_of paused)" = yes ] || e2e_fail "the pause was lost over a restart"
 expect_rc 0 --resume
 
@@ -105,7 +106,7 @@ e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
 mkdir -p "$HOME/empty"
 e2e_write_profile "\"StartPath\"=\"$HOME/empty\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001'
 e2e_start_murello
-e2e_wait_for "the program on the bus again" 15 e2e_bus_has org.murello.Murello
+e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
 sleep 1.5  # the first walk over the empty folder
 expect_rc 0 --next
 grep -qF "no picture to show in $HOME/empty" "$E2E_ROOT/out" || e2e_fail "empty folder: $(cat "$E2E_ROOT/out")"

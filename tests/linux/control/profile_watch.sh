@@ -5,14 +5,13 @@
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/../e2e/harness.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup
 e2e_start_xvfb 320x240x24
 e2e_start_dbus
 
-status_of() { timeout 10 "$MURELLO" --status 2>/dev/null | sed -n "s/^$1: //p"; }
-status_is() { [ "$(status_of "$1")" = "$2" ]; }
-has_picture() { [ -n "$(status_of picture)" ]; }
+has_picture() { [ -n "$(control_status_of picture)" ]; }
 
 pics="$HOME/Pictures"
 other="$HOME/Other"
@@ -31,18 +30,18 @@ profile_text() {
 mkdir -p "$(dirname "$profile")"
 profile_text "$pics" 0 0 >"$profile"
 e2e_start_murello
-e2e_wait_for "the program on the bus" 15 e2e_bus_has org.murello.Murello
+e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 e2e_wait_for "a first picture" 15 has_picture
 
 # Written in place: the pause is taken up.
 profile_text "$pics" 0 1 >"$profile"
-e2e_wait_for "the pause written by hand to be taken up" 10 status_is paused yes
+e2e_wait_for "the pause written by hand to be taken up" 10 control_status_is paused yes
 
 # Replaced by a rename, as editors do: the new folder, at once.
 profile_text "$other" 0 1 >"$profile.new"
 mv "$profile.new" "$profile"
-e2e_wait_for "the folder written by hand to be taken up" 10 status_is folder "$other"
-e2e_wait_for "the new folder's picture" 10 status_is picture "$other/only.gif"
+e2e_wait_for "the folder written by hand to be taken up" 10 control_status_is folder "$other"
+e2e_wait_for "the new folder's picture" 10 control_status_is picture "$other/only.gif"
 
 # A new layout: the picture on show is drawn again at once (a new bitmap in the wallpaper folder), long
 # before the 10 minutes of the interval.
@@ -52,7 +51,7 @@ before=$(stat -c %i "$bitmap")
 redrawn() { [ -f "$bitmap" ] && [ "$(stat -c %i "$bitmap")" != "$before" ]; }
 profile_text "$other" 2 1 >"$profile"
 e2e_wait_for "the picture drawn again in the new layout" 10 redrawn
-[ "$(status_of picture)" = "$other/only.gif" ] || e2e_fail "the layout changed the picture"
+[ "$(control_status_of picture)" = "$other/only.gif" ] || e2e_fail "the layout changed the picture"
 
 # Unreadable: left alone, said once, the settings in force kept.
 echo "this is no profile" >"$profile"
@@ -62,13 +61,23 @@ sleep 1.5
 [ "$(grep -c "no registry export" "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "said more than once"
 [ "$(cat "$profile")" = "still no profile" ] || e2e_fail "the unreadable profile was touched"
 [ ! -e "$profile.bad" ] || e2e_fail "the unreadable profile was set aside"
-[ "$(status_of folder)" = "$other" ] || e2e_fail "the settings in force were lost"
-[ "$(status_of paused)" = yes ] || e2e_fail "the pause was lost"
+[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were lost"
+[ "$(control_status_of paused)" = yes ] || e2e_fail "the pause was lost"
+
+# A write of the program's own meanwhile (here --resume) sets the unreadable file aside and begins the
+# profile anew: the settings in force are written back, not replaced by the defaults.
+timeout 10 "$MURELLO" --resume
+written_back() { grep -qF "\"StartPath\"=\"$other\"" "$profile"; }
+e2e_wait_for "the settings in force written back" 10 written_back
+[ -e "$profile.bad" ] || e2e_fail "the unreadable profile was not set aside by the write"
+sleep 1
+[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were replaced"
+[ "$(control_status_of paused)" = no ] || e2e_fail "--resume was lost"
 
 # Readable again: taken up.
-profile_text "$pics" 2 0 >"$profile"
-e2e_wait_for "the mended profile to be taken up" 10 status_is paused no
-e2e_wait_for "the first folder again" 10 status_is folder "$pics"
+profile_text "$pics" 2 1 >"$profile"
+e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused yes
+e2e_wait_for "the first folder again" 10 control_status_is folder "$pics"
 
 kill -TERM "$MURELLO_PID"
 e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"

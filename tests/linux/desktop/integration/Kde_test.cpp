@@ -108,10 +108,9 @@ TEST(KdePlasma, ScriptsReachThePlasmaShellService) {
     EngineApplies(*desktop, bmp, 1);
     auto scripts = shell.Scripts();
     ASSERT_FALSE(scripts.empty());
-    EXPECT_EQ(scripts.back(), PlasmaApplyScript(Uri(bmp), kFillTiled, false));
+    EXPECT_EQ(scripts.back(), PlasmaApplyScript(Uri(bmp), kFillTiled));
     EngineApplies(*desktop, bmp, 0);
-    EXPECT_EQ(shell.Scripts().back(), PlasmaApplyScript(Uri(bmp), kFillCentred, true))
-        << "same path refreshes";
+    EXPECT_EQ(shell.Scripts().back(), PlasmaApplyScript(Uri(bmp), kFillCentred));
 
     Restore(*desktop, backup);
     EXPECT_EQ(shell.Scripts().back(), PlasmaRestoreScript(users));

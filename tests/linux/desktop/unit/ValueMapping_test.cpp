@@ -79,16 +79,19 @@ TEST(KdeScript, FileNamesCannotEscapeTheStringLiteral) {
     EXPECT_EQ(bare, 2);
 }
 
-TEST(KdeScript, ApplySetsEveryDesktopAndRefreshesOnRequest) {
-    const std::string s = PlasmaApplyScript("file:///w/A%20B.BMP", kFillTiled, false);
+TEST(KdeScript, ApplySetsEveryDesktopAndRefreshesTheOneShowingTheSamePath) {
+    const std::string s = PlasmaApplyScript("file:///w/A%20B.BMP", kFillTiled);
     EXPECT_NE(s.find("var image = \"file:///w/A%20B.BMP\";"), std::string::npos);
     EXPECT_NE(s.find("for (var i = 0; i < ds.length; i++)"), std::string::npos);
     EXPECT_NE(s.find("d.wallpaperPlugin = \"org.kde.image\";"), std::string::npos);
     EXPECT_NE(s.find("d.writeConfig(\"FillMode\", 3);"), std::string::npos);
-    EXPECT_EQ(s.find("d.writeConfig(\"Image\", \"\");"), std::string::npos);
-    const std::string again = PlasmaApplyScript("file:///w/A.BMP", kFillCentred, true);
-    EXPECT_LT(again.find("d.writeConfig(\"Image\", \"\");"), again.find("d.writeConfig(\"Image\", image);"));
-    EXPECT_NE(again.find("d.writeConfig(\"FillMode\", 6);"), std::string::npos);
+    // The path on show may have been set by an earlier run: the desktop itself is asked, each time.
+    const auto check = s.find("if (d.readConfig(\"Image\") == image) {");
+    ASSERT_NE(check, std::string::npos);
+    EXPECT_LT(check, s.find("d.writeConfig(\"Image\", \"\");"));
+    EXPECT_LT(s.find("d.writeConfig(\"Image\", \"\");"), s.find("d.writeConfig(\"Image\", image);"));
+    EXPECT_NE(PlasmaApplyScript("file:///w/A.BMP", kFillCentred).find("d.writeConfig(\"FillMode\", 6);"),
+              std::string::npos);
 }
 
 TEST(KdeScript, SavedDesktopsRoundTrip) {

@@ -1,0 +1,191 @@
+#include "platform/win32/ui/CopyDataControl.h"
+
+#include <charconv>
+#include <vector>
+
+#include "platform/win32/base/WindowInstanceGuard.h"
+#include "platform/win32/ui/FrameWindow.h"
+
+namespace murello::win32 {
+
+namespace {
+
+constexpr wchar_t kClientClass[] = L"MurelloControlClient";
+// The longest status reply taken (two paths and a few numbers).
+constexpr DWORD kMaxReplyBytes = 1u << 16;
+
+bool ReadFlag(const std::string& text, bool& value) {
+    if (text != "0" && text != "1") {
+        return false;
+    }
+    value = text == "1";
+    return true;
+}
+
+}  // namespace
+
+std::string StatusText(const ControlStatus& status) {
+    return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
+           std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
+           (status.allPictureTypes ? "1" : "0");
+}
+
+bool ParseStatusText(const std::string& text, ControlStatus& status) {
+    std::vector<std::string> lines(1);
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    if (lines.size() != 6) {
+        return false;
+    }
+    ControlStatus parsed;
+    parsed.picture = lines[0];
+    parsed.folder = lines[1];
+    const std::string& seconds = lines[3];
+    const auto [end, error] =
+        std::from_chars(seconds.data(), seconds.data() + seconds.size(), parsed.secondsToNext);
+    if (error != std::errc() || end != seconds.data() + seconds.size() || seconds.empty() ||
+        !ReadFlag(lines[2], parsed.paused) || !ReadFlag(lines[4], parsed.shuffle) ||
+        !ReadFlag(lines[5], parsed.allPictureTypes)) {
+        return false;
+    }
+    status = parsed;
+    return true;
+}
+
+CopyDataServer::~CopyDataServer() {
+    Withdraw();
+}
+
+bool CopyDataServer::Publish(ControlTarget& target) {
+    target_ = &target;
+    frame_.SetCopyDataHandler(
+        [this](HWND from, const COPYDATASTRUCT& data) { return OnCopyData(from, data); });
+    return true;
+}
+
+void CopyDataServer::Withdraw() {
+    target_ = nullptr;
+    frame_.SetCopyDataHandler(nullptr);
+}
+
+LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
+    if (target_ == nullptr) {
+        return 0;
+    }
+    switch (data.dwData) {
+        case kCopyDataNext:
+            return target_->Next() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataPause:
+            target_->Pause();
+            return kCopyDataDone;
+        case kCopyDataResume:
+            target_->Resume();
+            return kCopyDataDone;
+        case kCopyDataStatus: {
+            if (from == nullptr || !IsWindow(from)) {
+                return 0;
+            }
+            const std::string text = StatusText(target_->Status());
+            COPYDATASTRUCT reply{kCopyDataStatusReply, static_cast<DWORD>(text.size()),
+                                 const_cast<char*>(text.data())};
+            DWORD_PTR ignored = 0;
+            // The caller waits in its own send and takes this one meanwhile; a caller gone or hung costs
+            // at most the time it would have waited itself.
+            return SendMessageTimeoutW(from, WM_COPYDATA, reinterpret_cast<WPARAM>(frame_.Handle()),
+                                       reinterpret_cast<LPARAM>(&reply), SMTO_ABORTIFHUNG, 2000,
+                                       &ignored) != 0
+                       ? kCopyDataDone
+                       : 0;
+        }
+        default:
+            return 0;  // not ours
+    }
+}
+
+CopyDataClient::CopyDataClient(HWND target)
+    : target_(target), window_(kClientClass, [this](UINT message, WPARAM, LPARAM lParam) {
+          return OnReply(message, lParam);
+      }) {}
+
+std::optional<LRESULT> CopyDataClient::OnReply(UINT message, LPARAM lParam) {
+    if (message != WM_COPYDATA) {
+        return std::nullopt;
+    }
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (data == nullptr || data->dwData != kCopyDataStatusReply || data->cbData > kMaxReplyBytes ||
+        (data->cbData > 0 && data->lpData == nullptr)) {
+        return FALSE;
+    }
+    reply_.assign(static_cast<const char*>(data->lpData), data->cbData);
+    replied_ = true;
+    return TRUE;
+}
+
+Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result) {
+    HWND target = target_ != nullptr ? target_ : FindWindowW(nullptr, kFrameTitle);
+    if (target == nullptr) {
+        return Reach::NoInstance;
+    }
+    COPYDATASTRUCT data{command, 0, nullptr};
+    DWORD_PTR answer = 0;
+    SetLastError(0);
+    // Not SMTO_BLOCK: the status reply is sent to this thread while it waits.
+    if (SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(window_.Handle()),
+                            reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                            static_cast<UINT>(timeout.count()), &answer) == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_TIMEOUT || error == 0) {
+            return Reach::NoAnswer;
+        }
+        lastError_ = "the window \"Hide\" could not be reached (error " + std::to_string(error) + ")";
+        return Reach::Failed;
+    }
+    result = static_cast<LRESULT>(answer);
+    if (result == 0) {
+        lastError_ = "a window titled \"Hide\" answers, but not as Murello";
+        return Reach::Failed;
+    }
+    return Reach::Answered;
+}
+
+Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+    LRESULT result = 0;
+    const Reach reach = Send(kCopyDataNext, timeout, result);
+    shown = result == kCopyDataDone;
+    return reach;
+}
+
+Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {
+    LRESULT result = 0;
+    return Send(kCopyDataPause, timeout, result);
+}
+
+Reach CopyDataClient::Resume(std::chrono::milliseconds timeout) {
+    LRESULT result = 0;
+    return Send(kCopyDataResume, timeout, result);
+}
+
+Reach CopyDataClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {
+    if (window_.Handle() == nullptr) {
+        lastError_ = "no window for the answer";
+        return Reach::Failed;
+    }
+    replied_ = false;
+    LRESULT result = 0;
+    const Reach reach = Send(kCopyDataStatus, timeout, result);
+    if (reach != Reach::Answered) {
+        return reach;
+    }
+    if (!replied_ || !ParseStatusText(reply_, status)) {
+        lastError_ = "a status that is not ours";
+        return Reach::Failed;
+    }
+    return reach;
+}
+
+}  // namespace murello::win32

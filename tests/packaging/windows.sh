@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine, as a user meets them. The installer, run silently, puts the
+# program in %LOCALAPPDATA%\Programs\Murello with a Start menu entry and an "Add or remove programs"
+# entry (version, icon, uninstaller) under HKCU; the installed program starts and shows its first
+# picture; the silent uninstaller ends it as the end of a session does (status 0, no question), and
+# removes the files, the Start menu entry, the Startup shortcut and its entry, keeping the settings by
+# default and removing them with /REMOVESETTINGS (the user's own wallpaper put back first). The
+# portable zip holds the program, its DLL and the read-me, and runs from any folder. (The files'
+# versions: versions.sh.)
+# Usage: windows.sh SETUP.exe PORTABLE.zip VERSION_DECIMALS
+# Exits 77 (skipped) when wine or Xvfb is missing.
+set -euo pipefail
+setup=$(realpath "$1")
+zip=$(realpath "$2")
+decimals=$3
+
+for tool in wine wineserver Xvfb unzip; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "${root:-/nonexistent}/program.log" ] && { echo "--- program output:" >&2; tail -n 30 "$root/program.log" >&2; }
+    exit 1
+}
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+        timeout 20 wineserver -w >/dev/null 2>&1 || true
+    fi
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ -n "${xvfb:-}" ]; then
+        kill -TERM "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    [ -n "${root:-}" ] && [ -z "${KEEP:-}" ] && rm -rf "$root"
+    return 0
+}
+wait_for() {
+    local desc=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $desc"
+        sleep 0.2
+    done
+}
+exited() { ! kill -0 "$1" 2>/dev/null; }
+# Wine's helpers inherit output handles and may hold a pipe open long after they end: files only.
+w() { wine "$@" >>"$root/wine.log" 2>&1 </dev/null; }
+reg_value() {
+    local out="$root/reg.out"
+    wine reg query "$1" /v "$2" >"$out" 2>/dev/null </dev/null || return 1
+    # "    Name    REG_SZ    value" becomes "REG_SZ value".
+    tr -d '\r' <"$out" | sed -n "s/^ *$2 \{4\}\([A-Z_]*\) \{4\}/\1 /p"
+}
+has_key() { wine reg query "$1" >"$root/reg.out" 2>/dev/null </dev/null; }
+winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
+root=$(mktemp -d "${TMPDIR:-/tmp}/murello-windows-packages.XXXXXX")
+trap cleanup EXIT
+export HOME="$root/home" WINEPREFIX="$root/prefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
+mkdir -p "$HOME"
+
+# --- The portable zip: exactly the program, its DLL and the read-me, in a folder of their own.
+listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+[ "$listing" = "Murello/Gravlet.dll Murello/Murello.exe Murello/README.txt " ] || fail "the zip holds: $listing"
+unzip -q "$zip" -d "$root/portable"
+
+# --- A fresh prefix with a virtual desktop on a private X server, no crash dialog.
+: >"$root/display"
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$root/display" 2>"$root/xvfb.log" &
+xvfb=$!
+wait_for "Xvfb to name its display" 10 test -s "$root/display"
+export DISPLAY=":$(head -n1 "$root/display")"
+w wineboot --init
+printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' \
+    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000' \
+    '[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="shell"' \
+    '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"shell"="1024x768"' >"$root/setup.reg"
+w reg import "$(winpath "$root/setup.reg")"
+user=$(whoami)
+profile="$WINEPREFIX/drive_c/users/$user"
+instdir="$profile/AppData/Local/Programs/Murello"
+menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+startup="$menu/StartUp"
+wallpapers="$profile/AppData/Local/Murello/Wallpaper"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Murello'
+settings_key='HKCU\Software\Murello'
+desktop_key='HKCU\Control Panel\desktop'
+
+# The user's own wallpaper, and a picture folder for the program.
+mkdir -p "$root/pics" "$WINEPREFIX/drive_c/own"
+gm convert -size 64x48 'xc:rgb(200,30,30)' "BMP3:$root/pics/one.bmp"
+gm convert -size 64x48 'xc:rgb(90,20,120)' "BMP3:$WINEPREFIX/drive_c/own/own.bmp"
+w reg add "$desktop_key" /v Wallpaper /t REG_SZ /d 'C:\own\own.bmp' /f
+choose_pictures() {
+    w reg add 'HKCU\Software\Murello\Murello\Settings' /v StartPath /t REG_SZ /d "$(winpath "$root/pics")" /f
+    w reg add 'HKCU\Software\Murello\Murello\Settings' /v AutoRun /t REG_DWORD /d 0 /f
+}
+choose_pictures
+
+install() {
+    local rc=0
+    wine "$setup" /S >>"$root/wine.log" 2>&1 </dev/null || rc=$?
+    [ "$rc" -eq 0 ] || fail "the silent install ended with status $rc"
+    local f
+    for f in Murello.exe Gravlet.dll README.txt Uninstall.exe; do
+        [ -f "$instdir/$f" ] || fail "not installed: %LOCALAPPDATA%\\Programs\\Murello\\$f"
+    done
+    cmp -s "$instdir/Murello.exe" "$root/portable/Murello/Murello.exe" || fail "the installer and the zip hold different programs"
+    [ -f "$menu/Murello.lnk" ] || fail "no Start menu entry"
+    [ "$(reg_value "$uninstall_key" DisplayName)" = "REG_SZ Murello" ] || fail "no \"Add or remove programs\" entry"
+    [ "$(reg_value "$uninstall_key" DisplayVersion)" = "REG_SZ $decimals" ] ||
+        fail "the entry's version is \"$(reg_value "$uninstall_key" DisplayVersion)\", not $decimals"
+    reg_value "$uninstall_key" DisplayIcon | grep -qiF 'Programs\Murello\Murello.exe,0' || fail "the entry has no icon"
+    reg_value "$uninstall_key" UninstallString | grep -qiF 'Programs\Murello\Uninstall.exe' || fail "the entry has no uninstaller"
+}
+
+# Starts the installed program and waits for its first picture on show.
+start_program() {
+    rm -rf "$wallpapers"
+    wine "$instdir/Murello.exe" >>"$root/program.log" 2>&1 </dev/null &
+    program=$!
+    pids+=("$program")
+    wait_for "the installed program's first picture" 40 test -s "$wallpapers/ONE.bmp"
+    # Its start at logon, as "Auto run program" leaves it: a shortcut to the installed program.
+    mkdir -p "$startup"
+    cp "$menu/Murello.lnk" "$startup/Murello.lnk"
+}
+
+# Runs the uninstaller silently and waits for it (it runs from a copy of itself) and the program.
+uninstall() {
+    kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
+    wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
+    wait_for "the program to end" 30 exited "$program"
+    local rc=0
+    wait "$program" || rc=$?
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc: it did not end as at logoff"
+    timeout 60 wineserver -w || fail "the uninstaller did not end"
+    [ ! -e "$instdir" ] || fail "left after uninstall: $(find "$instdir" | tr '\n' ' ')"
+    [ ! -e "$menu/Murello.lnk" ] || fail "the Start menu entry is left"
+    [ ! -e "$startup/Murello.lnk" ] || fail "the Startup shortcut is left"
+    ! has_key "$uninstall_key" || fail "the \"Add or remove programs\" entry is left"
+}
+
+# 1. Install, start, uninstall keeping the settings: the profile and the program's backup stay.
+install
+start_program
+[ "$(reg_value 'HKCU\Software\Murello\Murello\Store' NeedStore)" = "REG_DWORD 0x0" ] || fail "the program took no backup"
+uninstall
+has_key "$settings_key" || fail "the settings went although they were to be kept"
+[ "$(reg_value 'HKCU\Software\Murello\Murello\Settings' StartPath)" = "REG_SZ $(winpath "$root/pics")" ] ||
+    fail "the kept settings changed"
+
+# 2. Install again over the kept settings, start, uninstall with /REMOVESETTINGS: the profile goes,
+# the user's own wallpaper (backed up at the first start) is back, the program's folder goes.
+install
+start_program
+reg_value "$desktop_key" Wallpaper | grep -qi 'Murello\\Wallpaper\\ONE\.bmp' || fail "the program's picture is not on show"
+uninstall /REMOVESETTINGS
+! has_key "$settings_key" || fail "the settings are left after /REMOVESETTINGS"
+[ "$(reg_value "$desktop_key" Wallpaper)" = 'REG_SZ C:\own\own.bmp' ] ||
+    fail "the user's own wallpaper is not back: $(reg_value "$desktop_key" Wallpaper)"
+[ ! -e "$profile/AppData/Local/Murello" ] || fail "the program's folder is left: $(find "$profile/AppData/Local/Murello" | tr '\n' ' ')"
+
+# 3. The portable copy runs from any folder with nothing installed.
+choose_pictures
+wine "$root/portable/Murello/Murello.exe" >>"$root/program.log" 2>&1 </dev/null &
+pids+=($!)
+wait_for "the portable program's first picture" 40 test -s "$wallpapers/ONE.bmp"
+echo PASS

@@ -1,0 +1,134 @@
+// The control through WM_COPYDATA: a client and a frame window with the server, each on a thread of its
+// own as two processes would be; the status text both ways; a window that is not ours and one that
+// does not answer. Needs a window driver: the tests' Wine prefix uses the null one.
+#include "platform/win32/ui/CopyDataControl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "platform/win32/ui/FrameWindow.h"
+
+namespace murello::win32 {
+namespace {
+
+TEST(CopyDataStatus, TextBothWaysAndRefusals) {
+    const ControlStatus status{
+        "C:\\Bilder\\Gr\xC3\xBC\xC3\x9F"
+        "e.jpg",
+        "C:\\Bilder",
+        true,
+        4294967295u,
+        false,
+        true};
+    ControlStatus back;
+    ASSERT_TRUE(ParseStatusText(StatusText(status), back));
+    EXPECT_EQ(back, status);
+    for (const char* bad : {"", "a\nb\n1\n5\n0", "a\nb\n1\n5\n0\n1\nextra", "a\nb\nyes\n5\n0\n1",
+                            "a\nb\n1\n-5\n0\n1", "a\nb\n1\n\n0\n1", "a\nb\n1\n99999999999\n0\n1"}) {
+        EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
+    }
+}
+
+class FakeTarget : public ControlTarget {
+  public:
+    bool Next() override {
+        ++nexts;
+        return shown;
+    }
+    void Pause() override { paused = true; }
+    void Resume() override { paused = false; }
+    ControlStatus Status() override { return {"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true, false}; }
+    std::atomic<int> nexts{0};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> shown{true};
+};
+
+// The frame and its server on a thread of their own, pumping until told to stop; stalls on request.
+class ServerThread {
+  public:
+    explicit ServerThread(bool serve = true) {
+        std::promise<HWND> ready;
+        auto handle = ready.get_future();
+        thread_ = std::thread([this, serve, &ready] {
+            FrameWindow frame(GetModuleHandleW(nullptr));
+            CopyDataServer server(frame);
+            if (serve) {
+                server.Publish(target);
+            }
+            ready.set_value(frame.Handle());
+            MSG message{};
+            while (!stop_) {
+                if (stall_) {
+                    Sleep(50);
+                    continue;
+                }
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    DispatchMessageW(&message);
+                }
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            }
+        });
+        window = handle.get();
+    }
+    ~ServerThread() {
+        stop_ = true;
+        thread_.join();
+    }
+    void Stall(bool stall) { stall_ = stall; }
+
+    FakeTarget target;
+    HWND window = nullptr;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> stall_{false};
+    std::thread thread_;
+};
+
+constexpr std::chrono::milliseconds kWait{2000};
+
+TEST(CopyData, CommandsAndTheStatusReachTheProgram) {
+    ServerThread server;
+    ASSERT_NE(server.window, nullptr) << "no window driver in this Wine prefix";
+    CopyDataClient client(server.window);
+    bool shown = false;
+    EXPECT_EQ(client.Next(kWait, shown), Reach::Answered);
+    EXPECT_TRUE(shown);
+    server.target.shown = false;
+    EXPECT_EQ(client.Next(kWait, shown), Reach::Answered);
+    EXPECT_FALSE(shown);  // nothing to show in the folder
+    EXPECT_EQ(server.target.nexts, 2);
+    EXPECT_EQ(client.Pause(kWait), Reach::Answered);
+    EXPECT_TRUE(server.target.paused);
+    ControlStatus status;
+    ASSERT_EQ(client.Status(kWait, status), Reach::Answered) << client.LastError();
+    EXPECT_EQ(status, (ControlStatus{"C:\\p\\a.jpg", "C:\\p", true, 42, true, false}));
+    EXPECT_EQ(client.Resume(kWait), Reach::Answered);
+    EXPECT_FALSE(server.target.paused);
+}
+
+TEST(CopyData, AWindowThatIsNotOursOrDoesNotAnswer) {
+    // The frame without the server: every command gives FALSE, as any other window would.
+    {
+        ServerThread foreign(false);
+        ASSERT_NE(foreign.window, nullptr);
+        CopyDataClient client(foreign.window);
+        EXPECT_EQ(client.Pause(kWait), Reach::Failed);
+        EXPECT_NE(client.LastError().find("not as Murello"), std::string::npos);
+        EXPECT_EQ(foreign.target.nexts, 0);
+    }
+    ServerThread server;
+    server.Stall(true);
+    CopyDataClient client(server.window);
+    const auto start = std::chrono::steady_clock::now();
+    ControlStatus status;
+    EXPECT_EQ(client.Status(std::chrono::milliseconds(300), status), Reach::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    server.Stall(false);
+}
+
+}  // namespace
+}  // namespace murello::win32

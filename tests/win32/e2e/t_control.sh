@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The command line against the running Murello.exe (WM_COPYDATA to the window "Hide"): no program, 1;
+# wrong arguments, usage and 2; --status, --pause (no timed change while paused, kept in the Options
+# key), --next while paused, --resume; an Options value written into the registry by hand is taken up.
+set -euo pipefail
+. "$(dirname "$0")/harness.sh"
+
+w_setup needs-program
+w_start_desktop
+
+# Runs Murello.exe with arguments; its status in RC, its output in $W_ROOT/out and err.
+cli() {
+    RC=0
+    timeout 30 wine "$W_EXE" "$@" >"$W_ROOT/out.raw" 2>"$W_ROOT/err.raw" </dev/null || RC=$?
+    tr -d '\r' <"$W_ROOT/out.raw" >"$W_ROOT/out"
+    tr -d '\r' <"$W_ROOT/err.raw" >"$W_ROOT/err"
+}
+expect_rc() {
+    local want=$1
+    shift
+    cli "$@"
+    [ "$RC" -eq "$want" ] || w_fail "Murello.exe $*: status $RC, not $want ($(cat "$W_ROOT/out" "$W_ROOT/err"))"
+}
+status_of() { cli --status && sed -n "s/^$1: //p" "$W_ROOT/out"; }
+status_is() { [ "$(status_of "$1")" = "$2" ]; }
+picture_is_not() { p=$(status_of picture) && [ -n "$p" ] && [ "$p" != "$1" ]; }
+has_picture() { [ -n "$(status_of picture)" ]; }
+
+expect_rc 1 --status
+grep -q "Murello is not running" "$W_ROOT/err" || w_fail "no word that nothing runs: $(cat "$W_ROOT/err")"
+expect_rc 2 --pause --next
+grep -q "^Usage: Murello" "$W_ROOT/err" || w_fail "no usage: $(cat "$W_ROOT/err")"
+
+pics="$W_ROOT/pics"
+for n in 1 2 3 4; do
+    w_quad "$pics/pic$n.bmp"
+done
+w_settings "StartPath=REG_SZ:$(w_winpath "$pics")" Hour=REG_DWORD:0 Minute=REG_DWORD:0 Seconds=REG_DWORD:1
+w_run_program
+w_wait_for "a first picture" 30 has_picture
+[ "$(status_of folder)" = "$(w_winpath "$pics")" ] || w_fail "folder: $(cat "$W_ROOT/out")"
+
+expect_rc 0 --pause
+sleep 1.5 # a change that was under way lands
+paused_on=$(status_of picture)
+sleep 3
+[ "$(status_of picture)" = "$paused_on" ] || w_fail "the picture changed while paused"
+[ "$(status_of paused)" = yes ] || w_fail "not paused: $(cat "$W_ROOT/out")"
+w_expect_reg 'HKCU\Software\Murello\Murello\Options' Paused "REG_DWORD 1"
+
+expect_rc 0 --next
+w_wait_for "Next to change the picture while paused" 20 picture_is_not "$paused_on"
+expect_rc 0 --resume
+[ "$(status_of paused)" = no ] || w_fail "still paused after --resume"
+
+# Written into the registry by hand: taken up at once.
+w_driver reg-set 'HKCU\Software\Murello\Murello\Options' Paused REG_DWORD 1 || w_fail "cannot write Paused"
+w_wait_for "the pause written by hand to be taken up" 20 status_is paused yes
+kill -0 "$PROGRAM_PID" || w_fail "the program ended"
+echo PASS
