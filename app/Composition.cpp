@@ -7,13 +7,15 @@ namespace murello {
 
 Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
     : ports_(ports),
-      app_(AppPorts{
-          ports.instance,
-          ports.hive,
-          {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links, ports.threads,
-           ports.tips, TickEvent(),
-           [this](const std::string& source, const std::string& output) { return Prepare(source, output); },
-           std::move(makeWorker)}}) {}
+      app_(AppPorts{ports.instance,
+                    ports.hive,
+                    {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links,
+                     ports.threads, ports.tips, TickEvent(),
+                     [this](const std::string& source, const std::string& output, Size fit) {
+                         return Prepare(source, output, fit);
+                     },
+                     std::move(makeWorker), nullptr,
+                     [this](const std::string& source) { return PictureSize(ports_.images, source); }}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -21,12 +23,13 @@ Composition::~Composition() {
 
 // The worker prepares pictures with the frame's live layout. g_pTrayFrame is published in OnCreate,
 // before the first worker starts, and never changes afterwards.
-std::optional<std::string> Composition::Prepare(const std::string& source, const std::string& output) const {
+std::optional<std::string> Composition::Prepare(const std::string& source, const std::string& output,
+                                                Size fit) const {
     const CTrayFrame* frame = app_.State().g_pTrayFrame;
     if (frame == nullptr) {
         return std::nullopt;
     }
-    return PreparePicture(ports_.images, ports_.desktop, frame->Shared(), source, output);
+    return PreparePicture(ports_.images, ports_.desktop, frame->Shared(), source, output, fit);
 }
 
 int Composition::Run() {

@@ -73,7 +73,7 @@ class Composition final : public FrameEvents, public ControlTarget {
 
   private:
     CTrayFrame* LiveFrame() const;
-    std::optional<std::string> Prepare(const std::string& source, const std::string& output) const;
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size fit) const;
 
     // Tells the server what changed since it was last told.
     void Notify();

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
                       tips,
                       paths,
                       threads,
-                      [&handedOver](const std::string&, const std::string&) {
+                      [&handedOver](const std::string&, const std::string&, murello::Size) {
                           handedOver = Clock::now();
                           return std::optional<std::string>();
                       }};

@@ -24,21 +24,42 @@ void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
                  static_cast<std::uint32_t>(text.size() + 1));
 }
 
-}  // namespace
-
-void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout) {
-    std::error_code error;
-    if (!std::filesystem::exists(PathFromUtf8(path), error)) {
-        return;
-    }
-    const std::int32_t tile = TileValue(layout);
+void WriteDesktopKey(DesktopWallpaper& desktop, const std::string& path, std::int32_t tile) {
     if (std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey()) {
         SetText(*key, "Wallpaper", path);
         const auto style = Le32Bytes(1);
         key->SetValue("WallpaperStyle", kRegDword, style.data(), static_cast<std::uint32_t>(style.size()));
         SetText(*key, "TileWallpaper", std::to_string(tile));
     }
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(PathFromUtf8(path), error);
+}
+
+}  // namespace
+
+void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout) {
+    if (!Exists(path)) {
+        return;
+    }
+    const std::int32_t tile = TileValue(layout);
+    WriteDesktopKey(desktop, path, tile);
     desktop.SetDeskWallpaper(tile, path);
+}
+
+void ApplyMonitorWallpapers(DesktopWallpaper& desktop, std::vector<DesktopWallpaper::MonitorPicture> pictures,
+                            std::int32_t layout) {
+    std::erase_if(pictures, [](const DesktopWallpaper::MonitorPicture& p) { return !Exists(p.path); });
+    if (pictures.empty()) {
+        return;
+    }
+    const std::int32_t tile = TileValue(layout);
+    WriteDesktopKey(desktop, pictures.front().path, tile);
+    if (!desktop.SetMonitorWallpapers(tile, pictures)) {
+        desktop.SetDeskWallpaper(tile, pictures.front().path);
+    }
 }
 
 }  // namespace murello

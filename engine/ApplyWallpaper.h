@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ports/DesktopWallpaper.h"
 
@@ -13,5 +14,10 @@ std::int32_t TileValue(std::int32_t layout);
 // Makes the bitmap at path the wallpaper: writes "Wallpaper", "WallpaperStyle" and "TileWallpaper" to the
 // desktop key, in that order, then shows it now. Does nothing when no file is at path.
 void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout);
+
+// One bitmap per monitor: the desktop key names the first, as for ApplyWallpaper; a desktop that shows
+// one picture only is given the first. Pictures whose file is gone are left out.
+void ApplyMonitorWallpapers(DesktopWallpaper& desktop, std::vector<DesktopWallpaper::MonitorPicture> pictures,
+                            std::int32_t layout);
 
 }  // namespace murello

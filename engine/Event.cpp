@@ -57,20 +57,24 @@ bool Event::TakeUnlessStopped(const std::stop_token& stop) {
     return true;
 }
 
+// No stop callback: GCC 12's std::stop_callback on Windows sometimes never returns from its removal (no
+// futex to wait on), and the worker being joined hung. Whoever stops a waiter wakes it with WakeAll().
 bool Event::Wait(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!stop.stop_requested()) {
-        cv_.wait(lock, stop, [this] { return signalled_; });
-    }
+    cv_.wait(lock, [this, &stop] { return signalled_ || stop.stop_requested(); });
     return TakeUnlessStopped(stop);
 }
 
 bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!stop.stop_requested()) {
-        cv_.wait_for(lock, stop, timeout, [this] { return signalled_; });
-    }
+    cv_.wait_for(lock, timeout, [this, &stop] { return signalled_ || stop.stop_requested(); });
     return TakeUnlessStopped(stop);
+}
+
+void Event::WakeAll() {
+    // Taken so that a waiter between its check and its wait cannot miss the wake.
+    { std::lock_guard lock(mutex_); }
+    cv_.notify_all();
 }
 
 // The process-wide tick lives until the process ends and is never destroyed: a worker may still be

@@ -26,15 +26,17 @@ class Event {
 
     // The same waits, also ended by a stop request on stop. They give true only when they took the set;
     // a waiter that is being stopped never takes it, so the set stays for the waiter that goes on.
+    // A stop request alone does not wake them: the one who requests it calls WakeAll() after it.
     bool Wait(std::stop_token stop);
     bool WaitFor(std::chrono::milliseconds timeout, std::stop_token stop);
+    // Wakes every waiter to look at its stop token again; takes and gives no set.
+    void WakeAll();
 
   private:
     bool TakeUnlessStopped(const std::stop_token& stop);
 
     std::mutex mutex_;
-    // _any: only it can wait on a stop token as well.
-    std::condition_variable_any cv_;
+    std::condition_variable cv_;
     bool signalled_ = false;
 };
 

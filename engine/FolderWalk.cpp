@@ -114,27 +114,38 @@ void NoteFailedConversion(WalkContext& context) {
     }
 }
 
+// Where a picture's bitmap goes in the wallpaper folder (prefix: the monitor's), or nothing when the
+// picture is passed over (gone, one of our own bitmaps, a name too long).
+std::optional<fs::path> OutputFor(const std::string& source, const std::string& upperSource,
+                                  std::string_view prefix, WalkContext& context) {
+    std::error_code error;
+    // A link or shortcut into the wallpaper folder names a bitmap of ours, which the next picture deletes.
+    // A name cut to fit would be a wrong name.
+    if (!fs::exists(PathFromUtf8(source), error) ||
+        IsWithin(Canonical(PathFromUtf8(source)), context.wallpaperFolder)) {
+        return std::nullopt;
+    }
+    const std::string name = OutputFileName(upperSource);
+    const std::string outputName = std::string(prefix) + name;
+    const fs::path output = context.wallpaperFolder / PathFromUtf8(outputName);
+    if (name.empty() || outputName.size() > context.options.maxNameBytes ||
+        Utf8FromPath(output).size() > context.options.maxPathBytes) {
+        return std::nullopt;
+    }
+    return output;
+}
+
 enum class ShowEnd { Shown, PassedOver, Stopped };
 
 // Puts one picture on show, without the wait.
 ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, const std::string& listedName,
                  WalkContext& context) {
     std::error_code error;
-    if (!fs::exists(PathFromUtf8(source), error)) {
+    const std::optional<fs::path> found = OutputFor(source, upperSource, "", context);
+    if (!found) {
         return ShowEnd::PassedOver;
     }
-    // A link or shortcut into the wallpaper folder names a bitmap of ours, which the next picture
-    // deletes. Passed over like a source that does not exist.
-    if (IsWithin(Canonical(PathFromUtf8(source)), context.wallpaperFolder)) {
-        return ShowEnd::PassedOver;
-    }
-    const std::string outputName = OutputFileName(upperSource);
-    const fs::path output = context.wallpaperFolder / PathFromUtf8(outputName);
-    if (outputName.empty() || outputName.size() > context.options.maxNameBytes ||
-        Utf8FromPath(output).size() > context.options.maxPathBytes) {
-        // A name cut to fit would be a wrong name: passed over like a missing source.
-        return ShowEnd::PassedOver;
-    }
+    const fs::path& output = *found;
     // Converted in a subfolder under the same name first: the bitmap on show and the folder stay as they
     // are until a whole bitmap is there, whatever ends the conversion (a damaged picture, a full disk, a
     // kill). A folder of its own, so that no picture's name can meet it.
@@ -150,7 +161,7 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
         RemoveFilesBut(converting, fs::path());
         fs::create_directory(converting, error);
         bool converted =
-            ports.prepare(source, Utf8FromPath(temp)).has_value() && fs::is_regular_file(temp, error);
+            ports.prepare(source, Utf8FromPath(temp), Size{}).has_value() && fs::is_regular_file(temp, error);
         // Checked right before applying: a worker being stopped (for a new folder, or before the user's
         // wallpaper is put back) applies nothing more and names nothing more.
         if (context.stop.stop_requested()) {
@@ -182,10 +193,166 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
 
 }  // namespace
 
-WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
-                    WalkContext& context) {
+namespace {
+
+// Deletes every file of folder but those in keep; folders stay.
+void RemoveFilesOutside(const fs::path& folder, const std::vector<fs::path>& keep) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        const fs::path name = it->path().filename();
+        if (!it->is_directory(kindError) &&
+            std::none_of(keep.begin(), keep.end(),
+                         [&name](const fs::path& k) { return k.filename() == name; })) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+// Puts a set on show, one picture per monitor, without the wait.
+ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context) {
+    const WorkerPorts& ports = context.ports;
+    const std::vector<Rect> monitors = ports.desktop.Monitors();
+    if (set.empty() || monitors.empty()) {
+        return ShowEnd::PassedOver;
+    }
+    const fs::path converting = context.wallpaperFolder / kConvertingFolder;
+    std::lock_guard lock(context.desktopLock);
+    if (context.stop.stop_requested()) {
+        return ShowEnd::Stopped;
+    }
+    std::vector<DesktopWallpaper::MonitorPicture> pictures;
+    std::vector<fs::path> outputs;
+    std::string names;
+    bool anyFound = false;
+    bool failed = false;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const PendingPicture& picture = set[i % set.size()];
+        const std::optional<fs::path> output =
+            OutputFor(picture.source, picture.upperSource, std::to_string(i + 1) + "-", context);
+        if (!output) {
+            continue;
+        }
+        anyFound = true;
+        const Rect& area = monitors[i];
+        std::error_code error;
+        RemoveFilesBut(converting, fs::path());
+        fs::create_directory(converting, error);
+        const fs::path temp = converting / output->filename();
+        bool converted = ports
+                             .prepare(picture.source, Utf8FromPath(temp),
+                                      Size{area.right - area.left, area.bottom - area.top})
+                             .has_value() &&
+                         fs::is_regular_file(temp, error) && !fs::is_directory(*output, error);
+        if (context.stop.stop_requested()) {
+            fs::remove(temp, error);
+            return ShowEnd::Stopped;
+        }
+        if (converted) {
+            fs::rename(temp, *output, error);
+            converted = !error;
+        }
+        if (!converted) {
+            fs::remove(temp, error);
+            failed = true;
+            continue;
+        }
+        pictures.push_back({area, Utf8FromPath(*output)});
+        outputs.push_back(*output);
+        names += (names.empty() ? "" : " | ") + picture.listedName;
+    }
+    if (!anyFound) {
+        return ShowEnd::PassedOver;
+    }
+    if (!pictures.empty()) {
+        ApplyMonitorWallpapers(ports.desktop, pictures, ports.settings.Layout());
+        RemoveFilesOutside(context.wallpaperFolder, outputs);
+        context.notices.Forget(std::string(kFolderNotice));
+        ports.tips.PostTip("Wallpaper - " + names);
+    }
+    if (failed) {
+        NoteFailedConversion(context);
+    }
+    ports.settings.SetShownPicture(set.front().source);
+    context.showedPicture = true;
+    return ShowEnd::Shown;
+}
+
+// The monitors when the walk gives each its own picture now, else none (and a set begun is dropped).
+std::vector<Rect> PerMonitorLayout(WalkContext& context) {
+    std::vector<Rect> monitors;
+    if (context.ports.settings.PerMonitor() != 0) {
+        monitors = context.ports.desktop.Monitors();
+    }
+    if (monitors.size() < 2) {
+        context.pendingSet.clear();
+        context.spare.clear();
+        return {};
+    }
+    context.pendingSet.resize(monitors.size());
+    return monitors;
+}
+
+bool Portrait(const Rect& r) {
+    return std::int64_t{r.bottom} - r.top > std::int64_t{r.right} - r.left;
+}
+
+// Puts picture in the first open slot; with match, only one whose monitor has the picture's shape.
+bool Place(PendingPicture& picture, const std::vector<Rect>& monitors, bool match, WalkContext& context) {
+    for (std::size_t i = 0; i < context.pendingSet.size() && i < monitors.size(); ++i) {
+        if (!context.pendingSet[i] && (!match || Portrait(monitors[i]) == picture.portrait)) {
+            context.pendingSet[i] = std::move(picture);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetComplete(const WalkContext& context) {
+    return std::all_of(context.pendingSet.begin(), context.pendingSet.end(),
+                       [](const auto& slot) { return slot.has_value(); });
+}
+
+// The slots as a set to show, the open ones filled with the look-ahead's pictures and then with the
+// set's own in turn; empty when there is no picture at all. The slots are emptied.
+std::vector<PendingPicture> TakeSet(WalkContext& context) {
+    std::vector<PendingPicture> set;
+    std::vector<PendingPicture> found;
+    for (auto& slot : context.pendingSet) {
+        if (slot) {
+            found.push_back(*slot);
+        }
+    }
+    std::size_t next = 0;
+    for (auto& slot : context.pendingSet) {
+        if (!slot && !context.spare.empty()) {
+            slot = std::move(context.spare.front());
+            context.spare.erase(context.spare.begin());
+            found.push_back(*slot);
+        }
+    }
+    if (found.empty()) {
+        context.pendingSet.clear();
+        return set;
+    }
+    for (auto& slot : context.pendingSet) {
+        set.push_back(slot ? std::move(*slot) : found[next++ % found.size()]);
+    }
+    context.pendingSet.clear();
+    return set;
+}
+
+}  // namespace
+
+namespace {
+
+// Shows with show, then waits for the tick; a new layout asked for meanwhile shows it again first.
+template <typename Show>
+WalkEnd ShowAndWait(Show show, WalkContext& context) {
     for (;;) {
-        const ShowEnd end = ShowOnce(source, upperSource, listedName, context);
+        const ShowEnd end = show();
         if (end == ShowEnd::PassedOver) {
             return WalkEnd::Finished;
         }
@@ -197,6 +364,48 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
             return WalkEnd::Finished;
         }
     }
+}
+
+}  // namespace
+
+WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context) {
+    context.setShownThisWalk = true;
+    return ShowAndWait([&] { return ShowSetOnce(set, context); }, context);
+}
+
+WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
+                    WalkContext& context) {
+    if (const std::vector<Rect> monitors = PerMonitorLayout(context); !monitors.empty()) {
+        const bool match = context.ports.settings.MatchOrientation() != 0 && context.ports.pictureSize;
+        PendingPicture picture{source, upperSource, listedName};
+        if (match) {
+            const std::optional<Size> size = context.ports.pictureSize(source);
+            picture.portrait = size && size->height > size->width;
+        }
+        if (!Place(picture, monitors, match, context)) {
+            context.spare.push_back(std::move(picture));
+            // Looked far enough: the first open monitor takes the oldest picture, whatever its shape.
+            if (context.spare.size() > kOrientationLookAhead) {
+                Place(context.spare.front(), monitors, false, context);
+                context.spare.erase(context.spare.begin());
+            }
+        }
+        if (!SetComplete(context)) {
+            return WalkEnd::Finished;
+        }
+        std::vector<PendingPicture> set = TakeSet(context);
+        // The look-ahead's pictures go first into the next set.
+        context.pendingSet.resize(monitors.size());
+        std::vector<PendingPicture> spare;
+        spare.swap(context.spare);
+        for (PendingPicture& waiting : spare) {
+            if (!Place(waiting, monitors, match, context)) {
+                context.spare.push_back(std::move(waiting));
+            }
+        }
+        return ShowMonitorSet(std::move(set), context);
+    }
+    return ShowAndWait([&] { return ShowOnce(source, upperSource, listedName, context); }, context);
 }
 
 namespace {
@@ -305,13 +514,24 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
 
 WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     context.showedPicture = false;
+    context.setShownThisWalk = false;
     context.followedLinks.clear();
     const fs::path start = PathFromUtf8(startPath);
     context.startCanonical = Canonical(start);
     if (context.startCanonical.empty() || context.startCanonical == context.wallpaperFolder) {
         return WalkEnd::Finished;
     }
-    return WalkFolder(start, context.startCanonical, context);
+    const WalkEnd end = WalkFolder(start, context.startCanonical, context);
+    // A folder with fewer pictures than monitors: they are shown, taken again in turn. Otherwise a set
+    // begun goes on with the next walk's first pictures.
+    if (end == WalkEnd::Finished && context.collect == nullptr && !context.setShownThisWalk &&
+        (!context.pendingSet.empty() || !context.spare.empty())) {
+        std::vector<PendingPicture> set = TakeSet(context);
+        if (!set.empty()) {
+            return ShowMonitorSet(std::move(set), context);
+        }
+    }
+    return end;
 }
 
 WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {

@@ -55,6 +55,18 @@ struct PictureEntry {
 
 class ShuffleRound;
 
+// A picture found for a monitor, shown once every monitor has one.
+struct PendingPicture {
+    std::string source;
+    std::string upperSource;
+    std::string listedName;
+    bool portrait = false;  // taller than wide, as shown; only known with "Match orientation"
+};
+
+// With "Match orientation": how many pictures the walk looks ahead for one of a monitor's shape before
+// that monitor takes any picture.
+inline constexpr std::size_t kOrientationLookAhead = 8;
+
 struct WalkContext {
     const WorkerPorts& ports;
     WorkerOptions options;
@@ -77,6 +89,13 @@ struct WalkContext {
     std::filesystem::path startCanonical{};
     std::vector<std::filesystem::path> followedLinks{};
     bool showedPicture = false;
+
+    // With "A picture per monitor": the pictures found since the last set was shown, a slot per monitor in
+    // the monitors' order, and those found that suit no open slot (the look-ahead); kept over the end of
+    // a walk, so that the next walk completes the set.
+    std::vector<std::optional<PendingPicture>> pendingSet{};
+    std::vector<PendingPicture> spare{};
+    bool setShownThisWalk = false;
 };
 
 // One walk over startPath (UTF-8), with subfolders while IncludeSubfolders is set.
@@ -94,6 +113,9 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
 // shows it again first.
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context);
+
+// Shows set (set[i] on monitor i, taken again in turn when it is shorter) and awaits the tick.
+WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context);
 
 // The worker's thread: walks for ever until stop. An entry whose work throws is passed over with one line
 // said; a walk that throws is followed by the idle pause. 0 when stopped, 1 when the worker could not

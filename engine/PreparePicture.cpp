@@ -94,16 +94,16 @@ void Fit(ImageLibrary& images, ImageObject image, const Box& box) {
 
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
                                           const SharedSettings& settings, const std::string& source,
-                                          const std::string& output) {
+                                          const std::string& output, Size fit) {
     try {
         ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
         images.ChangeImageFormat(image.get(), 24);
         const std::int32_t layout = settings.Layout();
         // Only the two fitting layouts scale; any other value (an edited profile) keeps the picture's size.
         if (layout == LayoutFitDesktop || layout == LayoutCenterWorkArea) {
-            const Rect work = desktop.WorkArea();
-            const Size screen = desktop.ScreenSize();
-            const Box box = FitBox(layout, work, screen);
+            const Box box = fit.width > 0 && fit.height > 0
+                                ? Box{fit.width, fit.height}
+                                : FitBox(layout, desktop.WorkArea(), desktop.ScreenSize());
             if (box.Positive()) {
                 Fit(images, image.get(), box);
             }
@@ -111,6 +111,20 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
         images.Save(image.get(), output.c_str(), -1);
         image.Free();
         return output;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Size> PictureSize(ImageLibrary& images, const std::string& source) {
+    try {
+        ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
+        const Size size{images.GetWidth(image.get()), images.GetHeight(image.get())};
+        image.Free();
+        if (size.width <= 0 || size.height <= 0) {
+            return std::nullopt;
+        }
+        return size;
     } catch (...) {
         return std::nullopt;
     }

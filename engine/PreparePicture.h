@@ -8,10 +8,15 @@
 
 namespace murello {
 
-// Converts source into a 24-bit bitmap at output, fitted to the screen for the fitting layouts. Gives
+// Converts source into a 24-bit bitmap at output, fitted to the screen for the fitting layouts (to the
+// monitor of size fit instead, when fit is not empty: both fitting layouts then fill that monitor). Gives
 // output back, or nothing when the sequence was broken off by an exception.
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
                                           const SharedSettings& settings, const std::string& source,
-                                          const std::string& output);
+                                          const std::string& output, Size fit = {});
+
+// The picture's width and height as shown (EXIF orientation applied), read from its header; nothing
+// when it cannot be read.
+std::optional<Size> PictureSize(ImageLibrary& images, const std::string& source);
 
 }  // namespace murello

@@ -83,6 +83,7 @@ void RotationWorker::Restart() {
     std::lock_guard lock(impl_->mutex);
     if (impl_->current != nullptr) {
         impl_->current->thread.request_stop();
+        impl_->ports.tick.WakeAll();
         impl_->current = nullptr;
     }
     impl_->Reap();
@@ -102,6 +103,7 @@ void RotationWorker::Stop() {
     for (auto& worker : workers) {
         worker->thread.request_stop();
     }
+    impl_->ports.tick.WakeAll();
     for (auto& worker : workers) {
         worker->thread.join();
     }

@@ -21,9 +21,13 @@
 
 namespace murello {
 
-// Converts one picture (source, output) and gives the output path back, or nothing on failure.
+// Converts one picture (source, output) and gives the output path back, or nothing on failure. fit: the
+// monitor's size the picture is fitted to; empty (0 x 0): the screen's, as the layout says.
 using PrepareFn =
-    std::function<std::optional<std::string>(const std::string& source, const std::string& output)>;
+    std::function<std::optional<std::string>(const std::string& source, const std::string& output, Size fit)>;
+
+// A picture's width and height as shown (after its EXIF orientation), or nothing when it cannot be read.
+using PictureSizeFn = std::function<std::optional<Size>(const std::string& source)>;
 
 struct WorkerPorts {
     SharedSettings& settings;
@@ -35,6 +39,7 @@ struct WorkerPorts {
     ThreadControl& threads;
     PrepareFn prepare;
     Diagnostics* diagnostics = nullptr;  // null: standard error
+    PictureSizeFn pictureSize = {};      // empty: "Match orientation" cannot tell shapes, any picture goes
 };
 
 struct WorkerOptions {

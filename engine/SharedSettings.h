@@ -27,6 +27,10 @@ class SharedSettings {
     void SetShuffle(std::int32_t value) { shuffle_.store(value); }
     std::int32_t AllPictureTypes() const { return allPictureTypes_.load(); }
     void SetAllPictureTypes(std::int32_t value) { allPictureTypes_.store(value); }
+    std::int32_t PerMonitor() const { return perMonitor_.load(); }
+    void SetPerMonitor(std::int32_t value) { perMonitor_.store(value); }
+    std::int32_t MatchOrientation() const { return matchOrientation_.load(); }
+    void SetMatchOrientation(std::int32_t value) { matchOrientation_.store(value); }
 
     // Worker -> user-interface thread: the source of the picture last put on show, and whether the last
     // walk found nothing to show.
@@ -52,6 +56,8 @@ class SharedSettings {
     std::string shownPicture_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};
+    std::atomic<std::int32_t> perMonitor_{0};
+    std::atomic<std::int32_t> matchOrientation_{0};
     std::atomic<bool> nothingToShow_{false};
     std::atomic<bool> redraw_{false};
     std::atomic<std::int32_t> includeSubfolders_{0};

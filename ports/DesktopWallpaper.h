@@ -28,6 +28,21 @@ class DesktopWallpaper {
     virtual Rect WorkArea() = 0;
     virtual Size ScreenSize() = 0;
 
+    // The monitors in device pixels, within the whole screen's coordinates, in a stable order. Empty when
+    // the desktop cannot tell them apart (then the one picture is placed as always).
+    virtual std::vector<Rect> Monitors() { return {}; }
+
+    // Shows one bitmap per monitor now (pictures[i] in areas[i]); the stored values and tiling as for
+    // SetDeskWallpaper. False when the desktop cannot show more than one picture, or failed.
+    struct MonitorPicture {
+        Rect area;
+        std::string path;
+    };
+    virtual bool SetMonitorWallpapers(std::int32_t /*uiParam*/,
+                                      const std::vector<MonitorPicture>& /*pictures*/) {
+        return false;
+    }
+
     // Whatever else the back end changes beyond the three values, kept as extra "Store" values so that a
     // restore gives back exactly what was there. Names are value names in "Store".
     struct Extra {

@@ -6,9 +6,11 @@
 namespace murello {
 
 struct RotationOptions {
-    std::int32_t Paused = 0;           // no timer-driven change; Next still works
-    std::int32_t Shuffle = 0;          // every picture once, in random order, before any repeats
-    std::int32_t AllPictureTypes = 0;  // also .jpeg, .jpe, .png and .webp, by their ending
+    std::int32_t Paused = 0;            // no timer-driven change; Next still works
+    std::int32_t Shuffle = 0;           // every picture once, in random order, before any repeats
+    std::int32_t AllPictureTypes = 0;   // also .jpeg, .jpe, .png and .webp, by their ending
+    std::int32_t PerMonitor = 0;        // each monitor its own picture of the walk, fitted to it
+    std::int32_t MatchOrientation = 0;  // with PerMonitor: portrait pictures to portrait monitors
 
     bool operator==(const RotationOptions&) const = default;
 };

@@ -30,6 +30,8 @@ inline constexpr int ID_NEXT_PICTURE = 32777;
 inline constexpr int ID_PAUSE = 32778;  // checked while paused
 inline constexpr int ID_OPTION_SHUFFLE = 32779;
 inline constexpr int ID_OPTION_ALL_TYPES = 32780;
+inline constexpr int ID_OPTION_PER_MONITOR = 32781;
+inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -161,9 +163,11 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 2> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 4> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
+    {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
+    {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
 }};
 inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},

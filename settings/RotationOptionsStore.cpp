@@ -15,6 +15,8 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.Paused = LoadFlag(profile, kPausedEntry);
     options.Shuffle = LoadFlag(profile, kShuffleEntry);
     options.AllPictureTypes = LoadFlag(profile, kAllPictureTypesEntry);
+    options.PerMonitor = LoadFlag(profile, kPerMonitorEntry);
+    options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
     return options;
 }
 
@@ -22,6 +24,13 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kPausedEntry, options.Paused);
     profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
+    // Written only once set, so that a profile of a program without these options stays as it was.
+    for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
+                                       std::pair{kMatchOrientationEntry, options.MatchOrientation}}) {
+        if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
+            profile.WriteProfileInt(kOptionsSection, entry, value);
+        }
+    }
 }
 
 }  // namespace murello

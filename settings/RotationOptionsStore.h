@@ -13,6 +13,8 @@ inline constexpr std::string_view kOptionsSection = "Options";
 inline constexpr std::string_view kPausedEntry = "Paused";
 inline constexpr std::string_view kShuffleEntry = "Shuffle";
 inline constexpr std::string_view kAllPictureTypesEntry = "AllPictureTypes";
+inline constexpr std::string_view kPerMonitorEntry = "PerMonitor";
+inline constexpr std::string_view kMatchOrientationEntry = "MatchOrientation";
 
 RotationOptions LoadRotationOptions(ProfileStore& profile);
 void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);

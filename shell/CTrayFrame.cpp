@@ -40,9 +40,9 @@ CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(por
     // The worker last, so that it starts on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
-        m_Worker =
-            ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links, ports_.tips,
-                                          ports_.paths, ports_.threads, ports_.prepare, ports_.diagnostics});
+        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
+                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare,
+                                                 ports_.diagnostics, ports_.pictureSize});
     }
     if (m_Worker) {
         m_Worker->Start();
@@ -68,6 +68,8 @@ int CTrayFrame::OnCreate() {
     ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
     return 0;
 }
 
@@ -77,6 +79,8 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetLayout(m_Settings.Layout);
     m_Shared.SetShuffle(m_Options.Shuffle);
     m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
+    m_Shared.SetPerMonitor(m_Options.PerMonitor);
+    m_Shared.SetMatchOrientation(m_Options.MatchOrientation);
 }
 
 std::string CTrayFrame::TipText(std::string_view tip) const {
@@ -149,6 +153,12 @@ bool CTrayFrame::OnCommand(int id) {
             return true;
         case res::ID_OPTION_ALL_TYPES:
             SetAllPictureTypes(m_Options.AllPictureTypes == 0);
+            return true;
+        case res::ID_OPTION_PER_MONITOR:
+            SetPerMonitor(m_Options.PerMonitor == 0);
+            return true;
+        case res::ID_OPTION_MATCH_ORIENTATION:
+            SetMatchOrientation(m_Options.MatchOrientation == 0);
             return true;
         default:
             return false;
@@ -300,18 +310,26 @@ void CTrayFrame::SetPaused(bool paused) {
 }
 
 void CTrayFrame::SetShuffle(bool shuffle) {
-    if (!windowExists_ || (m_Options.Shuffle != 0) == shuffle) {
-        return;
-    }
-    m_Options.Shuffle = shuffle ? 1 : 0;
-    OptionsChanged();
+    SetOption(&RotationOptions::Shuffle, shuffle);
 }
 
 void CTrayFrame::SetAllPictureTypes(bool allTypes) {
-    if (!windowExists_ || (m_Options.AllPictureTypes != 0) == allTypes) {
+    SetOption(&RotationOptions::AllPictureTypes, allTypes);
+}
+
+void CTrayFrame::SetPerMonitor(bool perMonitor) {
+    SetOption(&RotationOptions::PerMonitor, perMonitor);
+}
+
+void CTrayFrame::SetMatchOrientation(bool match) {
+    SetOption(&RotationOptions::MatchOrientation, match);
+}
+
+void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {
+    if (!windowExists_ || (m_Options.*option != 0) == on) {
         return;
     }
-    m_Options.AllPictureTypes = allTypes ? 1 : 0;
+    m_Options.*option = on ? 1 : 0;
     OptionsChanged();
 }
 
@@ -321,6 +339,8 @@ void CTrayFrame::OptionsChanged() {
     ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
     SetTrayTip(std::string(m_PictureTip));
 }
 

@@ -59,6 +59,7 @@ struct FrameServices {
     PrepareFn prepare;                   // the picture preparation, bound to the image library
     WorkerFactory makeWorker;            // MakeRotationWorker; empty: no worker runs
     Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
+    PictureSizeFn pictureSize = {};      // the shape of a picture, bound to the image library
 };
 
 // Every dependency of the frame, in one place.
@@ -125,6 +126,8 @@ class CTrayFrame : public PropertiesOwner {
     void SetPaused(bool paused);
     void SetShuffle(bool shuffle);
     void SetAllPictureTypes(bool allTypes);
+    void SetPerMonitor(bool perMonitor);
+    void SetMatchOrientation(bool match);
     const RotationOptions& Options() const { return m_Options; }
     ControlStatus Status() const;
     // The profile changed outside the program (edited by hand): the settings and options it holds now
@@ -137,6 +140,9 @@ class CTrayFrame : public PropertiesOwner {
     void DestroyWindow(bool askToRestore);
     void OnDestroy(bool askToRestore);
     void PublishSettings();
+    // Turns one of the options on or off; a change is saved (OptionsChanged) and taken up at the next
+    // change of picture.
+    void SetOption(std::int32_t RotationOptions::*option, bool on);
     // Saves the options, sets the menu's check marks and the tip.
     void OptionsChanged();
     std::string TipText(std::string_view tip) const;

@@ -76,7 +76,7 @@ class CompositionTest : public ::testing::Test {
         return *composition;
     }
     // What the worker would do with one picture: prepare it through the composition's function.
-    void PreparePicture() { worker->prepare("/pics/a.jpg", "/data/Murello/Wallpaper/A.bmp"); }
+    void PreparePicture() { worker->prepare("/pics/a.jpg", "/data/Murello/Wallpaper/A.bmp", Size{}); }
 
     ShellRig rig;
     FakeInstance instance;

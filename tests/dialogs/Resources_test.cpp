@@ -56,10 +56,14 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 2u);
+    ASSERT_EQ(menu->items[2].popupCount, 4u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
-    EXPECT_TRUE(menu->items[2].popup[0].checkable && menu->items[2].popup[1].checkable);
+    EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
+    EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
+    }
     EXPECT_TRUE(menu->items[3].separator);
     const auto old = menu->items.subspan(4);
     EXPECT_EQ(old[0].text, "Properties");

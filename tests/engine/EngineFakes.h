@@ -206,6 +206,29 @@ class FakeDesktop : public DesktopWallpaper {
     }
     Rect WorkArea() override { return {0, 0, 1024, 740}; }
     Size ScreenSize() override { return {1024, 768}; }
+    std::vector<Rect> Monitors() override {
+        std::lock_guard lock(mutex_);
+        return monitors;
+    }
+    // Logs "apply-monitors <bitmap>@<left>,<top> ... tile=<n>"; false (nothing logged) when perMonitor is
+    // off.
+    bool SetMonitorWallpapers(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures) override {
+        std::string line = "apply-monitors";
+        {
+            std::lock_guard lock(mutex_);
+            if (!perMonitor) {
+                return false;
+            }
+        }
+        for (const MonitorPicture& p : pictures) {
+            line += " " + Utf8FromPath(PathFromUtf8(p.path).filename()) + "@" + std::to_string(p.area.left) +
+                    "," + std::to_string(p.area.top);
+        }
+        if (log_ != nullptr) {
+            log_->Add(line + " tile=" + std::to_string(uiParam));
+        }
+        return true;
+    }
 
     struct Applied {
         std::int32_t tile;
@@ -216,6 +239,8 @@ class FakeDesktop : public DesktopWallpaper {
     std::vector<SetValueCall> keyWrites;
     std::vector<Applied> applied;
     std::function<void(const std::string&)> onApply;  // runs on the applying thread
+    std::vector<Rect> monitors;                       // none: the desktop tells no monitors apart
+    bool perMonitor = true;                           // false: it shows one picture only
 
   private:
     Log* log_;

@@ -79,6 +79,7 @@ TEST(EventStop, AStopEndsTheWaitAndLeavesTheSetForTheWaiterThatGoesOn) {
     auto waiting = std::async(std::launch::async, [&] { return event.Wait(old.get_token()); });
     std::this_thread::sleep_for(20ms);
     old.request_stop();
+    event.WakeAll();
     ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
 
@@ -98,6 +99,7 @@ TEST(EventStop, ASetWakesTheRemainingWaiterWhileAnotherIsStopped) {
     auto nextWait = std::async(std::launch::async, [&] { return event.Wait(next.get_token()); });
     std::this_thread::sleep_for(20ms);
     old.request_stop();
+    event.WakeAll();
     event.Set();
     ASSERT_EQ(nextWait.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(nextWait.get());

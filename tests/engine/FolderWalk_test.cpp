@@ -72,10 +72,14 @@ class WalkHarness {
           desktop(&log),
           tips(log),
           paths(wall),
-          ports{settings, tick,
-                desktop,  links,
-                tips,     paths,
-                threads,  [this](const std::string& s, const std::string& o) { return Prepare(s, o); }} {
+          ports{settings,
+                tick,
+                desktop,
+                links,
+                tips,
+                paths,
+                threads,
+                [this](const std::string& s, const std::string& o, Size fit) { return Prepare(s, o, fit); }} {
         fs::create_directories(root);
         fs::create_directories(wall);
         settings.SetStartPath(root.string());
@@ -106,9 +110,12 @@ class WalkHarness {
         return log.Lines();
     }
 
-    std::optional<std::string> Prepare(const std::string& source, const std::string& output) {
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size fit = {}) {
         if (onPrepare) {
             onPrepare(source);
+        }
+        if (fit.width != 0 || fit.height != 0) {
+            log.Add("fit " + std::to_string(fit.width) + "x" + std::to_string(fit.height));
         }
         return FakeConvert(tmp.path(), log, source, output);
     }
@@ -556,8 +563,8 @@ TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
     WriteFile(h.root / "a.gif", kPicture);
     std::error_code cause = std::make_error_code(std::errc::read_only_file_system);
     bool saveFails = true;
-    h.ports.prepare = [&](const std::string& source,
-                          const std::string& output) -> std::optional<std::string> {
+    h.ports.prepare = [&](const std::string& source, const std::string& output,
+                          Size) -> std::optional<std::string> {
         if (saveFails) {
             return output;  // the library reports success and writes nothing, as a failed save does
         }
@@ -600,6 +607,180 @@ TEST(FolderWalk, TheFolderCheckFindsAFolderThatCannotBeWrittenOrIsFull) {
     WriteFile(tmp.path() / "file", "in the folder's place");
     EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "file", 1));
     EXPECT_TRUE(CheckWallpaperFolder(tmp.path() / "gone", 1));
+}
+
+// "A picture per monitor": the walk's pictures in the file system's order, one set of one per monitor
+// (each fitted to its own monitor), and a set begun at the end of a walk goes on with the next walk.
+class PerMonitorWalk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        h.settings.SetPerMonitor(1);
+        h.desktop.monitors = {{0, 0, 1920, 1080}, {1920, 0, 3000, 1920}};
+    }
+
+    // The pictures' names in listing order.
+    std::vector<std::string> Listed() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(h.root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // Only the lines that show what went where.
+    std::vector<std::string> Shown(int walks) {
+        std::vector<std::string> lines;
+        for (const std::string& line : h.Walk(walks)) {
+            if (line.rfind("fit ", 0) == 0 || line.rfind("apply", 0) == 0 || line.rfind("tip ", 0) == 0 ||
+                line == "wait") {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    static std::string Bitmap(std::size_t monitor, const std::string& name) {
+        return std::to_string(monitor + 1) + "-" + UpperAscii(fs::path(name).stem().string()) + ".bmp";
+    }
+
+    static std::string Set(const std::vector<std::string>& names) {
+        std::string line = "apply-monitors";
+        const char* corners[] = {"@0,0", "@1920,0", "@3000,0"};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            line += " " + Bitmap(i, names[i]) + corners[i];
+        }
+        return line + " tile=0";
+    }
+
+    WalkHarness h;
+};
+
+TEST_F(PerMonitorWalk, EachMonitorTakesTheNextPictureFittedToItself) {
+    for (const char* name : {"a.gif", "b.jpg", "c.bmp"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    const auto n = Listed();
+    EXPECT_EQ(Shown(2),
+              (Block{"fit 1920x1080", "fit 1080x1920", Set({n[0], n[1]}),
+                     "tip Wallpaper - " + n[0] + " | " + n[1], "wait",
+                     // the third picture and the next walk's first
+                     "fit 1920x1080", "fit 1080x1920", Set({n[2], n[0]}),
+                     "tip Wallpaper - " + n[2] + " | " + n[0], "wait", "fit 1920x1080", "fit 1080x1920",
+                     Set({n[1], n[2]}), "tip Wallpaper - " + n[1] + " | " + n[2], "wait"}));
+    // Only the bitmaps on show stay in the wallpaper folder.
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(h.wall)) {
+        if (entry.is_regular_file()) {
+            kept.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (Block{Bitmap(0, n[1]), Bitmap(1, n[2])}));
+}
+
+// Fewer pictures than monitors: each walk shows them all, taken again in turn; with one monitor, or with
+// the option off, the walk is the one of old (one picture, fitted to the screen).
+TEST_F(PerMonitorWalk, FewerPicturesThanMonitorsAndTheOldWalk) {
+    h.desktop.monitors.push_back({3000, 0, 4024, 768});
+    WriteFile(h.root / "only.gif", kPicture);
+    const Block once{"fit 1920x1080",
+                     "fit 1080x1920",
+                     "fit 1024x768",
+                     Set({"only.gif", "only.gif", "only.gif"}),
+                     "tip Wallpaper - only.gif | only.gif | only.gif",
+                     "wait"};
+    Block twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(Shown(2), twice);
+    EXPECT_EQ(h.showed, (std::vector<bool>{true, true}));
+
+    for (const bool oneMonitor : {true, false}) {
+        h.log.Clear();
+        h.desktop.monitors = {{0, 0, 1920, 1080}};
+        if (!oneMonitor) {
+            h.desktop.monitors.push_back({1920, 0, 3000, 1920});
+            h.settings.SetPerMonitor(0);
+        }
+        EXPECT_EQ(Shown(1), (Block{"apply ONLY.bmp tile=0", "tip Wallpaper - only.gif", "wait"}))
+            << oneMonitor;
+    }
+}
+
+// A desktop that takes one picture only is given the first monitor's; a picture gone by the time its set
+// is shown is left out, and a set of gone pictures shows nothing.
+TEST_F(PerMonitorWalk, OnePictureDesktopsAndPicturesThatWent) {
+    h.desktop.perMonitor = false;
+    WriteFile(h.root / "a.gif", kPicture);
+    WriteFile(h.root / "b.gif", kPicture);
+    const auto n = Listed();
+    EXPECT_EQ(Shown(1), (Block{"fit 1920x1080", "fit 1080x1920", "apply " + Bitmap(0, n[0]) + " tile=0",
+                               "tip Wallpaper - " + n[0] + " | " + n[1], "wait"}));
+
+    h.desktop.perMonitor = true;
+    h.log.Clear();
+    std::vector<PendingPicture> set{{Utf8FromPath(h.root / "gone.gif"), "GONE.GIF", "gone.gif"},
+                                    {Utf8FromPath(h.root / n[1]), UpperAscii(n[1]), n[1]}};
+    WalkContext context{.ports = h.ports,
+                        .options = h.options,
+                        .stop = h.stop.get_token(),
+                        .awaitTick = [] { return true; },
+                        .desktopLock = h.lock,
+                        .wallpaperFolder = fs::canonical(h.wall),
+                        .notices = h.notices};
+    EXPECT_EQ(ShowMonitorSet(set, context), WalkEnd::Finished);
+    EXPECT_EQ(h.log.Lines().back(), "tip Wallpaper - " + n[1]);
+    set.pop_back();
+    h.log.Clear();
+    EXPECT_EQ(ShowMonitorSet(set, context), WalkEnd::Finished);
+    EXPECT_TRUE(h.log.Lines().empty());
+}
+
+// "Match orientation": a portrait monitor takes the next portrait picture and a landscape one the next
+// landscape picture, looking ahead in the walk; with none of a shape, any picture.
+TEST_F(PerMonitorWalk, MatchOrientationLooksAheadForEachMonitorsShape) {
+    h.settings.SetMatchOrientation(1);
+    std::vector<std::string> asked;
+    h.ports.pictureSize = [&asked](const std::string& source) -> std::optional<Size> {
+        const std::string name = fs::path(source).filename().string();
+        asked.push_back(name);
+        return name[0] == 'p' ? Size{600, 800} : Size{800, 600};
+    };
+    for (const char* name : {"l1.gif", "l2.gif", "l3.gif", "p1.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    std::vector<std::string> sets;
+    for (const std::string& line : Shown(1)) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line);
+        }
+    }
+    // One set in a walk with one portrait picture: the portrait on the portrait monitor.
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_NE(sets[0].find(" 2-P1.bmp@1920,0"), std::string::npos) << sets[0];
+    EXPECT_NE(sets[0].find(" 1-L"), std::string::npos) << sets[0];
+    EXPECT_EQ(asked.size(), 4u);
+
+    // No portrait picture: the portrait monitor takes a landscape one at the walk's end.
+    fs::remove(h.root / "p1.gif");
+    h.log.Clear();
+    sets.clear();
+    for (const std::string& line : Shown(1)) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line);
+        }
+    }
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back().find("P1"), std::string::npos);
+
+    // Far more pictures of one shape than the look-ahead: never more are held than it allows.
+    for (int i = 0; i < 40; ++i) {
+        WriteFile(h.root / testing::Numbered("m", i, ".gif"), kPicture);
+    }
+    h.log.Clear();
+    const auto lines = Shown(1);
+    EXPECT_GE(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("apply-monitors", 0) == 0; }),
+              10);
 }
 
 }  // namespace

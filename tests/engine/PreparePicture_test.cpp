@@ -252,5 +252,39 @@ TEST_F(PreparePictureTest, NullObjectStillRunsTheSequence) {
     EXPECT_EQ(images.calls, expected);
 }
 
+// A picture per monitor: both fitting layouts fill the monitor's own size, and the screen is not asked.
+TEST_F(PreparePictureTest, AMonitorsSizeIsTheBoxOfBothFittingLayouts) {
+    for (const std::int32_t layout : {2, 3}) {
+        images = RecordingImages{};
+        desktop.geometryQueries = 0;
+        settings.SetLayout(layout);
+        images.width = 4000;
+        images.height = 3000;
+        ASSERT_EQ(PreparePicture(images, desktop, settings, source, output, Size{1080, 1920}), output);
+        EXPECT_EQ(images.stretchWidth, 1080) << layout;
+        EXPECT_EQ(images.stretchHeight, 810) << layout;
+        EXPECT_EQ(desktop.geometryQueries, 0);
+    }
+}
+
+// The shape of a picture from its header alone: no conversion, the object freed; nothing when the
+// library reports no size or fails.
+TEST_F(PreparePictureTest, PictureSizeReadsTheHeaderOnly) {
+    images.width = 3000;
+    images.height = 4000;
+    const std::optional<Size> size = PictureSize(images, source);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 3000);
+    EXPECT_EQ(size->height, 4000);
+    EXPECT_EQ(images.calls, (std::vector<std::string>{"Init", "GetWidth", "GetHeight", "Delete"}));
+    images = RecordingImages{};
+    EXPECT_FALSE(PictureSize(images, source));  // 0 x 0
+    images = RecordingImages{};
+    images.width = images.height = 10;
+    images.throwAt = "GetHeight";
+    EXPECT_FALSE(PictureSize(images, source));
+    EXPECT_EQ(images.calls.back(), "Delete");
+}
+
 }  // namespace
 }  // namespace murello

@@ -65,11 +65,12 @@ class WorkerTest : public ::testing::Test {
           desktop(&log),
           tips(log),
           paths(wall),
-          ports{settings,    tick,
-                desktop,     links,
-                tips,        paths,
-                threads,     [this](const std::string& s, const std::string& o) { return Prepare(s, o); },
-                &diagnostics} {
+          ports{
+              settings,    tick,
+              desktop,     links,
+              tips,        paths,
+              threads,     [this](const std::string& s, const std::string& o, Size) { return Prepare(s, o); },
+              &diagnostics} {
         for (const char* name : {"a/a1.gif", "a/a2.gif", "b/b1.gif", "b/b2.gif"}) {
             WriteFile(tmp.path() / name, kPicture);
         }

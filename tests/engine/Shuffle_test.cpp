@@ -183,7 +183,7 @@ class Rig {
                 tips,
                 paths,
                 threads,
-                [this](const std::string& s, const std::string& o) {
+                [this](const std::string& s, const std::string& o, Size) {
                     return testing::FakeConvert(tmp.path(), log, s, o);
                 }},
           round(tmp.path() / "data" / "round") {
@@ -303,6 +303,27 @@ TEST(ShuffleWalk, AFolderChangingMidRoundJoinsNewAndSkipsRemoved) {
     EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), removed), 0);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "new.jpg"), 1);
+}
+
+// A picture per monitor while shuffling: each set takes the next pictures of the round, so over a round
+// of five pictures and two monitors no picture comes twice before every one was shown.
+TEST(ShuffleWalk, APicturePerMonitorTakesTheRoundsNextPictures) {
+    Rig rig;
+    rig.settings.SetPerMonitor(1);
+    rig.desktop.monitors = {{0, 0, 800, 600}, {800, 0, 1400, 800}};
+    for (const char* name : {"a.jpg", "b.gif", "c.bmp", "d.tga", "e.pcx", "f.gif"}) {
+        WriteFile(rig.root / name, kPicture);
+    }
+    const auto shown = rig.Shuffle(6);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), 6u);
+    std::vector<std::string> sets;
+    for (const std::string& line : rig.log.Lines()) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line);
+        }
+    }
+    EXPECT_EQ(sets.size(), 3u);
 }
 
 TEST(ShuffleWalk, AnEmptyFolderShowsNothing) {

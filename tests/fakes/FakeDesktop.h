@@ -42,6 +42,24 @@ class FakeDesktop : public DesktopWallpaper {
         return showResult_;
     }
 
+    std::vector<Rect> Monitors() override {
+        std::lock_guard lock(mutex_);
+        return monitors_;
+    }
+    bool SetMonitorWallpapers(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back("SetMonitorWallpapers");
+        if (!perMonitorResult_) {
+            return false;
+        }
+        std::vector<std::string> paths;
+        for (const MonitorPicture& p : pictures) {
+            paths.push_back(p.path);
+        }
+        monitorSets_.push_back({uiParam, std::move(paths)});
+        return true;
+    }
+
     Rect WorkArea() override {
         std::lock_guard lock(mutex_);
         return workArea_;
@@ -80,6 +98,21 @@ class FakeDesktop : public DesktopWallpaper {
         std::lock_guard lock(mutex_);
         extras_ = std::move(extras);
     }
+    // Monitors the desktop reports; perMonitor false: it shows one picture only.
+    void SetMonitors(std::vector<Rect> monitors, bool perMonitor = true) {
+        std::lock_guard lock(mutex_);
+        monitors_ = std::move(monitors);
+        perMonitorResult_ = perMonitor;
+    }
+    struct MonitorSet {
+        std::int32_t uiParam = 0;
+        std::vector<std::string> paths;
+        bool operator==(const MonitorSet&) const = default;
+    };
+    std::vector<MonitorSet> MonitorSets() const {
+        std::lock_guard lock(mutex_);
+        return monitorSets_;
+    }
     void SetShowResult(bool ok) {
         std::lock_guard lock(mutex_);
         showResult_ = ok;
@@ -111,6 +144,9 @@ class FakeDesktop : public DesktopWallpaper {
     std::vector<Shown> shown_;
     std::vector<Extra> extras_;
     std::vector<std::vector<Extra>> written_;
+    std::vector<Rect> monitors_;
+    std::vector<MonitorSet> monitorSets_;
+    bool perMonitorResult_ = true;
     Rect workArea_{0, 0, 1024, 768};
     Size screen_{1024, 768};
     bool showResult_ = true;

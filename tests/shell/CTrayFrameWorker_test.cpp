@@ -85,7 +85,7 @@ class FrameWithWorker : public ::testing::Test {
         profile.SetRegistryKey("Murello");
         frame = std::make_unique<CTrayFrame>(
             FramePorts{{ui, tray, desktop, autoRun, paths, links, threads, tips, tick,
-                        [](const std::string&, const std::string& output) { return std::optional(output); },
+                        [](const std::string&, const std::string& output, Size) { return std::optional(output); },
                         MakeRotationWorker},
                        profile,
                        state});

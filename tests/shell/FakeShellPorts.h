@@ -150,7 +150,7 @@ struct ShellRig {
             threads,
             tips,
             tick,
-            [](const std::string&, const std::string& output) { return std::optional(output); },
+            [](const std::string&, const std::string& output, Size) { return std::optional(output); },
             [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
                 return std::make_unique<FakeWorker>(log, std::move(ports), *observedState);
             }};

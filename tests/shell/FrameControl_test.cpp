@@ -47,7 +47,9 @@ TEST_F(FrameControlTest, WithEveryOptionOffNothingChangesAndNothingIsWritten) {
     EXPECT_FALSE(rig.tray.checks.at(res::ID_PAUSE));
     EXPECT_FALSE(rig.tray.checks.at(res::ID_OPTION_SHUFFLE));
     EXPECT_FALSE(rig.tray.checks.at(res::ID_OPTION_ALL_TYPES));
+    EXPECT_FALSE(rig.tray.checks.at(res::ID_OPTION_PER_MONITOR));
     EXPECT_EQ(frame->Shared().Shuffle(), 0);
+    EXPECT_EQ(frame->Shared().PerMonitor(), 0);
     EXPECT_EQ(frame->Shared().AllPictureTypes(), 0);
     // Loading the options made no section: a profile of the seven settings stays as it was.
     std::unique_ptr<RegistryKey> key;
@@ -92,13 +94,17 @@ TEST_F(FrameControlTest, PauseAndOptionsSurviveARestart) {
     frame->OnCommand(res::ID_PAUSE);
     frame->OnCommand(res::ID_OPTION_SHUFFLE);
     frame->OnCommand(res::ID_OPTION_ALL_TYPES);
+    frame->OnCommand(res::ID_OPTION_PER_MONITOR);
     EXPECT_EQ(frame->Shared().Shuffle(), 1);
     EXPECT_EQ(frame->Shared().AllPictureTypes(), 1);
+    EXPECT_EQ(frame->Shared().PerMonitor(), 1);
     frame->OnEndSession();
     frame.reset();
 
     frame = rig.MakeFrame();
-    EXPECT_EQ(frame->Options(), (RotationOptions{1, 1, 1}));
+    EXPECT_EQ(frame->Options(), (RotationOptions{1, 1, 1, 1}));
+    EXPECT_TRUE(rig.tray.checks.at(res::ID_OPTION_PER_MONITOR));
+    EXPECT_EQ(frame->Shared().PerMonitor(), 1);
     EXPECT_EQ(frame->TrayIconRecord().szTip, "Murello (paused)");
     EXPECT_TRUE(rig.tray.checks.at(res::ID_PAUSE));
     EXPECT_TRUE(rig.tray.checks.at(res::ID_OPTION_SHUFFLE));
@@ -118,6 +124,7 @@ TEST_F(FrameControlTest, StoredOptionValuesReadAsOffOrOn) {
         {"zero", [](MemoryHive& h) { h.SetDword(kOptions, "Paused", 0); }, {}},
         {"any number", [](MemoryHive& h) { h.SetDword(kOptions, "Shuffle", 0xFFFFFFFFu); }, {0, 1, 0}},
         {"text", [](MemoryHive& h) { h.SetString(kOptions, "AllPictureTypes", "1"); }, {0, 0, 1}},
+        {"per monitor", [](MemoryHive& h) { h.SetDword(kOptions, "PerMonitor", 2); }, {0, 0, 0, 1}},
         {"other names only", [](MemoryHive& h) { h.SetDword(kOptions, "Pause", 1); }, {}},
     };
     for (const Case& c : cases) {

@@ -55,29 +55,34 @@ TEST_F(ExeResources, DialogsHaveTheDescriptionsSizeStyleAndControls) {
     }
 }
 
+// The items of one popup, submenus included, as the description lists them.
+void ExpectMenu(HMENU popup, const res::MenuItem* items, std::size_t count) {
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const res::MenuItem& item = items[i];
+        const UINT at = static_cast<UINT>(i);
+        wchar_t text[64] = {};
+        GetMenuStringW(popup, at, text, 64, MF_BYPOSITION);
+        EXPECT_EQ(Utf8(text), item.text);
+        if (item.popup != nullptr) {
+            HMENU sub = GetSubMenu(popup, static_cast<int>(i));
+            ASSERT_NE(sub, nullptr) << item.text;
+            ExpectMenu(sub, item.popup, item.popupCount);
+        } else if (item.separator) {
+            EXPECT_NE(GetMenuState(popup, at, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+        } else {
+            EXPECT_EQ(GetMenuItemID(popup, static_cast<int>(i)), static_cast<UINT>(item.command))
+                << item.text;
+        }
+    }
+}
+
 TEST_F(ExeResources, MenuAndStringsAreTheDescriptions) {
     const UniqueMenu menu(LoadMenuW(module, MAKEINTRESOURCEW(res::IDR_TRAYMENU)));
     ASSERT_TRUE(menu);
     HMENU popup = GetSubMenu(menu.get(), 0);
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(res::kTrayMenu.items.size()));
-    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
-        const res::MenuItem& item = res::kTrayMenu.items[static_cast<std::size_t>(i)];
-        wchar_t text[64] = {};
-        GetMenuStringW(popup, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-        EXPECT_EQ(Utf8(text), item.text);
-        if (item.popup != nullptr) {
-            // A submenu ("Options"): its own items by their commands.
-            HMENU sub = GetSubMenu(popup, i);
-            ASSERT_NE(sub, nullptr) << item.text;
-            ASSERT_EQ(GetMenuItemCount(sub), static_cast<int>(item.popupCount));
-            for (std::size_t j = 0; j < item.popupCount; ++j) {
-                EXPECT_EQ(GetMenuItemID(sub, static_cast<int>(j)), static_cast<UINT>(item.popup[j].command));
-            }
-        } else if (!item.separator) {
-            EXPECT_EQ(GetMenuItemID(popup, i), static_cast<UINT>(item.command));
-        }
-    }
+    ExpectMenu(popup, res::kTrayMenu.items.data(), res::kTrayMenu.items.size());
     for (const res::StringResource& string : res::kStrings) {
         wchar_t text[64] = {};
         LoadStringW(module, static_cast<UINT>(string.id), text, 64);

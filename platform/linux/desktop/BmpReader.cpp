@@ -3,16 +3,17 @@
 #include <fstream>
 #include <limits>
 
+#include "ports/ByteOrder.h"
+
 namespace murello::linuxdesktop {
 
 namespace {
 
 std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    return ReadLe32(&b[at]);
 }
 std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+    return ReadLe16(&b[at]);
 }
 
 bool Fail(std::string& error, const char* why) {

@@ -1,5 +1,7 @@
 #include "platform/linux/desktop/DesktopState.h"
 
+#include "ports/ByteOrder.h"
+
 namespace murello::linuxdesktop {
 
 std::uint32_t StyleNumber(Placement p) {
@@ -23,8 +25,8 @@ std::uint32_t StyleNumber(Placement p) {
 StoredValue DwordValue(std::uint32_t n) {
     StoredValue v;
     v.type = kRegDword;
-    v.data = {static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>((n >> 8) & 0xff),
-              static_cast<std::uint8_t>((n >> 16) & 0xff), static_cast<std::uint8_t>((n >> 24) & 0xff)};
+    const auto bytes = Le32Bytes(n);
+    v.data.assign(bytes.begin(), bytes.end());
     return v;
 }
 

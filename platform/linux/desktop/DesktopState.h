@@ -21,6 +21,9 @@ struct DesktopState {
     std::string wallpaper;  // a file path; empty for no picture
     std::string tile;       // "1" tiled, anything else centred
     std::optional<StoredValue> style;
+    // One picture per monitor (the first is wallpaper too); empty: wallpaper on every monitor. A back end
+    // that shows one picture only shows wallpaper.
+    std::vector<DesktopWallpaper::MonitorPicture> monitors = {};
     bool Tiled() const { return tile == "1"; }
 };
 

@@ -3,9 +3,9 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/linux/desktop/GLibHandles.h"
+#include "ports/AsciiCase.h"
 
 extern char** environ;
 
@@ -19,9 +19,7 @@ std::string Environment::Get(std::string_view name) const {
 std::vector<std::string> Environment::DesktopNames() const {
     std::vector<std::string> names;
     auto add = [&names](std::string_view part) {
-        std::string s(part);
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string s = LowerAscii(part);
         if (!s.empty() && std::find(names.begin(), names.end(), s) == names.end()) {
             names.push_back(std::move(s));
         }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/linux/desktop/GLibHandles.h"
+#include "platform/linux/desktop/SpannedComposite.h"
 
 namespace murello::linuxdesktop {
 
@@ -62,10 +63,24 @@ class GSettingsBackEnd final : public BackEnd {
         return Status::Ok();
     }
 
-    Status Apply(const DesktopState& state, const Extras& overrides) override {
+    Status Apply(const DesktopState& given, const Extras& overrides) override {
         GObjectPtr<GSettings> settings;
         if (Status s = Open(settings); !s) {
             return s;
+        }
+        // A picture per monitor: one bitmap of the whole layout, spanned over the monitors.
+        DesktopState state = given;
+        std::string options;
+        if (!given.monitors.empty()) {
+            std::string error;
+            const std::optional<std::string> composite =
+                WriteSpannedComposite(given.monitors, given.Tiled(), error);
+            if (!composite) {
+                return Status::Fail(BackEndError::BadPicture, error);
+            }
+            state.wallpaper = *composite;
+            state.monitors.clear();
+            options = "spanned";
         }
         auto picture = PictureValueFor(state.wallpaper, layout_.pictureIsUri);
         if (!picture) {
@@ -79,7 +94,8 @@ class GSettingsBackEnd final : public BackEnd {
         if (HasDark()) {
             add(layout_.darkKey, g_variant_new_string(picture->c_str()));
         }
-        add(layout_.optionsKey, g_variant_new_string(OptionsFor(state).c_str()));
+        add(layout_.optionsKey,
+            g_variant_new_string(options.empty() ? OptionsFor(state).c_str() : options.c_str()));
 
         // A restore's extras describe the user's own picture: where they are about that picture, they
         // give back its exact keys (dark variant, zoom...).

@@ -1,9 +1,10 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iostream>
+
+#include "ports/AsciiCase.h"
 
 namespace murello::linuxdesktop {
 
@@ -14,10 +15,7 @@ constexpr std::string_view kStyle = "WallpaperStyle";
 constexpr std::string_view kTile = "TileWallpaper";
 
 bool NameIs(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 StoredValue TextValue(const std::string& s) {
@@ -135,10 +133,14 @@ std::unique_ptr<LinuxDesktopWallpaper> LinuxDesktopWallpaper::FromEnvironment(
             candidates.push_back(std::move(b));
         }
     }
+    std::shared_ptr<ScreenGeometry> x11 = MakeX11ScreenGeometry(env.Get("DISPLAY"));
     if (!screen) {
-        screen = MakeX11ScreenGeometry(env.Get("DISPLAY"));
+        screen = x11;
     }
-    return std::make_unique<LinuxDesktopWallpaper>(std::move(candidates), std::move(screen), &std::cerr);
+    auto desktop =
+        std::make_unique<LinuxDesktopWallpaper>(std::move(candidates), std::move(screen), &std::cerr);
+    desktop->monitorSource_ = std::move(x11);
+    return desktop;
 }
 
 void LinuxDesktopWallpaper::Report(const std::string& line) {
@@ -231,9 +233,27 @@ std::unique_ptr<RegistryKey> LinuxDesktopWallpaper::OpenDesktopKey() {
 }
 
 bool LinuxDesktopWallpaper::SetDeskWallpaper(std::int32_t /*uiParam*/, const std::string& path) {
+    return Show(path, {});
+}
+
+bool LinuxDesktopWallpaper::SetMonitorWallpapers(std::int32_t /*uiParam*/,
+                                                 const std::vector<MonitorPicture>& pictures) {
+    return !pictures.empty() && Show(pictures.front().path, pictures);
+}
+
+std::vector<Rect> LinuxDesktopWallpaper::Monitors() {
+    std::vector<Rect> monitors = screen_ ? screen_->Monitors() : std::vector<Rect>{};
+    if (monitors.empty() && monitorSource_) {
+        monitors = monitorSource_->Monitors();
+    }
+    return monitors;
+}
+
+bool LinuxDesktopWallpaper::Show(const std::string& path, const std::vector<MonitorPicture>& monitors) {
     std::lock_guard lock(mutex_);
     DesktopState state;
     state.wallpaper = path;
+    state.monitors = monitors;
     if (tile_) {
         state.tile = *tile_;
     } else if (auto current = ReadLocked()) {

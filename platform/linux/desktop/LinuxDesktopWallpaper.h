@@ -32,6 +32,10 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override;
     Rect WorkArea() override;
     Size ScreenSize() override;
+    // The screen geometry's monitors, else those of the X display.
+    std::vector<Rect> Monitors() override;
+    // Back ends that show one picture only show the first.
+    bool SetMonitorWallpapers(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures) override;
 
     std::vector<Extra> ReadExtras() override;
     // Kept for every later SetDeskWallpaper; each back end uses them only for the picture they describe.
@@ -56,6 +60,7 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     template <typename Op>
     bool TryBackEnds(const char* what, Op op);
     void Report(const std::string& line);
+    bool Show(const std::string& path, const std::vector<MonitorPicture>& monitors);
     std::optional<DesktopState> ReadLocked();
     void Commit(const Pending& p);
 
@@ -64,6 +69,7 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     std::size_t active_ = 0;
     bool allFailed_ = false;
     std::shared_ptr<ScreenGeometry> screen_;
+    std::shared_ptr<ScreenGeometry> monitorSource_;  // asked when screen_ lists no monitors
     std::ostream* diagnostics_;
     std::string lastReport_;
 

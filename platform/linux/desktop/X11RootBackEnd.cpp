@@ -96,43 +96,24 @@ struct Area {
     bool operator==(const Area&) const = default;
 };
 
-void AddArea(std::vector<Area>& areas, const xcb_screen_t* screen, std::int32_t x, std::int32_t y,
-             std::int32_t w, std::int32_t h) {
-    const std::int32_t x0 = std::max(0, x);
-    const std::int32_t y0 = std::max(0, y);
-    const std::int32_t x1 = std::min<std::int32_t>(screen->width_in_pixels, x + w);
-    const std::int32_t y1 = std::min<std::int32_t>(screen->height_in_pixels, y + h);
-    const Area a{x0, y0, x1 - x0, y1 - y0};
-    // Mirrored outputs share one rectangle: paint it once.
-    if (a.width > 0 && a.height > 0 && std::find(areas.begin(), areas.end(), a) == areas.end()) {
-        areas.push_back(a);
-    }
+Area AreaOf(const Rect& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-// The monitors as RandR 1.5 lists them (user-defined ones included), else the whole root: a picture is
-// placed within each monitor, never across a seam.
+// A picture is placed within each monitor, never across a seam.
 std::vector<Area> MonitorAreas(xcb_connection_t* c, const xcb_screen_t* screen) {
     std::vector<Area> areas;
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
-    if (randr != nullptr && randr->present != 0) {
-        XcbReply<xcb_randr_query_version_reply_t> version(
-            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-        if (version && (version->major_version > 1 || version->minor_version >= 5)) {
-            XcbReply<xcb_randr_get_monitors_reply_t> r(
-                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr));
-            if (r) {
-                for (auto m = xcb_randr_get_monitors_monitors_iterator(r.get()); m.rem > 0;
-                     xcb_randr_monitor_info_next(&m)) {
-                    AddArea(areas, screen, m.data->x, m.data->y, m.data->width, m.data->height);
-                }
-            }
-        }
-    }
-    if (areas.empty()) {
-        AddArea(areas, screen, 0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    for (const Rect& r : X11Monitors(c, screen)) {
+        areas.push_back(AreaOf(r));
     }
     return areas;
 }
+
+// One picture in one monitor's rectangle.
+struct Placed {
+    const RgbImage* image = nullptr;
+    Area area;
+};
 
 // Converts RGB rows into the server's own ZPixmap layout for the root depth.
 class PixelPacker {
@@ -371,6 +352,28 @@ class X11RootBackEnd final : public BackEnd {
             if (Status st = ShowImage(s, image, false, nullptr); !st) {
                 return st;
             }
+        } else if (!state.monitors.empty()) {
+            // Each monitor's own picture, clipped to the root; one that cannot be read leaves its
+            // monitor black.
+            std::vector<RgbImage> images(state.monitors.size());
+            std::vector<Placed> placed;
+            for (std::size_t i = 0; i < state.monitors.size(); ++i) {
+                const Rect& r = state.monitors[i].area;
+                const Rect clipped{std::max(0, r.left), std::max(0, r.top),
+                                   std::min<std::int32_t>(s.screen->width_in_pixels, r.right),
+                                   std::min<std::int32_t>(s.screen->height_in_pixels, r.bottom)};
+                if (clipped.right > clipped.left && clipped.bottom > clipped.top &&
+                    ReadBmpFile(state.monitors[i].path, images[i], error)) {
+                    placed.push_back({&images[i], AreaOf(clipped)});
+                }
+            }
+            if (placed.empty()) {
+                return Status::Fail(BackEndError::BadPicture, error);
+            }
+            if (Status st = ShowImage(s, *placed.front().image, state.Tiled(), &state.wallpaper, &placed);
+                !st) {
+                return st;
+            }
         } else {
             if (!ReadBmpFile(state.wallpaper, image, error)) {
                 return Status::Fail(BackEndError::BadPicture, error);
@@ -475,7 +478,9 @@ class X11RootBackEnd final : public BackEnd {
     // Shows the image in a new pixmap that the server keeps after we leave. ownPath: the picture of ours it
     // shows, announced so that the next picture frees it; null for the user's own picture, which is placed
     // on the whole root as it was taken from it.
-    Status ShowImage(Session& s, const RgbImage& image, bool tiled, const std::string* ownPath) const {
+    // perMonitor: each monitor's own picture instead of image in every monitor.
+    Status ShowImage(Session& s, const RgbImage& image, bool tiled, const std::string* ownPath,
+                     const std::vector<Placed>* perMonitor = nullptr) const {
         // The pixmap belongs to a connection of its own whose resources the server keeps after it closes.
         int number = 0;
         XcbConnection c = ConnectXcb(display_, number);
@@ -502,46 +507,55 @@ class X11RootBackEnd final : public BackEnd {
         const xcb_rectangle_t all{0, 0, sw, sh};
         xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
 
-        const auto iw = static_cast<std::uint32_t>(image.width);
-        const auto ih = static_cast<std::uint32_t>(image.height);
-        const std::vector<Area> areas =
-            ownPath != nullptr ? MonitorAreas(c.get(), screen) : std::vector<Area>{{0, 0, sw, sh}};
-        if (tiled) {
-            // One copy of the picture in a tile pixmap, repeated by the server from each monitor's top left
-            // corner.
-            const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
-            const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
-            xcb_pixmap_t tile = xcb_generate_id(c.get());
-            xcb_create_pixmap(c.get(), depth, tile, screen->root, tw, th);
-            PutImage(c.get(), tile, gc, depth, packer, image, 0, 0, tw, th, 0, 0);
-            const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile};
-            xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE | XCB_GC_TILE, tileValues);
-            for (const Area& a : areas) {
-                const std::uint32_t origin[] = {static_cast<std::uint32_t>(a.x),
-                                                static_cast<std::uint32_t>(a.y)};
-                xcb_change_gc(c.get(), gc, XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
-                              origin);
+        std::vector<Placed> placed;
+        if (perMonitor != nullptr) {
+            placed = *perMonitor;
+        } else {
+            for (const Area& a :
+                 ownPath != nullptr ? MonitorAreas(c.get(), screen) : std::vector<Area>{{0, 0, sw, sh}}) {
+                placed.push_back({&image, a});
+            }
+        }
+        for (const Placed& p : placed) {
+            const Area& a = p.area;
+            const auto iw = static_cast<std::uint32_t>(p.image->width);
+            const auto ih = static_cast<std::uint32_t>(p.image->height);
+            if (tiled) {
+                // One copy of the picture in a tile pixmap, repeated by the server from the monitor's top
+                // left corner.
+                const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
+                const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
+                xcb_pixmap_t tile = xcb_generate_id(c.get());
+                xcb_create_pixmap(c.get(), depth, tile, screen->root, tw, th);
+                const std::uint32_t solid[] = {XCB_FILL_STYLE_SOLID};
+                xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE, solid);
+                PutImage(c.get(), tile, gc, depth, packer, *p.image, 0, 0, tw, th, 0, 0);
+                const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile,
+                                                    static_cast<std::uint32_t>(a.x),
+                                                    static_cast<std::uint32_t>(a.y)};
+                xcb_change_gc(c.get(), gc,
+                              XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X |
+                                  XCB_GC_TILE_STIPPLE_ORIGIN_Y,
+                              tileValues);
                 const xcb_rectangle_t r{static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
                                         static_cast<std::uint16_t>(a.width),
                                         static_cast<std::uint16_t>(a.height)};
                 xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &r);
+                xcb_free_pixmap(c.get(), tile);
+                continue;
             }
-            xcb_free_pixmap(c.get(), tile);
-        } else {
-            // Centred in each monitor; only the part inside it is sent.
-            for (const Area& a : areas) {
-                const std::int64_t left = a.x + (static_cast<std::int64_t>(a.width) - iw) / 2;
-                const std::int64_t top = a.y + (static_cast<std::int64_t>(a.height) - ih) / 2;
-                const std::int64_t x0 = std::max<std::int64_t>(a.x, left);
-                const std::int64_t y0 = std::max<std::int64_t>(a.y, top);
-                const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
-                const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
-                if (x1 > x0 && y1 > y0) {
-                    PutImage(c.get(), pixmap, gc, depth, packer, image, static_cast<std::int32_t>(x0 - left),
-                             static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
-                             static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
-                             static_cast<std::int16_t>(y0));
-                }
+            // Centred in the monitor; only the part inside it is sent.
+            const std::int64_t left = a.x + (static_cast<std::int64_t>(a.width) - iw) / 2;
+            const std::int64_t top = a.y + (static_cast<std::int64_t>(a.height) - ih) / 2;
+            const std::int64_t x0 = std::max<std::int64_t>(a.x, left);
+            const std::int64_t y0 = std::max<std::int64_t>(a.y, top);
+            const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
+            const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
+            if (x1 > x0 && y1 > y0) {
+                PutImage(c.get(), pixmap, gc, depth, packer, *p.image, static_cast<std::int32_t>(x0 - left),
+                         static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
+                         static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
+                         static_cast<std::int16_t>(y0));
             }
         }
         xcb_free_gc(c.get(), gc);

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/linux/desktop/ScreenGeometry.h"
+#include "ports/Geometry.h"
 
 namespace murello::linuxdesktop {
 
@@ -46,5 +50,11 @@ inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name, bool onlyIfE
         nullptr));
     return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
+
+// The monitors as RandR 1.5 lists them (user-defined ones included; mirrored ones once), clipped to the
+// root, else the whole root.
+// named: also each RandR monitor's name with its rectangle (unclipped, mirrored ones each).
+std::vector<Rect> X11Monitors(xcb_connection_t* c, const xcb_screen_t* screen,
+                              std::vector<NamedMonitor>* named = nullptr);
 
 }  // namespace murello::linuxdesktop

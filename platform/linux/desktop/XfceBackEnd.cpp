@@ -5,6 +5,7 @@
 
 #include "platform/linux/desktop/DBusCall.h"
 #include "platform/linux/desktop/GSettingsBackEnd.h"
+#include "platform/linux/desktop/ScreenGeometry.h"
 
 namespace murello::linuxdesktop {
 
@@ -123,7 +124,11 @@ class XfceBackEnd final : public BackEnd {
             images.emplace_back(kFallbackImage);
         }
         const std::int32_t style = XfceStyleFor(state);
+        // A picture per monitor: each monitor's own properties take the picture of its rectangle.
+        const std::vector<NamedMonitor> named =
+            state.monitors.empty() ? std::vector<NamedMonitor>{} : X11NamedMonitors();
         for (const auto& image : images) {
+            const std::string& picture = PictureFor(image, state, named);
             const std::string styleProp = Sibling(image, kStyleLeaf);
             auto styleIt = props.find(styleProp);
             if (Status s = Set(styleProp,
@@ -134,12 +139,12 @@ class XfceBackEnd final : public BackEnd {
             auto it = props.find(image);
             // xfdesktop reloads only on a change: the same path goes through the empty one first.
             if (it != props.end() && g_variant_is_of_type(it->second.get(), G_VARIANT_TYPE_STRING) &&
-                state.wallpaper == g_variant_get_string(it->second.get(), nullptr)) {
+                picture == g_variant_get_string(it->second.get(), nullptr)) {
                 if (Status s = Set(image, g_variant_new_string("")); !s) {
                     return s;
                 }
             }
-            if (Status s = Set(image, g_variant_new_string(state.wallpaper.c_str())); !s) {
+            if (Status s = Set(image, g_variant_new_string(picture.c_str())); !s) {
                 return s;
             }
         }
@@ -166,6 +171,38 @@ class XfceBackEnd final : public BackEnd {
     std::vector<std::string> ExtraNames() const override { return {kExtraName}; }
 
   private:
+    // The picture for an image property: that of its monitor ("monitor<name>" found among the RandR
+    // monitors, or "monitor<n>", the n-th), else the state's one picture.
+    static const std::string& PictureFor(const std::string& image, const DesktopState& state,
+                                         const std::vector<NamedMonitor>& named) {
+        if (state.monitors.empty()) {
+            return state.wallpaper;
+        }
+        const std::string_view prefix = "/monitor";
+        const std::size_t start = image.find(prefix);
+        const std::size_t end = start == std::string::npos ? start : image.find('/', start + 1);
+        if (end == std::string::npos) {
+            return state.wallpaper;
+        }
+        const std::string name = image.substr(start + prefix.size(), end - start - prefix.size());
+        for (const NamedMonitor& m : named) {
+            if (m.name != name) {
+                continue;
+            }
+            for (const auto& p : state.monitors) {
+                if (p.area.left == m.area.left && p.area.top == m.area.top) {
+                    return p.path;
+                }
+            }
+        }
+        if (!name.empty() &&
+            std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            name.size() < 4 && static_cast<std::size_t>(std::stoi(name)) < state.monitors.size()) {
+            return state.monitors[static_cast<std::size_t>(std::stoi(name))].path;
+        }
+        return state.wallpaper;
+    }
+
     static Status Load(Properties& out) {
         GVariantPtr reply;
         if (Status s = CallSessionBus(kXfconf, "GetAllProperties",

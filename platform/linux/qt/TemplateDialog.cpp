@@ -14,13 +14,11 @@
 
 #include "platform/linux/qt/Artwork.h"
 #include "platform/linux/qt/MessageBoxes.h"
+#include "ports/DialogControls.h"
 
 namespace murello::qtui {
 
 namespace {
-
-constexpr int kBnClickedCode = 0;
-constexpr int kEnChangeCode = 0x0300;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -70,7 +68,7 @@ QWidget* TemplateDialog::MakeControl(const res::ControlTemplate& control) {
             auto* edit = new QLineEdit(this);
             edit->setReadOnly(HasStyle(control, res::kEsReadOnly));
             edit->setFrame(HasStyle(control, res::kWsBorder));
-            connect(edit, &QLineEdit::textChanged, this, [this, id] { Emit(id, kEnChangeCode); });
+            connect(edit, &QLineEdit::textChanged, this, [this, id] { Emit(id, kEnChange); });
             widget = edit;
             break;
         }
@@ -79,13 +77,13 @@ QWidget* TemplateDialog::MakeControl(const res::ControlTemplate& control) {
             auto* button = new QPushButton(text, this);
             button->setAutoDefault(true);
             button->setDefault(control.kind == ControlKind::DefPushButton);
-            connect(button, &QPushButton::clicked, this, [this, id] { Emit(id, kBnClickedCode); });
+            connect(button, &QPushButton::clicked, this, [this, id] { Emit(id, kBnClicked); });
             widget = button;
             break;
         }
         case ControlKind::AutoCheckBox: {
             auto* box = new QCheckBox(text, this);
-            connect(box, &QCheckBox::clicked, this, [this, id] { Emit(id, kBnClickedCode); });
+            connect(box, &QCheckBox::clicked, this, [this, id] { Emit(id, kBnClicked); });
             widget = box;
             break;
         }
@@ -96,7 +94,7 @@ QWidget* TemplateDialog::MakeControl(const res::ControlTemplate& control) {
             radio->setAutoExclusive(false);
             connect(radio, &QRadioButton::clicked, this, [this, radio, id] {
                 ClickedRadio(radio);
-                Emit(id, kBnClickedCode);
+                Emit(id, kBnClicked);
             });
             widget = radio;
             break;
@@ -322,7 +320,7 @@ void TemplateDialog::EndDialog(int result) {
 
 void TemplateDialog::reject() {
     if (notify_) {
-        Emit(res::IDCANCEL, kBnClickedCode);
+        Emit(res::IDCANCEL, kBnClicked);
     } else {
         EndDialog(res::IDCANCEL);
     }
@@ -330,7 +328,7 @@ void TemplateDialog::reject() {
 
 void TemplateDialog::accept() {
     if (notify_) {
-        Emit(res::IDOK, kBnClickedCode);
+        Emit(res::IDOK, kBnClicked);
     } else {
         EndDialog(res::IDOK);
     }

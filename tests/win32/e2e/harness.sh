@@ -9,7 +9,7 @@
 #   w_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
 #   w_shot FILE / w_pixel FILE X Y   a screenshot of the virtual desktop and one pixel of it
 #   w_cpu_ticks PID...        user+system clock ticks used so far by the processes
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 
 W_TEMPLATE=$1
 W_DRIVER=$2
@@ -78,6 +78,22 @@ w_cleanup() {
 
 w_track() { W_PIDS+=("$1"); }
 
+# The Wine loader for a program of its own width: run "$(w_loader EXE)" EXE ... Debian's `wine` hands
+# a 64-bit program to start.exe, which runs it as another process: its PID, processor time and status
+# would not be the program's. A single command, so that `cmd &` gives the program's own PID.
+w_loader() {
+    local offset machine
+    offset=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+    machine=$(od -An -t x2 -j $((offset + 4)) -N 2 "$1" | tr -d ' ')
+    if [ "$machine" != 8664 ]; then
+        echo wine
+    elif [ -x /usr/lib/wine/wine64 ]; then
+        echo /usr/lib/wine/wine64
+    else
+        echo wine64
+    fi
+}
+
 w_wait_for() {
     local desc=$1 seconds=$2
     shift 2
@@ -108,6 +124,7 @@ w_setup() {
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
     unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
     W_USER=$(whoami)
+    W_DRIVER_LOADER=$(w_loader "$W_DRIVER")
     W_C="$WINEPREFIX/drive_c"
     W_URL_LOG="$W_C/e2e-urls.log"
     W_STARTUP="$W_C/users/$W_USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/StartUp"
@@ -137,7 +154,7 @@ w_start_xvfb() {
 w_driver() {
     # Output through a file: Wine's helpers may inherit a pipe and hold it open long after the end.
     local out="$W_ROOT/driver.$$.$RANDOM" rc=0
-    wine "$W_DRIVER" "$@" >"$out" 2>"$out.err" </dev/null || rc=$?
+    "$W_DRIVER_LOADER" "$W_DRIVER" "$@" >"$out" 2>"$out.err" </dev/null || rc=$?
     tr -d '\r' <"$out"
     tr -d '\r' <"$out.err" >&2
     rm -f "$out" "$out.err"
@@ -146,7 +163,7 @@ w_driver() {
 
 w_start_desktop() {
     w_start_xvfb
-    wine "$W_DRIVER" hide MurelloE2eAnchor 0 >"$W_ROOT/anchor.log" 2>&1 </dev/null &
+    "$W_DRIVER_LOADER" "$W_DRIVER" hide MurelloE2eAnchor 0 >"$W_ROOT/anchor.log" 2>&1 </dev/null &
     local anchor=$!
     w_track "$anchor"
     # The anchor starts the prefix's server; nothing else races it for that.
@@ -159,7 +176,7 @@ w_start_desktop() {
 }
 
 w_start_program() {
-    wine "$W_EXE" >>"$W_ROOT/program.log" 2>&1 </dev/null &
+    "$(w_loader "$W_EXE")" "$W_EXE" >>"$W_ROOT/program.log" 2>&1 </dev/null &
     PROGRAM_PID=$!
     w_track "$PROGRAM_PID"
 }

@@ -11,7 +11,7 @@ w_start_desktop
 m=$(w_driver metrics)
 [ "$m" = "1024x768 work 0,0,1024,748" ] || w_fail "desktop metrics: $m"
 
-wine "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
+"$W_DRIVER_LOADER" "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
 w_track $!
 w_driver wait-window Hide 20 || w_fail "the stand-in's hidden \"Hide\" window was not found"
 w_driver find "Hide " && w_fail "a title with a trailing blank matched \"Hide\""
@@ -19,7 +19,7 @@ w_driver post Hide "$W_WM_CLOSE" 0 0
 w_driver wait-gone Hide 20 || w_fail "the stand-in did not end on WM_CLOSE"
 
 # A message box: its text read, a button clicked.
-wine "$W_DRIVER" message-box Question "Want you restore the old wallpaper?" >"$W_ROOT/answer.txt" 2>&1 </dev/null &
+"$W_DRIVER_LOADER" "$W_DRIVER" message-box Question "Want you restore the old wallpaper?" >"$W_ROOT/answer.txt" 2>&1 </dev/null &
 box=$!
 w_track "$box"
 w_answer_exit 7
@@ -51,7 +51,7 @@ w_wait_for "the stand-in handler's log" 20 grep -qxF 'https://example.invalid/a?
 # A tray icon found on the taskbar by comparing strips; real clicks on it reach its window as the
 # callback message with the mouse message in lParam.
 w_taskbar "$W_ROOT/before.rgb"
-wine "$W_DRIVER" tray-icon TrayStandIn 'C:\tray.log' >"$W_ROOT/tray.log" 2>&1 </dev/null &
+"$W_DRIVER_LOADER" "$W_DRIVER" tray-icon TrayStandIn 'C:\tray.log' >"$W_ROOT/tray.log" 2>&1 </dev/null &
 w_track $!
 w_find_tray_icon "$W_ROOT/before.rgb"
 w_double_click "double click on the icon" "$TRAY_X" "$TRAY_Y" grep -qx "130 $W_WM_LBUTTONDBLCLK" "$W_C/tray.log"
@@ -60,10 +60,10 @@ w_wait_for "a right click on the icon" 10 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/t
 w_driver post TrayStandIn "$W_WM_CLOSE" 0 0
 
 # The processor-time measurement of the idle checks sees a busy Windows program.
-wine "$W_DRIVER" spin 30 >/dev/null 2>&1 </dev/null &
+"$W_DRIVER_LOADER" "$W_DRIVER" spin 30 >/dev/null 2>&1 </dev/null &
 spinner=$!
 w_track "$spinner"
-w_driver find MurelloE2eAnchor # the spinner is running by now
+w_wait_for "the spinner to run as itself" 20 grep -qx Driver.exe "/proc/$spinner/comm"
 before=$(w_cpu_ticks "$spinner")
 sleep 2 # the measurement window
 used=$(($(w_cpu_ticks "$spinner") - before))

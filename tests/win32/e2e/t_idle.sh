@@ -22,6 +22,7 @@ w_settings "StartPath=REG_SZ:$(w_winpath "$folder")" Hour=REG_DWORD:0 Minute=REG
 w_run_program
 w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 20 || w_fail "the program did not start up"
 
+w_wait_for "the program to run as its own process" 20 grep -qx Murello.exe "/proc/$PROGRAM_PID/comm"
 server=$(w_wineserver_pid)
 [ -n "$server" ] || w_fail "the prefix's wineserver was not found"
 before=$(w_cpu_ticks "$PROGRAM_PID" "$server")

@@ -46,8 +46,8 @@ w_wait_for "the pattern tiled from the top left" 20 tiled
 choose_layout 2009 # "Fit on desktop"
 w_driver reg-wait "$W_DESKTOP" TileWallpaper 'REG_SZ 0' 10 || w_fail "layout 2 tiles"
 fitted_file() {
-    local f="$W_WALLPAPER_DIR/QUAD.bmp"
-    [ -f "$f" ] && [ "$(w_bmp_size "$f")" = "1024 768" ]
+    local bmp="$W_WALLPAPER_DIR/QUAD.bmp"
+    [ -f "$bmp" ] && [ "$(w_bmp_size "$bmp")" = "1024 768" ]
 }
 w_wait_for "a 1024x768 bitmap of the 160x120 picture" 20 fitted_file
 fitted() { w_shot "$shot" && w_quad_at "$shot" 0 0 512 384; }
@@ -59,8 +59,8 @@ w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_DWORD 1'
 choose_layout 2010 # "Centred in work area"
 w_driver reg-wait "$W_SETTINGS" Layout 'REG_DWORD 3' 10 || w_fail "Apply did not save layout 3"
 workarea_file() {
-    local f="$W_WALLPAPER_DIR/QUAD.bmp"
-    [ -f "$f" ] && [ "$(w_bmp_size "$f")" = "961 720" ]
+    local bmp="$W_WALLPAPER_DIR/QUAD.bmp"
+    [ -f "$bmp" ] && [ "$(w_bmp_size "$bmp")" = "961 720" ]
 }
 w_wait_for "a 961x720 bitmap for the work area" 20 workarea_file
 in_workarea() {

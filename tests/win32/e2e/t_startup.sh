@@ -16,7 +16,7 @@ w_driver reg-set "$W_DESKTOP" WallpaperStyle REG_SZ 2
 w_driver reg-set "$W_DESKTOP" TileWallpaper REG_SZ 0
 
 # 1. Another program's hidden "Hide" window.
-wine "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
+"$W_DRIVER_LOADER" "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
 standin=$!
 w_track "$standin"
 w_driver wait-window Hide 20 || w_fail "the stand-in's window never came"

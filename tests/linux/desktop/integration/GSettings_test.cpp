@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "../unit/BmpFixture.h"
 #include "Helpers.h"
 #include "Session.h"
+#include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/GSettingsBackEnd.h"
 
 namespace murello::linuxdesktop {
@@ -79,6 +83,62 @@ TEST_P(GSettingsDesktops, BackupEngineRestoreThroughDconf) {
         EXPECT_EQ(Get(s, "picture-uri-dark"), "file:///usr/share/backgrounds/dark.jpg");
     }
     g_object_unref(watch);
+    g_object_unref(s);
+}
+
+// A picture per monitor on a desktop of one picture: one bitmap of the whole layout, spanned, each
+// monitor's picture centred in its rectangle; the next set gets a new name, and the one before goes.
+TEST_P(GSettingsDesktops, APicturePerMonitorIsOneSpannedComposite) {
+    const GSettingsLayout layout = GetParam();
+    ASSERT_TRUE(SchemaInstalled(layout.schema)) << layout.schema;
+    GSettings* s = g_settings_new(layout.schema.c_str());
+    const std::string folder = Session::Get().Root() + "/data/Murello/Wallpaper";
+    std::filesystem::create_directories(folder);
+    const auto write = [&folder](const std::string& name, int w, int h, Rgb (*pixel)(int, int)) {
+        const std::string path = folder + "/" + name;
+        const auto bytes = MakeBmp(w, h, pixel);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const auto white = [](int, int) { return Rgb{255, 255, 255}; };
+    const std::vector<DesktopWallpaper::MonitorPicture> set{
+        {{0, 0, 40, 30}, write("1-A.BMP", 20, 10, Pattern)},
+        {{40, 0, 60, 50}, write("2-B.BMP", 20, 50, white)}};
+    auto desktop = Only(MakeGSettingsBackEnd(layout));
+    std::string shown[2];
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(desktop->SetMonitorWallpapers(0, set)) << round;
+        EXPECT_EQ(Get(s, "picture-options"), "spanned");
+        const std::string value = Get(s, layout.pictureKey.c_str());
+        shown[round] = PathFromPictureValue(value, layout.pictureIsUri);
+        EXPECT_EQ(std::filesystem::path(shown[round]).parent_path(), Session::Get().Root() + "/data/Murello");
+        RgbImage composite;
+        std::string error;
+        ASSERT_TRUE(ReadBmpFile(shown[round], composite, error)) << error;
+        ASSERT_EQ(composite.width, 60);
+        ASSERT_EQ(composite.height, 50);
+        const auto at = [&composite](int x, int y) {
+            const std::uint8_t* p = composite.rgb.data() + (static_cast<std::size_t>(y) * 60 + x) * 3;
+            return Rgb{p[0], p[1], p[2]};
+        };
+        int wrong = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                Rgb expected{0, 0, 0};
+                if (x < 40 && y < 30 && x >= 10 && x < 30 && y >= 10 && y < 20) {
+                    expected = Pattern(x - 10, y - 10);
+                } else if (x >= 40 && x < 60) {
+                    expected = white(0, 0);
+                }
+                const Rgb got = at(x, y);
+                wrong += got.r != expected.r || got.g != expected.g || got.b != expected.b;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << round;
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_FALSE(std::filesystem::exists(shown[0]));
     g_object_unref(s);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <gio/gio.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,16 @@ inline std::string Text(RegistryKey& k, const char* name) {
 }
 
 // The engine's write-then-show for one picture.
+// Defines RandR monitors on the display, each "name w/mmw x h/mmh +x+y output" as xrandr --setmonitor takes
+// it; true when every one was taken.
+inline bool DefineMonitors(std::initializer_list<const char*> monitors) {
+    int status = 0;
+    for (const char* m : monitors) {
+        status |= std::system((std::string("xrandr --setmonitor ") + m + " >/dev/null").c_str());
+    }
+    return status == 0;
+}
+
 inline void EngineApplies(DesktopWallpaper& d, const std::string& path, int tile) {
     if (auto key = d.OpenDesktopKey()) {
         WriteText(*key, "Wallpaper", path);

@@ -12,6 +12,7 @@
 #include "../unit/BmpFixture.h"
 #include "Helpers.h"
 #include "Session.h"
+#include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/desktop/ScreenGeometry.h"
 #include "platform/linux/desktop/X11RootBackEnd.h"
 
@@ -303,12 +304,8 @@ struct X11TwoMonitors : ::testing::Test {
     const std::vector<Monitor> monitors{{0, 0, 400, 240}, {400, 30, 240, 180}};
     void SetUp() override {
         Session::Get().StartX(680, 240);
-        int status = 0;
-        for (const char* args :
-             {"--setmonitor L 400/100x240/60+0+0 screen", "--setmonitor R 240/60x180/45+400+30 none"}) {
-            status |= std::system((std::string("xrandr ") + args + " >/dev/null").c_str());
-        }
-        ASSERT_EQ(status, 0) << "xrandr could not define the monitors";
+        ASSERT_TRUE(DefineMonitors({"L 400/100x240/60+0+0 screen", "R 240/60x180/45+400+30 none"}))
+            << "xrandr could not define the monitors";
     }
 };
 
@@ -324,6 +321,114 @@ TEST_F(X11TwoMonitors, EachMonitorShowsThePictureInItsOwnRectangle) {
         SCOPED_TRACE(c.w);
         ExpectScreen(x, monitors, c.w, c.h, c.tile == 1, Pattern);
     }
+}
+
+// Each monitor its own picture, centred (clipped) or tiled within that monitor's rectangle.
+struct OwnPicture {
+    Monitor monitor;
+    int w, h;
+    std::function<Rgb(int, int)> pixel;
+};
+
+void ExpectOwnPictures(X& x, const std::vector<OwnPicture>& pictures, bool tiled) {
+    auto shot = x.Shot();
+    int wrong = 0;
+    for (int y = 0; y < x.height; ++y) {
+        for (int xx = 0; xx < x.width; ++xx) {
+            std::uint32_t expected = 0;
+            for (const OwnPicture& p : pictures) {
+                const Monitor& m = p.monitor;
+                if (xx < m.x || xx >= m.x + m.w || y < m.y || y >= m.y + m.h) {
+                    continue;
+                }
+                const int left = m.x + (m.w - p.w) / 2;
+                const int top = m.y + (m.h - p.h) / 2;
+                if (tiled) {
+                    expected = Packed(p.pixel((xx - m.x) % p.w, (y - m.y) % p.h));
+                } else if (xx >= left && xx < left + p.w && y >= top && y < top + p.h) {
+                    expected = Packed(p.pixel(xx - left, y - top));
+                }
+            }
+            const std::uint32_t got = shot[static_cast<std::size_t>(y * x.width + xx)];
+            if (got != expected && ++wrong < 5) {
+                ADD_FAILURE() << "pixel " << xx << "," << y << " is " << std::hex << got << " not "
+                              << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+Rgb Inverse(int px, int py) {
+    const Rgb p = Pattern(px, py);
+    return Rgb{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
+               static_cast<std::uint8_t>(255 - p.b)};
+}
+
+Rgb Swapped(int px, int py) {
+    const Rgb p = Pattern(px, py);
+    return Rgb{p.b, p.r, p.g};
+}
+
+// The monitors as the desktop lists them, then one picture each shown as the engine shows a set.
+void ShowOwnPictures(X& x, const std::vector<Monitor>& monitors, const std::vector<OwnPicture>& pictures,
+                     int tile) {
+    auto desktop = std::make_unique<LinuxDesktopWallpaper>(std::vector<std::unique_ptr<BackEnd>>{},
+                                                           MakeX11ScreenGeometry(), nullptr);
+    std::vector<Rect> expected;
+    for (const Monitor& m : monitors) {
+        expected.push_back({m.x, m.y, m.x + m.w, m.y + m.h});
+    }
+    const std::vector<Rect> listed = desktop->Monitors();
+    ASSERT_EQ(listed.size(), expected.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_TRUE(listed[i].left == expected[i].left && listed[i].top == expected[i].top &&
+                    listed[i].right == expected[i].right && listed[i].bottom == expected[i].bottom)
+            << "monitor " << i;
+    }
+    auto shower = Only(MakeX11RootBackEnd());
+    std::vector<DesktopWallpaper::MonitorPicture> set;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const OwnPicture& p = pictures[i];
+        set.push_back({listed[i], WriteBmp("S" + std::to_string(i) + ".BMP", p.w, p.h, p.pixel)});
+    }
+    if (auto key = shower->OpenDesktopKey()) {
+        WriteText(*key, "Wallpaper", set.front().path);
+        WriteText(*key, "TileWallpaper", std::to_string(tile));
+    }
+    ASSERT_TRUE(shower->SetMonitorWallpapers(tile, set));
+    ExpectOwnPictures(x, pictures, tile == 1);
+    EXPECT_EQ(Text(*shower->OpenDesktopKey(), "Wallpaper"), set.front().path);
+}
+
+TEST_F(X11TwoMonitors, APicturePerMonitor) {
+    X x;
+    for (const int tile : {0, 1}) {
+        SCOPED_TRACE(tile);
+        // Larger than the right monitor (clipped around its centre there), and a small one.
+        ShowOwnPictures(x, monitors, {{monitors[0], 300, 200, Pattern}, {monitors[1], 61, 41, Inverse}},
+                        tile);
+    }
+}
+
+// Three monitors, the middle one portrait, each with a picture of its own shape.
+struct X11ThreeMonitors : ::testing::Test {
+    const std::vector<Monitor> monitors{{0, 0, 320, 200}, {320, 0, 160, 300}, {480, 40, 280, 160}};
+    void SetUp() override {
+        Session::Get().StartX(760, 300);
+        ASSERT_TRUE(DefineMonitors(
+            {"A 320/80x200/50+0+0 screen", "B 160/40x300/75+320+0 none", "C 280/70x160/40+480+40 none"}))
+            << "xrandr could not define the monitors";
+    }
+};
+
+TEST_F(X11ThreeMonitors, APicturePerMonitorOnePortrait) {
+    X x;
+    ShowOwnPictures(x, monitors,
+                    {{monitors[0], 300, 180, Pattern},
+                     {monitors[1], 150, 290, Inverse},
+                     {monitors[2], 270, 151, Swapped}},
+                    0);
 }
 
 TEST_F(X11Root, GeometryOfTheScreenAndItsWorkArea) {

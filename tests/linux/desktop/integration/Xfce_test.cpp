@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Helpers.h"
 #include "Session.h"
 #include "platform/linux/desktop/XfceBackEnd.h"
@@ -82,6 +85,30 @@ TEST(Xfce, AnEmptyChannelGetsTheFirstMonitor) {
     EngineApplies(*desktop, "/w/A.BMP", 0);
     EXPECT_EQ(Get("/backdrop/screen0/monitor0/workspace0/last-image"), "'/w/A.BMP'");
     EXPECT_EQ(Get("/backdrop/screen0/monitor0/workspace0/image-style"), "1");
+}
+
+// A picture per monitor: each monitor's properties (by its RandR name, or by number as older xfdesktop
+// names them) take the picture of that monitor's rectangle, on every workspace.
+TEST(Xfce, APicturePerMonitorGoesToEachMonitorsOwnLastImage) {
+    Session::Get().StartX(600, 300);
+    ASSERT_TRUE(DefineMonitors({"Left 400/100x300/75+0+0 screen", "Right 200/50x300/75+400+0 none"}))
+        << "xrandr could not define the monitors";
+    const std::string left = "/backdrop/screen0/monitorLeft/workspace0/last-image";
+    const std::string right0 = "/backdrop/screen0/monitorRight/workspace0/last-image";
+    const std::string right1 = "/backdrop/screen0/monitorRight/workspace1/last-image";
+    const std::string second = "/backdrop/screen0/monitor1/workspace0/last-image";
+    const std::string gone = "/backdrop/screen0/monitorHDMI-9/workspace0/last-image";
+    for (const std::string& prop : {left, right0, right1, second, gone}) {
+        Set(prop, g_variant_new_string("/usr/share/backgrounds/xfce/mine.svg"));
+    }
+    auto desktop = Only(MakeXfceBackEnd());
+    ASSERT_TRUE(desktop->SetMonitorWallpapers(
+        0, {{{0, 0, 400, 300}, "/w/1-A.BMP"}, {{400, 0, 600, 300}, "/w/2-B.BMP"}}));
+    EXPECT_EQ(Get(left), "'/w/1-A.BMP'");
+    EXPECT_EQ(Get(right0), "'/w/2-B.BMP'");
+    EXPECT_EQ(Get(right1), "'/w/2-B.BMP'");
+    EXPECT_EQ(Get(second), "'/w/2-B.BMP'");
+    EXPECT_EQ(Get(gone), "'/w/1-A.BMP'") << "a monitor not connected now takes the first picture";
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The whole program under Xvfb with two RandR monitors, a landscape one and a portrait one, and "A picture
+# per monitor" and "Match orientation" on: each monitor shows its own picture, fitted to its own size,
+# the portrait picture on the portrait monitor; the wallpaper folder holds one bitmap per monitor.
+set -euo pipefail
+MURELLO=$1
+. "$(dirname "$0")/harness.sh"
+
+e2e_setup
+e2e_start_xvfb 900x600x24
+e2e_start_dbus
+xrandr --setmonitor L 600/150x400/100+0+0 screen >/dev/null
+xrandr --setmonitor P 300/75x600/150+600+0 none >/dev/null
+pics="$HOME/Pictures"
+mkdir -p "$pics"
+gm convert -size 800x400 xc:'#ff0000' "$pics/wide.gif"  # on L: 600x300
+gm convert -size 200x500 xc:'#0000ff' "$pics/tall.gif"  # on P: 240x600
+e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:0000003c' '"Layout"=dword:00000002' \
+    '' '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' '"PerMonitor"=dword:00000001' \
+    '"MatchOrientation"=dword:00000001'
+e2e_start_murello
+wallpapers="$XDG_DATA_HOME/Murello/Wallpaper"
+
+# "r g b" of the root window's pixel at $1,$2.
+pixel() { xwd -root -silent | gm convert -depth 8 -crop "1x1+$1+$2" xwd:- txt:- | awk -F'[,: ()#]+' '{ print $3, $4, $5 }'; }
+is_colour() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+both_shown() { is_colour 300 200 "255 0 0" && is_colour 750 300 "0 0 255"; }
+e2e_wait_for "each monitor's own picture" 30 both_shown
+
+# Fitted within each monitor and centred there; black around them.
+for spot in "300 40:0 0 0" "300 60:255 0 0" "300 349:255 0 0" "300 360:0 0 0" "619 300:0 0 0" \
+    "631 300:0 0 255" "868 300:0 0 255" "880 300:0 0 0" "750 0:0 0 255" "750 599:0 0 255"; do
+    at=${spot%%:*}
+    # shellcheck disable=SC2086
+    got=$(pixel $at)
+    [ "$got" = "${spot#*:}" ] || e2e_fail "pixel $at is $got, not ${spot#*:}"
+done
+sizes=$(for f in "$wallpapers"/*.bmp; do printf '%s %s\n' "$(basename "$f")" "$(gm identify -format '%wx%h' "$f")"; done)
+[ "$sizes" = "1-WIDE.bmp 600x300
+2-TALL.bmp 240x600" ] || e2e_fail "bitmaps on show: $sizes"
+echo "PASS"
