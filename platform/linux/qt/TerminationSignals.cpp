@@ -1,6 +1,7 @@
 #include "platform/linux/qt/TerminationSignals.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,10 +15,26 @@ namespace {
 int g_pipe[2] = {-1, -1};
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 
+// The event loop ends the program cleanly. While it cannot come to it (the start-up still reading a
+// huge profile, a desktop call that hangs, a conversion being joined), the program ends anyway this
+// long after the first signal: everything it writes survives a kill at any moment.
+constexpr unsigned kGraceSeconds = 1;
+
+// Ended as a kill would end it, without the exit handlers (and the sanitizers' checks, which would
+// report the threads that are on purpose not joined).
+extern "C" void OnGraceOver(int) {
+    ::syscall(SYS_exit_group, 0);
+}
+
 extern "C" void OnTerminationSignal(int signalNumber) {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    static volatile sig_atomic_t armed = 0;
+    if (armed == 0) {
+        armed = 1;
+        ::alarm(kGraceSeconds);
+    }
     errno = saved;
 }
 
@@ -37,6 +54,10 @@ TerminationSignals::TerminationSignals() {
     for (int sig : kSignals) {
         ::sigaction(sig, &action, nullptr);
     }
+    struct sigaction grace {};
+    grace.sa_handler = OnGraceOver;
+    sigemptyset(&grace.sa_mask);
+    ::sigaction(SIGALRM, &grace, nullptr);
     // A write to a socket whose other end is gone (the X server or the session bus died) fails with
     // EPIPE, and the toolkit then ends the program cleanly; by default the signal would kill it first.
     struct sigaction ignore {};
@@ -46,12 +67,15 @@ TerminationSignals::TerminationSignals() {
 }
 
 TerminationSignals::~TerminationSignals() {
+    // The loop has ended the program the clean way: what is left of the exit takes its own time.
+    ::alarm(0);
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) {
         ::sigaction(sig, &action, nullptr);
     }
+    ::sigaction(SIGALRM, &action, nullptr);
     notifier_.reset();
     for (int& fd : g_pipe) {
         if (fd >= 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the user-interface thread (a self-pipe: the
-// handler only writes one byte, everything else runs in the event loop). SIGPIPE is ignored for good.
+// handler only writes one byte, everything else runs in the event loop). When the loop cannot take it
+// up within a second (a start-up or a call that takes long), the program ends at once. SIGPIPE is
+// ignored for good.
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
