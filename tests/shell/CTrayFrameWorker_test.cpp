@@ -83,12 +83,12 @@ class FrameWithWorker : public ::testing::Test {
         std::ofstream(root / "two" / "second.jpg") << "x";
         profile.SetApplicationName("murello");
         profile.SetRegistryKey("Murello");
-        frame = std::make_unique<CTrayFrame>(
-            FramePorts{{ui, tray, desktop, autoRun, paths, links, threads, tips, tick,
-                        [](const std::string&, const std::string& output, Size) { return std::optional(output); },
-                        MakeRotationWorker},
-                       profile,
-                       state});
+        frame = std::make_unique<CTrayFrame>(FramePorts{
+            {ui, tray, desktop, autoRun, paths, links, threads, tips, tick,
+             [](const std::string&, const std::string& output, Size) { return std::optional(output); },
+             MakeRotationWorker},
+            profile,
+            state});
     }
     void TearDown() override {
         frame.reset();
