@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <ostream>
 #include <utility>
 
@@ -110,12 +109,10 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
         case CommandAction::Help:
             out << UsageText(program);
             return kExitDone;
-        case CommandAction::Version: {
-            char line[64];
-            std::snprintf(line, sizeof line, "Murello %.3f", static_cast<double>(APP_VERSION));
-            out << line << "\n";
+        case CommandAction::Version:
+            // The version as the About line shows it ("1.400"), from the project's one version.
+            out << "Murello " << MURELLO_VERSION_DECIMALS << "\n";
             return kExitDone;
-        }
         case CommandAction::Next: {
             bool shown = false;
             const Reach reach = client.Next(kControlTimeout, shown);
