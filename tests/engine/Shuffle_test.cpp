@@ -10,7 +10,7 @@
 #include "engine/ShuffleRound.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
-#include "tests/engine/special/SpecialFiles.h"
+#include "tests/engine/nodes/FileNodes.h"
 
 namespace murello {
 namespace {

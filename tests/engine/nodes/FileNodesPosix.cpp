@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "tests/engine/special/SpecialFiles.h"
+#include "tests/engine/nodes/FileNodes.h"
 
 namespace murello::testing {
 

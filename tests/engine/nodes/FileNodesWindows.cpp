@@ -1,4 +1,4 @@
-#include "tests/engine/special/SpecialFiles.h"
+#include "tests/engine/nodes/FileNodes.h"
 
 namespace murello::testing {
 
