@@ -1,14 +1,17 @@
-# cmake -DOBJDUMP=<objdump> -DDLL=<file> -DALLOWED=<dll;...> -DEXPORTS=<name;...> -P CheckDll.cmake
-# Fails unless the DLL imports only the DLLs allowed (any letter case) and exports exactly the names
-# given, by name.
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+# cmake -DOBJDUMP=<objdump> -DFILE=<exe or dll> -DALLOWED=<dll;...> [-DEXPORTS=<name;...>] -P CheckImports.cmake
+# Fails unless the file imports only the DLLs allowed (any letter case: those Windows brings, and what
+# is shipped beside it) and, when EXPORTS is given, exports exactly those names, by name.
 cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed")
 endif()
 
 string(TOLOWER "${ALLOWED}" allowed)
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "${FILE} lists no imports")
+endif()
 set(bad)
 foreach(line IN LISTS imports)
   string(REGEX REPLACE "DLL Name: " "" name "${line}")
@@ -20,13 +23,16 @@ foreach(line IN LISTS imports)
   endif()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "${DLL} imports DLLs that Windows does not bring: ${bad}")
+  message(FATAL_ERROR "${FILE} imports DLLs that are neither Windows' own nor shipped with it: ${bad}")
+endif()
+if(NOT DEFINED EXPORTS)
+  return()
 endif()
 
 # The name table sits between "[Ordinal/Name Pointer] Table" and the next blank line.
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
 if(at LESS 0)
-  message(FATAL_ERROR "${DLL} exports nothing by name")
+  message(FATAL_ERROR "${FILE} exports nothing by name")
 endif()
 string(SUBSTRING "${dump}" ${at} -1 table)
 string(REGEX REPLACE "\n[ \t]*\n.*" "" table "${table}")
@@ -40,6 +46,6 @@ list(SORT exported)
 set(wanted ${EXPORTS})
 list(SORT wanted)
 if(NOT exported STREQUAL wanted)
-  message(FATAL_ERROR "${DLL} exports [${exported}], expected [${wanted}]")
+  message(FATAL_ERROR "${FILE} exports [${exported}], expected [${wanted}]")
 endif()
 message(STATUS "exports ${exported}")
