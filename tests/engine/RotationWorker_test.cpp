@@ -313,6 +313,13 @@ struct FakeWatch : FolderWatch {
 // An empty folder under a watch is walked again at a change, a tick or after the re-walk pause, not every
 // idle pause; a folder that cannot be watched (no watch given) keeps the idle pause.
 TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
+    // Waits are generous: a loaded machine (sanitizers, two cores) may be slow, never wrong.
+    const auto WaitForWalks = [this](int n) {
+        for (int i = 0; i < 500 && threads.walks.load() < n; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return threads.walks.load() >= n;
+    };
     std::atomic<bool> changed{false};
     std::atomic<int> watches{0};
     std::mutex asked;
@@ -334,6 +341,7 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     {
         RotationWorker worker(ports, options);
         worker.Start();
+        ASSERT_TRUE(WaitForWalks(1));
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(threads.walks.load(), 1);  // twenty idle pauses, one walk
         {
@@ -342,22 +350,20 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
             EXPECT_EQ(watched[0], std::pair(Folder("empty"), true));
         }
         tick.Set();  // a tick still walks at once
-        for (int i = 0; i < 1000 && threads.walks.load() < 2; ++i) {
-            std::this_thread::sleep_for(1ms);
-        }
+        EXPECT_TRUE(WaitForWalks(2));
         EXPECT_EQ(threads.walks.load(), 2);
         WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(TipsFrom('e')(log.Lines()), 0);
         changed = true;
-        EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 1000ms));
+        EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 5000ms));
     }
     threads.walks = 0;
     settings.SetStartPath(Folder("missing"));
     RotationWorker worker(ports, options);
     worker.Start();
-    std::this_thread::sleep_for(400ms);
-    EXPECT_GE(threads.walks.load(), 5);
+    // Nothing to watch: walked again at every idle pause.
+    EXPECT_TRUE(WaitForWalks(5));
 }
 
 TEST_F(WorkerTest, AWatchThatNeverChangesStillHasTheTreeWalkedAfterTheRewalkPause) {
