@@ -3,7 +3,8 @@
 
 # Sanitizer builds start and end slower: the time limits grow with them.
 REL_SLOW=1
-if ldd "$MURELLO" 2>/dev/null | grep -qE 'lib(a|t)san'; then REL_SLOW=4; fi
+# grep reads to the end (no -q): ldd cut off by an early exit would fail the pipe under pipefail.
+if ldd "$MURELLO" 2>/dev/null | grep -E 'lib(a|t)san' >/dev/null; then REL_SLOW=4; fi
 REL_TERM_LIMIT_MS=$((2000 * REL_SLOW))
 
 REL_MOUNTS=()
