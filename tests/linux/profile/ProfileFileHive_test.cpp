@@ -425,6 +425,17 @@ TEST_F(ProfileFileTest, AWriterKilledMidWriteLeavesTheOldFileOrTheNew) {
             }
         });
         ASSERT_TRUE(writer.Started());
+        // Its first write landed (a slow build, a sanitizer, a loaded machine may take a while to get
+        // there), so that the kill below meets it writing, not starting.
+        const auto started = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+            const auto doc = ParseRegFile(ReadFile(file));
+            const RegData* blob = doc ? doc->Find(kSettingsKey, "Blob") : nullptr;
+            if (blob != nullptr && !blob->bytes.empty() &&
+                std::atoi(std::string(blob->bytes.begin(), blob->bytes.end() - 1).c_str()) >= first) {
+                break;
+            }
+        }
         // Read while it writes (a quick look at both ends, often), then kill it at a random moment.
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000 + rng() % 40000);
         while (std::chrono::steady_clock::now() < until) {
