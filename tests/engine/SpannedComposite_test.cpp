@@ -8,6 +8,7 @@
 
 #include "ports/ByteOrder.h"
 #include "tests/engine/EngineFakes.h"
+#include "tests/fakes/BmpFixture.h"
 
 namespace murello {
 namespace {
@@ -15,47 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
+using fixtures::MakeBmp;
+using fixtures::Rgb;
 constexpr Rgb kBlack{0, 0, 0};
 
-// A width x height 24-bit bitmap whose pixel (x, y) is colour(x, y); bottom-up unless topDown.
-template <typename Colour>
-std::string MakeBmp(int width, int height, Colour colour, bool topDown = false) {
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::string f(54 + static_cast<std::size_t>(stride * height), '\0');
-    const auto put = [&f](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            f[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
-        }
-    };
-    f[0] = 'B';
-    f[1] = 'M';
-    put(2, static_cast<std::uint32_t>(f.size()));
-    put(10, 54);
-    put(14, 40);
-    put(18, static_cast<std::uint32_t>(width));
-    put(22, static_cast<std::uint32_t>(topDown ? -height : height));
-    f[26] = 1;
-    f[28] = 24;
-    for (int y = 0; y < height; ++y) {
-        const int row = topDown ? y : height - 1 - y;
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colour(x, y);
-            const std::size_t at = 54 + static_cast<std::size_t>(row * stride + x * 3);
-            f[at] = static_cast<char>(c.b);
-            f[at + 1] = static_cast<char>(c.g);
-            f[at + 2] = static_cast<char>(c.r);
-        }
-    }
-    return f;
+std::string Flat(int width, int height, Rgb c, bool bottomUp = true) {
+    const auto bytes = MakeBmp(
+        width, height, [c](int, int) { return c; }, bottomUp);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-std::string Flat(int width, int height, Rgb c, bool topDown = false) {
-    return MakeBmp(
-        width, height, [c](int, int) { return c; }, topDown);
+std::string Bmp(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The written composite, read back.
@@ -140,12 +112,12 @@ TEST_F(SpannedComposite, EachPictureCentredInItsMonitorFromTheLayoutsCorner) {
     const Rgb red{200, 10, 10};
     const std::string wide = Picture("1-A.bmp", Flat(8, 4, red));
     // Row y of the tall one is green y*10 (shows that rows are not flipped), read top-down.
-    const std::string tall = Picture("2-B.bmp", MakeBmp(
+    const std::string tall = Picture("2-B.bmp", Bmp(MakeBmp(
                                                     4, 12,
                                                     [](int, int y) {
                                                         return Rgb{0, static_cast<std::uint8_t>(y * 10), 50};
                                                     },
-                                                    true));
+                                                    false)));
     const auto c = Compose({{{0, 0, 10, 6}, wide}, {{-6, -4, 0, 6}, tall}});
     ASSERT_TRUE(c) << error_;
     EXPECT_EQ(c->width, 16);
@@ -166,9 +138,9 @@ TEST_F(SpannedComposite, EachPictureCentredInItsMonitorFromTheLayoutsCorner) {
 
 TEST_F(SpannedComposite, TiledRepeatsFromEachMonitorsCorner) {
     const std::string checker = Picture(
-        "1-A.bmp", MakeBmp(3, 2, [](int x, int y) {
+        "1-A.bmp", Bmp(MakeBmp(3, 2, [](int x, int y) {
             return Rgb{static_cast<std::uint8_t>(x * 50 + 1), static_cast<std::uint8_t>(y * 50 + 1), 0};
-        }));
+        })));
     const auto c = Compose({{{0, 0, 7, 5}, checker}, {{7, 0, 12, 5}, checker}}, true);
     ASSERT_TRUE(c) << error_;
     for (const auto& [x, y, px, py] : std::vector<std::array<int, 4>>{
