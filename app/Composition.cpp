@@ -146,6 +146,12 @@ void Composition::OnEndSession() {
     }
 }
 
+void Composition::OnDisplayChange() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnDisplayChange();
+    }
+}
+
 // The icon is sent again as it was last sent, tip included.
 void Composition::OnTaskbarCreated() {
     if (CTrayFrame* frame = LiveFrame()) {

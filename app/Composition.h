@@ -70,6 +70,7 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OnClose() override;
     void OnEndSession() override;
     void OnTaskbarCreated() override;
+    void OnDisplayChange() override;
 
   private:
     CTrayFrame* LiveFrame() const;

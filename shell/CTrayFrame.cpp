@@ -223,6 +223,14 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     ports_.tray.Remove(kTrayIconId);
 }
 
+void CTrayFrame::OnDisplayChange() {
+    if (!windowExists_ || m_Options.PerMonitor == 0 || m_Shared.ShownPicture().empty()) {
+        return;
+    }
+    m_Shared.RequestRedraw();
+    ports_.tick.Set();
+}
+
 void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     // After Exit the worker is gone for good; nothing may start it again.
     if (dialog == nullptr || !windowExists_) {

@@ -706,6 +706,38 @@ TEST_F(PerMonitorWalk, FewerPicturesThanMonitorsAndTheOldWalk) {
     }
 }
 
+// The monitors change while a set is on show (one rotated, one added) and a redraw is asked for: the same
+// pictures again at once, fitted to the new monitors, and then the walk goes on where it was.
+TEST_F(PerMonitorWalk, ANewLayoutShowsTheSetOnShowAgainWithoutAdvancing) {
+    for (const char* name : {"a.gif", "b.jpg", "c.bmp", "d.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    const auto n = Listed();
+    int waits = 0;
+    h.onWait = [&] {
+        if (++waits == 1) {
+            h.desktop.monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {3840, 0, 4864, 768}};
+            h.settings.RequestRedraw();
+        }
+    };
+    const auto three = [&n](std::size_t i, std::size_t j, std::size_t k) {
+        return "apply-monitors " + Bitmap(0, n[i]) + "@0,0 " + Bitmap(1, n[j]) + "@1920,0 " +
+               Bitmap(2, n[k]) + "@3840,0 tile=0";
+    };
+    const Block fitThree{"fit 1920x1080", "fit 1920x1080", "fit 1024x768"};
+    Block expected{"fit 1920x1080", "fit 1080x1920", Set({n[0], n[1]}),
+                   "tip Wallpaper - " + n[0] + " | " + n[1], "wait"};
+    // Again at once, now on three monitors, the second turned landscape; then the walk goes on with the
+    // third and fourth pictures and the next walk's first.
+    for (const auto& [i, j, k] : std::vector<std::array<std::size_t, 3>>{{0, 1, 0}, {2, 3, 0}, {1, 2, 3}}) {
+        expected.insert(expected.end(), fitThree.begin(), fitThree.end());
+        expected.push_back(three(i, j, k));
+        expected.push_back("tip Wallpaper - " + n[i] + " | " + n[j] + " | " + n[k]);
+        expected.push_back("wait");
+    }
+    EXPECT_EQ(Shown(2), expected);
+}
+
 // A desktop that takes one picture only is given the first monitor's; a picture gone by the time its set
 // is shown is left out, and a set of gone pictures shows nothing.
 TEST_F(PerMonitorWalk, OnePictureDesktopsAndPicturesThatWent) {
