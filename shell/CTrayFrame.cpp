@@ -362,6 +362,8 @@ ControlStatus CTrayFrame::Status() const {
     status.secondsToNext = static_cast<std::uint32_t>(interval > elapsed ? interval - elapsed : 0);
     status.shuffle = m_Options.Shuffle != 0;
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
+    status.perMonitor = m_Options.PerMonitor != 0;
+    status.matchOrientation = m_Options.MatchOrientation != 0;
     return status;
 }
 

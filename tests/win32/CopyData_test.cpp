@@ -22,12 +22,16 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
         true,
         4294967295u,
         false,
-        true};
+        true,
+        true,
+        false};
     ControlStatus back;
     ASSERT_TRUE(ParseStatusText(StatusText(status), back));
     EXPECT_EQ(back, status);
-    for (const char* bad : {"", "a\nb\n1\n5\n0", "a\nb\n1\n5\n0\n1\nextra", "a\nb\nyes\n5\n0\n1",
-                            "a\nb\n1\n-5\n0\n1", "a\nb\n1\n\n0\n1", "a\nb\n1\n99999999999\n0\n1"}) {
+    for (const char* bad :
+         {"", "a\nb\n1\n5\n0\n1", "a\nb\n1\n5\n0\n1\n0\n1\nextra", "a\nb\nyes\n5\n0\n1\n0\n0",
+          "a\nb\n1\n-5\n0\n1\n0\n0", "a\nb\n1\n\n0\n1\n0\n0", "a\nb\n1\n99999999999\n0\n1\n0\n0",
+          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2"}) {
         EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
     }
 }
