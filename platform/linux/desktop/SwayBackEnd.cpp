@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@ namespace {
 
 // Long enough for swaybg to have mapped its surface on an idle compositor.
 constexpr auto kSettle = std::chrono::milliseconds(400);
+constexpr auto kOutputsTimeout = std::chrono::milliseconds(2000);
 
 class SwayBackEnd final : public BackEnd {
   public:
@@ -100,23 +102,40 @@ class SwayBackEnd final : public BackEnd {
         posix_spawn_file_actions_destroy(&actions);
         close(pipeEnds[1]);
         std::string text;
+        bool complete = false;
         if (spawned == 0) {
+            // Bounded in size and time: a listing of outputs is small, and a compositor that does not
+            // answer must not hold up the change.
+            const auto deadline = std::chrono::steady_clock::now() + kOutputsTimeout;
             char buf[4096];
-            ssize_t n = 0;
-            // Bounded: a listing of outputs is small.
-            while (text.size() < (1u << 20) && (n = read(pipeEnds[0], buf, sizeof buf)) != 0) {
+            while (text.size() < (1u << 20)) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd fd{pipeEnds[0], POLLIN, 0};
+                const int ready = left.count() > 0 ? poll(&fd, 1, static_cast<int>(left.count())) : 0;
+                if (ready < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (ready <= 0) {
+                    break;
+                }
+                const ssize_t n = read(pipeEnds[0], buf, sizeof buf);
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
-                if (n < 0) {
+                if (n <= 0) {
+                    complete = n == 0;
                     break;
                 }
                 text.append(buf, static_cast<std::size_t>(n));
             }
+            if (!complete) {
+                kill(pid, SIGKILL);
+            }
         }
         close(pipeEnds[0]);
         int status = 0;
-        if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        if (spawned != 0 || waitpid(pid, &status, 0) != pid || !complete || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
             return {};
         }

@@ -92,15 +92,28 @@ TEST(Sway, APicturePerMonitorIsOneOutputOptionPerOutput) {
     EXPECT_EQ(sway.Arguments(), (Args{"-o", "*", "-i", "/w/4-D.bmp", "-m", "center"}));
 }
 
+// No swaymsg, one that fails, or one that never answers (given up after two seconds): every output shows
+// the first picture.
 TEST(Sway, NoOutputListStillShowsTheFirstPictureEverywhere) {
     SwayStandIns sway;
-    auto backEnd = MakeSwayBackEnd(sway.Swaybg(), "/nonexistent/swaymsg");
-    DesktopState state;
-    state.wallpaper = "/w/1-A.bmp";
-    state.tile = "1";
-    state.monitors = {{{0, 0, 10, 10}, "/w/1-A.bmp"}, {{10, 0, 20, 10}, "/w/2-B.bmp"}};
-    ASSERT_TRUE(backEnd->Apply(state, {}));
-    EXPECT_EQ(sway.Arguments(), (Args{"-o", "*", "-i", "/w/1-A.bmp", "-m", "tile"}));
+    const fs::path dir = fs::path(Session::Get().Root()) / "sway";
+    for (const auto& [name, body] : std::vector<std::pair<std::string, std::string>>{
+             {"failing", "echo 'Output DP-1'; exit 1\n"}, {"silent", "exec sleep 30\n"}}) {
+        std::ofstream(dir / name) << "#!/bin/sh\n" << body;
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    for (const std::string& swaymsg :
+         {std::string("/nonexistent/swaymsg"), (dir / "failing").string(), (dir / "silent").string()}) {
+        auto backEnd = MakeSwayBackEnd(sway.Swaybg(), swaymsg);
+        DesktopState state;
+        state.wallpaper = "/w/1-A.bmp";
+        state.tile = "1";
+        state.monitors = {{{0, 0, 10, 10}, "/w/1-A.bmp"}, {{10, 0, 20, 10}, "/w/2-B.bmp"}};
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(backEnd->Apply(state, {})) << swaymsg;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << swaymsg;
+        EXPECT_EQ(sway.Arguments(), (Args{"-o", "*", "-i", "/w/1-A.bmp", "-m", "tile"})) << swaymsg;
+    }
 }
 
 }  // namespace
