@@ -50,6 +50,22 @@ bool WriteDurably(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+struct FoundMonitor {
+    Rect area;
+    bool primary;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<FoundMonitor>*>(data)->push_back(
+            {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
 void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
     key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
                  static_cast<std::uint32_t>(text.size() + 1));
@@ -84,25 +100,9 @@ Size Win32DesktopWallpaper::ScreenSize() {
 }
 
 std::vector<Rect> Win32DesktopWallpaper::Monitors() {
-    struct Found {
-        Rect area;
-        bool primary;
-    };
-    std::vector<Found> found;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-            MONITORINFO info{};
-            info.cbSize = sizeof info;
-            if (GetMonitorInfoW(monitor, &info)) {
-                const RECT& r = info.rcMonitor;
-                reinterpret_cast<std::vector<Found>*>(data)->push_back(
-                    {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::vector<FoundMonitor> found;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
+    std::sort(found.begin(), found.end(), [](const FoundMonitor& a, const FoundMonitor& b) {
         if (a.primary != b.primary) {
             return a.primary;
         }
