@@ -40,9 +40,11 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    if (lines.size() != 8) {
+    // Six lines from a program of before the monitor options: both read as off.
+    if (lines.size() != 8 && lines.size() != 6) {
         return false;
     }
+    lines.resize(8, "0");
     ControlStatus parsed;
     parsed.picture = lines[0];
     parsed.folder = lines[1];
