@@ -30,8 +30,8 @@ struct Releaser {
 bool SetWallpapersThroughShell(const std::vector<DesktopWallpaper::MonitorPicture>& pictures, bool tiled) {
     ComApartment com;
     IDesktopWallpaper* raw = nullptr;
-    if (FAILED(CoCreateInstance(__uuidof(::DesktopWallpaper), nullptr, CLSCTX_ALL, __uuidof(IDesktopWallpaper),
-                                reinterpret_cast<void**>(&raw))) ||
+    if (FAILED(CoCreateInstance(__uuidof(::DesktopWallpaper), nullptr, CLSCTX_ALL,
+                                __uuidof(IDesktopWallpaper), reinterpret_cast<void**>(&raw))) ||
         raw == nullptr) {
         return false;
     }
