@@ -10,6 +10,7 @@
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
+#include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ShellLinks.h"
@@ -34,6 +35,7 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
+    PauseConditions* pause = nullptr;  // the automatic pause's conditions; null: none
 };
 
 class Composition final : public FrameEvents, public ControlTarget {

@@ -25,6 +25,7 @@
 #include "platform/linux/control/DBusControlServer.h"
 #include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
+#include "platform/linux/pause/LinuxPauseConditions.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
 #include "platform/linux/qt/ProfileWatcher.h"
@@ -155,8 +156,10 @@ int main(int argc, char** argv) {
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
+    // Watches nothing until an option asks for it.
+    linuxpause::LinuxPauseConditions pause;
     Composition murello(
-        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
+        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop, &pause},
         makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
