@@ -19,10 +19,9 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-// The event mask asked for on a window that is not ours. Checked, and the error (the window went
-// meanwhile) dropped: on the unchecked path it would come back as an event.
-void SelectPropertyChanges(xcb_connection_t* c, xcb_window_t window, bool on) {
-    const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+// The events asked for on a window that is not ours (for this connection only). Checked, and the error (the
+// window went meanwhile) dropped: on the unchecked path it would come back as an event.
+void SelectEvents(xcb_connection_t* c, xcb_window_t window, std::uint32_t mask) {
     const xcb_void_cookie_t cookie =
         xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask);
     xcb_discard_reply(c, cookie.sequence);
@@ -57,7 +56,7 @@ X11FullScreenWatch::X11FullScreenWatch(xcb_connection_t* connection, xcb_window_
     stateAtom_ = Atom(connection_, "_NET_WM_STATE");
     fullScreenAtom_ = Atom(connection_, "_NET_WM_STATE_FULLSCREEN");
     // Asked for before the first read, so that no change falls between the two.
-    SelectPropertyChanges(connection_, root_, true);
+    SelectEvents(connection_, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
     ReadActiveWindow();
 }
 
@@ -82,11 +81,13 @@ void X11FullScreenWatch::ReadActiveWindow() {
     }
     if (window != active_) {
         if (active_ != XCB_WINDOW_NONE) {
-            SelectPropertyChanges(connection_, active_, false);
+            SelectEvents(connection_, active_, XCB_EVENT_MASK_NO_EVENT);
         }
         active_ = window;
         if (active_ != XCB_WINDOW_NONE && active_ != root_) {
-            SelectPropertyChanges(connection_, active_, true);
+            // Its end too: without a window manager nobody names another active window.
+            SelectEvents(connection_, active_,
+                         XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         }
     }
     ReadState();
@@ -119,7 +120,14 @@ bool X11FullScreenWatch::Dispatch() {
     const bool before = fullScreen_;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const Reply<xcb_generic_event_t> owned(event);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY &&
+            reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == active_) {
+            active_ = XCB_WINDOW_NONE;
+            fullScreen_ = false;
+            continue;
+        }
+        if (type != XCB_PROPERTY_NOTIFY) {
             continue;
         }
         const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
