@@ -3,6 +3,7 @@
 //   window N        makes and maps window N (1..9)
 //   full N on|off   sets or clears _NET_WM_STATE_FULLSCREEN in window N's _NET_WM_STATE
 //   active N        names window N on the root's _NET_ACTIVE_WINDOW (0: none)
+//   ask N on|off    asks the window manager to make window N full screen or not (EWMH client message)
 //   destroy N       destroys window N
 #include <xcb/xcb.h>
 
@@ -73,6 +74,18 @@ int main() {
             const xcb_window_t window = n == 0 ? xcb_window_t{XCB_WINDOW_NONE} : windows[n];
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, active, XCB_ATOM_WINDOW, 32, 1,
                                 &window);
+        } else if (command == "ask") {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = windows[n];
+            message.type = state;
+            message.data.data32[0] = onOff == "on" ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+            message.data.data32[1] = fullScreen;
+            message.data.data32[3] = 1;  // a normal program
+            xcb_send_event(c, 0, screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
         } else if (command == "destroy") {
             xcb_destroy_window(c, windows[n]);
         } else {

@@ -2,7 +2,7 @@
 # The automatic pause in the real program: a change every second; on a private bus that stands for the
 # system bus, UPower absent at first, then a stand-in that goes on and off battery and ends; a small X
 # client whose window is made full screen and active, another window made active, the state cleared,
-# the window destroyed. While a condition holds the picture stays and the tip says why; when it ends
+# the window destroyed; then under a window manager asked for full screen. While a condition holds the picture stays and the tip says why; when it ends
 # the waiting change is made at once; Next still works; the menu item turns the option off.
 set -euo pipefail
 MURELLO=$1 CLIENT=$2 STANDIN=$3
@@ -136,6 +136,22 @@ gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.ca
     "$item" clicked '<"">' 0 >/dev/null
 goes_on "the option was turned off"
 e2e_wait_for "the option kept as off" 5 grep -qE '^"PauseFullScreen"=dword:00000000' "$profile"
+
+# Under a window manager that sets the state itself (xfwm4), asked by the client as a player asks.
+send x "full 3 off"
+send x "active 0"
+xfwm4 --compositor=off >"$E2E_ROOT/xfwm4.log" 2>&1 &
+e2e_track $!
+e2e_wait_for "the window manager" 15 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.Event \
+    "$item" clicked '<"">' 0 >/dev/null
+e2e_wait_for "the option on again" 5 grep -qE '^"PauseFullScreen"=dword:00000001' "$profile"
+send x "window 5"
+e2e_wait_for "the new window active" 10 eval 'xprop -root _NET_ACTIVE_WINDOW | grep -qv "# 0x0"'
+send x "ask 5 on"
+waits_for "Waiting: full screen" "the window manager made the window full screen"
+send x "ask 5 off"
+goes_on "the window manager took the window out of full screen"
 
 # Silent throughout: UPower's absence and end are nobody's business.
 if grep -qiE "upower|dbus|xcb" "$E2E_ROOT/murello.log"; then e2e_fail "the program spoke of them"; fi
