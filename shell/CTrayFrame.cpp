@@ -51,7 +51,6 @@ CTrayFrame::CTrayFrame(FramePorts ports)
 }
 
 CTrayFrame::~CTrayFrame() {
-    m_AutoPause.Configure(false, false, {});
     // A frame dropped without Exit still ends its worker before the settings it reads go away.
     if (m_Worker) {
         m_Worker->Stop();

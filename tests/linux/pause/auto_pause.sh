@@ -62,8 +62,9 @@ changed_from() { local now; now=$(picture) && [ -n "$now" ] && [ "$now" != "$1" 
 # The picture holds for a while: the change waits.
 holds() {
     local before
+    sleep 1.2 # a change that was under way when the wait began lands
     before=$(picture)
-    sleep 2.5
+    sleep 2
     [ "$(picture)" = "$before" ] || e2e_fail "the picture changed while $1"
     held=$before
 }
