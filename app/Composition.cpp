@@ -15,7 +15,7 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
            [this](const std::string& source, const std::string& output, Size fit) {
                return Prepare(source, output, fit);
            },
-           std::move(makeWorker), nullptr,
+           std::move(makeWorker), ports.diagnostics,
            [this](const std::string& source) { return PictureSize(ports_.images, source); }, ports.pause}}) {}
 
 Composition::~Composition() {

@@ -7,6 +7,7 @@
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
@@ -35,7 +36,8 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
-    PauseConditions* pause = nullptr;  // the automatic pause's conditions; null: none
+    Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
+    PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
 };
 
 class Composition final : public FrameEvents, public ControlTarget {

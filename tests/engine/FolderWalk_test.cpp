@@ -13,6 +13,7 @@
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
+#include "tests/engine/WorkerRig.h"
 
 namespace murello {
 namespace {
@@ -64,45 +65,13 @@ TEST(FolderWalkNaming, OutputNameIsTheStemWithBmp) {
 }
 
 // One worker's walk run on the test's thread; every wait for a tick returns at once and is logged.
-class WalkHarness {
+class WalkHarness : public testing::WalkRig {
   public:
-    WalkHarness()
-        : root(tmp.path() / "pics"),
-          wall(tmp.path() / "wall"),
-          desktop(&log),
-          tips(log),
-          paths(wall),
-          ports{settings,
-                tick,
-                desktop,
-                links,
-                tips,
-                paths,
-                threads,
-                [this](const std::string& s, const std::string& o, Size fit) { return Prepare(s, o, fit); }} {
-        fs::create_directories(root);
-        fs::create_directories(wall);
-        settings.SetStartPath(root.string());
-    }
+    WalkHarness() : WalkRig("wall", /*logWaits=*/true) {}
 
     // Runs walks; returns the log with paths relative to the temporary folder.
     std::vector<std::string> Walk(int walks = 1) {
-        WalkContext context{
-            .ports = ports,
-            .options = options,
-            .stop = stop.get_token(),
-            .awaitTick =
-                [this] {
-                    log.Add("wait");
-                    if (onWait) {
-                        onWait();
-                    }
-                    return true;
-                },
-            .desktopLock = lock,
-            .wallpaperFolder = fs::canonical(wall),
-            .notices = notices,
-        };
+        WalkContext context = Context(options);
         for (int i = 0; i < walks; ++i) {
             lastEnd = WalkOnce(settings.StartPath(), context);
             showed.push_back(context.showedPicture);
@@ -110,7 +79,8 @@ class WalkHarness {
         return log.Lines();
     }
 
-    std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size fit = {}) {
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output,
+                                       Size fit) override {
         if (onPrepare) {
             onPrepare(source);
         }
@@ -120,24 +90,7 @@ class WalkHarness {
         return FakeConvert(tmp.path(), log, source, output);
     }
 
-    TempDir tmp;
-    fs::path root;
-    fs::path wall;
-    Log log;
-    SharedSettings settings;
-    Event tick;
-    testing::FakeDesktop desktop;
-    ShellLinkFiles links;
-    testing::LogTips tips;
-    testing::FakePaths paths;
-    testing::CountingThreads threads;
-    WorkerPorts ports;
     WorkerOptions options;
-    std::stop_source stop;
-    std::mutex lock;
-    testing::CollectingDiagnostics diagnostics;
-    Notices notices{&diagnostics};
-    std::function<void()> onWait;
     std::function<void(const std::string&)> onPrepare;
     WalkEnd lastEnd = WalkEnd::Finished;
     std::vector<bool> showed;
@@ -568,7 +521,7 @@ TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
         if (saveFails) {
             return output;  // the library reports success and writes nothing, as a failed save does
         }
-        return h.Prepare(source, output);
+        return h.Prepare(source, output, {});
     };
     h.options.checkFolder = [&cause](const fs::path&) { return cause; };
     const auto said = [&h] { return h.diagnostics.Lines(); };

@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
     };
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
-    Composition murello(
-        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop, &pause},
-        makeWorker);
+    Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
+                         loop, nullptr, &pause},
+                        makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(

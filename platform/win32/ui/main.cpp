@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
+#include "platform/win32/base/DebugDiagnostics.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
@@ -86,6 +87,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     ComShellLinks links;
     StartupAutoRunStore autoRun(links, paths.StartupFolder(), paths.OldStartupFolder());
     Win32ThreadControl threads;
+    DebugDiagnostics diagnostics;
 #if MURELLO_WITH_GRAVLET
     GravletImageLibrary images;
 #else
@@ -107,7 +109,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32PauseConditions pause;
     frame.SetPowerHandler([&pause] { pause.OnPowerBroadcast(); });
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &pause});
+                         images, loop, &diagnostics, &pause});
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.
