@@ -11,6 +11,7 @@
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
+#include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ShellLinks.h"
@@ -36,6 +37,7 @@ struct PlatformPorts {
     ImageLibrary& images;
     EventLoop& loop;
     Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
+    PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
 };
 
 class Composition final : public FrameEvents, public ControlTarget {

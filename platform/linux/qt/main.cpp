@@ -25,6 +25,7 @@
 #include "platform/linux/control/DBusControlServer.h"
 #include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
+#include "platform/linux/pause/LinuxPauseConditions.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
 #include "platform/linux/qt/DisplayWatcher.h"
@@ -156,9 +157,11 @@ int main(int argc, char** argv) {
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
-    Composition murello(
-        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
-        makeWorker);
+    // Watches nothing until an option asks for it.
+    linuxpause::LinuxPauseConditions pause;
+    Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
+                         loop, nullptr, &pause},
+                        makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(

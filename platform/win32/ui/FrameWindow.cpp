@@ -76,6 +76,12 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         return copyData_ && data != nullptr ? copyData_(reinterpret_cast<HWND>(wParam), *data) : FALSE;
     }
+    if (message == WM_POWERBROADCAST) {
+        if (power_) {
+            power_();
+        }
+        return TRUE;
+    }
     if (events == nullptr) {
         // Before the program is connected and after it let go: only WM_CLOSE must not end anything.
         return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);

@@ -15,6 +15,7 @@
 #include "platform/win32/base/Win32ThreadControl.h"
 #include "platform/win32/base/WindowInstanceGuard.h"
 #include "platform/win32/desktop/Win32DesktopWallpaper.h"
+#include "platform/win32/pause/Win32PauseConditions.h"
 #include "platform/win32/profile/RegistryWatcher.h"
 #include "platform/win32/profile/Win32RegistryHive.h"
 #include "platform/win32/ui/CopyDataControl.h"
@@ -104,8 +105,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32EventLoop loop(frame);
 
     CopyDataServer control(frame);
+    // Watches nothing until an option asks for it.
+    Win32PauseConditions pause;
+    frame.SetPowerHandler([&pause] { pause.OnPowerBroadcast(); });
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics});
+                         images, loop, &diagnostics, &pause});
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.
