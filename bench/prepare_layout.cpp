@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     murello::GravletImageLibrary parts;
     WholePictures whole;
     murello::ImageLibrary& images = mode == "whole" ? static_cast<murello::ImageLibrary&>(whole) : parts;
+    std::remove(argv[2]);  // a bitmap left from before must not pass for this one
     const auto result = murello::PreparePicture(images, screen, settings, argv[1], argv[2]);
     // A missing bitmap is a failure here (the engine leaves noticing it to the apply step).
     std::FILE* f = result ? std::fopen(argv[2], "rb") : nullptr;

@@ -121,7 +121,11 @@ TEST(Crop, APartHoldsThePixelsOfTheWholeDecode) {
         SCOPED_TRACE(format.name);
         const Picture source =
             std::string(format.name) == "gif" ? MakeIndexed(kW, kH, 200).ToPicture() : smooth;
-        ASSERT_TOOL_MADE(format.make(dir, source, format.file));
+        const bool made = format.make(dir, source, format.file);
+        if (!made && !ToolsAvailable()) {
+            continue;  // the cross check cuts the tools' samples with both libraries instead
+        }
+        ASSERT_TRUE(made);
         const Converted whole = Convert(dir / format.file, dir / "whole.bmp");
         ASSERT_EQ(whole.saveResult, 0);
         ASSERT_EQ(whole.picture.width, kW);

@@ -546,35 +546,41 @@ class WicDecoder : public Decoder {
                                          nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
             return false;
         }
-        return Stream(converter.get(), part, 4, sink);
+        // Whole rows through the converter: Wine's fails a rectangle that starts inside a byte of a
+        // 1- or 4-bit source.
+        return Stream(converter.get(), part, 4, sink, nullptr, width_);
     }
 
     // Rows in bands of 64, so that only a band is held here whatever the picture's size.
     static constexpr UINT kBand = 64;
 
     // Rows of 24-bit BGR, 32-bit BGRA (alpha laid over black) or 8-bit indices into palette, of the
-    // part of the source given.
+    // part of the source given: asked of WIC as that rectangle, or with sourceWidth as whole rows (cut
+    // here) where a source cannot start a row at any pixel.
     template <typename Copy>
     static bool Bands(const Window& part, int bytesPerPixel, RowSink& sink, Copy copy,
-                      const std::vector<WICColor>* palette = nullptr) {
+                      const std::vector<WICColor>* palette = nullptr, int sourceWidth = 0) {
         const auto w = static_cast<UINT>(part.width);
         const auto h = static_cast<UINT>(part.height);
         if (!sink.Begin(part.width, part.height, false)) {
             return false;
         }
-        const std::size_t stride = (static_cast<std::size_t>(w) * bytesPerPixel + 3) & ~std::size_t{3};
+        const INT copyLeft = sourceWidth > 0 ? 0 : part.left;
+        const INT copyWidth = sourceWidth > 0 ? sourceWidth : part.width;
+        const std::size_t skip = static_cast<std::size_t>(part.left - copyLeft) * bytesPerPixel;
+        const std::size_t stride =
+            (static_cast<std::size_t>(copyWidth) * bytesPerPixel + 3) & ~std::size_t{3};
         std::vector<std::uint8_t> band(stride * kBand);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
         for (UINT y = 0; y < h; y += kBand) {
             const UINT rows = std::min(kBand, h - y);
-            const WICRect rect{part.left, part.top + static_cast<INT>(y), static_cast<INT>(w),
-                               static_cast<INT>(rows)};
+            const WICRect rect{copyLeft, part.top + static_cast<INT>(y), copyWidth, static_cast<INT>(rows)};
             if (FAILED(
                     copy(rect, static_cast<UINT>(stride), static_cast<UINT>(stride * rows), band.data()))) {
                 return false;
             }
             for (UINT r = 0; r < rows; ++r) {
-                const std::uint8_t* s = band.data() + stride * r;
+                const std::uint8_t* s = band.data() + stride * r + skip;
                 if (bytesPerPixel == 3) {
                     sink.Row(s);
                     continue;
@@ -606,13 +612,13 @@ class WicDecoder : public Decoder {
     }
 
     static bool Stream(IWICBitmapSource* source, const Window& part, int bytesPerPixel, RowSink& sink,
-                       const std::vector<WICColor>* palette = nullptr) {
+                       const std::vector<WICColor>* palette = nullptr, int sourceWidth = 0) {
         return Bands(
             part, bytesPerPixel, sink,
             [source](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
                 return source->CopyPixels(&rect, stride, size, out);
             },
-            palette);
+            palette, sourceWidth);
     }
 
     enum class Scaled { NotOffered, Done, Failed };
