@@ -100,8 +100,9 @@ Size ShownArea(DesktopWallpaper& desktop, Size fit) {
         return fit;
     }
     const Size screen = desktop.ScreenSize();
-    std::int64_t width = screen.width;
-    std::int64_t height = screen.height;
+    const Size area = desktop.PictureArea();
+    std::int64_t width = std::max(screen.width, area.width);
+    std::int64_t height = std::max(screen.height, area.height);
     const std::vector<Rect> monitors = desktop.Monitors();
     if (!monitors.empty()) {
         std::int64_t left = monitors.front().left;
@@ -128,17 +129,18 @@ struct Span {
     int length = 0;
 };
 
-// The part of one axis of a picture that a desktop can show in an area `shown` long. Tiled: the first
-// `shown` pixels (a picture longer than the area never repeats in it). Centred: the middle part, cut
-// evenly from both ends, and one pixel longer than the area when the overhang is odd. The cut part
-// then has the picture's own centre and an overhang of 0 or 1, so any desktop that centres by halving
-// the overhang (each rounds its odd half its own way, some not at all) shows exactly the pixels it
-// showed of the whole picture, in every area up to `shown` long.
-Span ShownSpan(int picture, int shown, bool tiled) {
+// The part of one axis of a picture that a desktop can show in an area `shown` long. From the corner
+// (tiled, or centred by a desktop that shows a large picture's top left part): the first `shown`
+// pixels (a picture longer than the area never repeats in it). Centred: the middle part, cut evenly
+// from both ends, and one pixel longer than the area when the overhang is odd. The cut part then has
+// the picture's own centre and an overhang of 0 or 1, so any desktop that centres by halving the
+// overhang (each rounds its odd half its own way, some not at all) shows exactly the pixels it showed
+// of the whole picture, in every area up to `shown` long.
+Span ShownSpan(int picture, int shown, bool fromCorner) {
     if (shown <= 0 || picture <= shown) {
         return {0, picture};
     }
-    if (tiled) {
+    if (fromCorner) {
         return {0, shown};
     }
     const int length = shown + ((picture - shown) & 1);
@@ -146,14 +148,14 @@ Span ShownSpan(int picture, int shown, bool tiled) {
 }
 
 // Only what can be seen of a centred or tiled picture is decoded and written.
-void KeepShownPart(ImageLibrary& images, ImageObject image, bool tiled, Size shown) {
+void KeepShownPart(ImageLibrary& images, ImageObject image, bool fromCorner, Size shown) {
     const int width = images.GetWidth(image);
     const int height = images.GetHeight(image);
     if (width <= 0 || height <= 0) {
         return;
     }
-    const Span x = ShownSpan(width, shown.width, tiled);
-    const Span y = ShownSpan(height, shown.height, tiled);
+    const Span x = ShownSpan(width, shown.width, fromCorner);
+    const Span y = ShownSpan(height, shown.height, fromCorner);
     if (x.length != width || y.length != height) {
         images.Crop(image, x.start, y.start, x.length, y.length);
     }
@@ -177,7 +179,8 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                 Fit(images, image.get(), box);
             }
         } else if (layout == LayoutCenter || layout == LayoutTile) {
-            KeepShownPart(images, image.get(), layout == LayoutTile, ShownArea(desktop, fit));
+            KeepShownPart(images, image.get(), layout == LayoutTile || desktop.CentresFromCorner(),
+                          ShownArea(desktop, fit));
         }
         images.Save(image.get(), output.c_str(), -1);
         image.Free();

@@ -90,6 +90,8 @@ class FakeDesktop : public DesktopWallpaper {
     Rect work;
     Size screen;
     std::vector<Rect> monitors;
+    Size pictureArea;
+    bool fromCorner = false;
     int geometryQueries = 0;
     std::unique_ptr<RegistryKey> OpenDesktopKey() override { return nullptr; }
     bool SetDeskWallpaper(std::int32_t, const std::string&) override { return false; }
@@ -105,6 +107,11 @@ class FakeDesktop : public DesktopWallpaper {
         ++geometryQueries;
         return monitors;
     }
+    Size PictureArea() override {
+        ++geometryQueries;
+        return pictureArea;
+    }
+    bool CentresFromCorner() override { return fromCorner; }
 };
 
 class PreparePictureTest : public testing::Test {
@@ -187,6 +194,8 @@ struct ShownPartRow {
     int pictureWidth;
     int pictureHeight;
     std::vector<int> crop;  // empty: no crop asked
+    Size pictureArea = {};
+    bool fromCorner = false;
 };
 
 // Centred and tiled pictures keep only what the desktop can show, never stretched: the middle of a
@@ -213,6 +222,15 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
          8000,
          3000,
          {1760, 780, 4480, 1440}},
+        {"a larger area of the desktop's own",
+         LayoutCenter,
+         {1920, 1080},
+         {},
+         8000,
+         3000,
+         {1760, 780, 4480, 1440},
+         {4480, 1440}},
+        {"centred from the corner", LayoutCenter, {1920, 1080}, {}, 6001, 900, {0, 0, 1920, 900}, {}, true},
         {"no screen size", LayoutCenter, {0, 0}, {}, 8000, 3000, none},
         {"picture without size", LayoutTile, {800, 600}, {}, 0, 0, none},
     };
@@ -220,6 +238,8 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
         SCOPED_TRACE(row.name);
         images = RecordingImages{};
         desktop.monitors = row.monitors;
+        desktop.pictureArea = row.pictureArea;
+        desktop.fromCorner = row.fromCorner;
         ASSERT_EQ(Run(row.layout, row.screen, {}, row.pictureWidth, row.pictureHeight), output);
         EXPECT_EQ(images.crop, row.crop);
         EXPECT_EQ(images.stretchWidth, -1);

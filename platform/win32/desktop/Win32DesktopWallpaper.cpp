@@ -32,4 +32,15 @@ Size Win32DesktopWallpaper::ScreenSize() {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+Size Win32DesktopWallpaper::PictureArea() {
+    return {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+bool Win32DesktopWallpaper::CentresFromCorner() {
+    // Wine's desktop draws a centred bitmap larger than itself from its top left corner (measured:
+    // tests/win32/e2e/t_shown_part.sh); Windows shows its middle. Wine's ntdll names itself.
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 }  // namespace murello::win32

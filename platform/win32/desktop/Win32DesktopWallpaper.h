@@ -15,6 +15,9 @@ class Win32DesktopWallpaper final : public DesktopWallpaper {
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override;
     Rect WorkArea() override;
     Size ScreenSize() override;
+    // The virtual screen (every monitor), and whether this is Wine's desktop.
+    Size PictureArea() override;
+    bool CentresFromCorner() override;
 
   private:
     RegistryHive& hive_;
