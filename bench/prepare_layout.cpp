@@ -32,6 +32,7 @@ struct WholePictures final : murello::ImageLibrary {
     int GetWidth(murello::ImageObject image) override { return gravlet.GetWidth(image); }
     int GetHeight(murello::ImageObject image) override { return gravlet.GetHeight(image); }
     int Stretch(murello::ImageObject image, int w, int h) override { return gravlet.Stretch(image, w, h); }
+    int Crop(murello::ImageObject, int, int, int, int) override { return 1; }
     int Save(murello::ImageObject image, const char* path, int format) override {
         return gravlet.Save(image, path, format);
     }

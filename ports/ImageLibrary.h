@@ -15,11 +15,10 @@ class ImageLibrary {
     virtual int GetWidth(ImageObject image) = 0;
     virtual int GetHeight(ImageObject image) = 0;
     virtual int Stretch(ImageObject image, int width, int height) = 0;
-    // Keeps only a rectangle of the picture as shown, for Save. Optional: a library without it (this
-    // default) saves the whole picture, which shows the same.
-    virtual int Crop(ImageObject /*image*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {
-        return 1;
-    }
+    // Keeps only a rectangle of the picture as shown, for Save. A library that cannot cut gives non-zero
+    // and saves the whole picture, which shows the same (at a higher cost). Not optional here, so that no
+    // wrapper can forget to pass it on.
+    virtual int Crop(ImageObject image, int left, int top, int width, int height) = 0;
     virtual int Save(ImageObject image, const char* path, int format) = 0;
     virtual void DeleteImageObject(ImageObject image) = 0;
 };

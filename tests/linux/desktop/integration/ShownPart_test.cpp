@@ -38,6 +38,7 @@ class WholePictures final : public ImageLibrary {
     int GetWidth(ImageObject image) override { return gravlet_.GetWidth(image); }
     int GetHeight(ImageObject image) override { return gravlet_.GetHeight(image); }
     int Stretch(ImageObject image, int w, int h) override { return gravlet_.Stretch(image, w, h); }
+    int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject image, const char* path, int format) override {
         return gravlet_.Save(image, path, format);
     }
