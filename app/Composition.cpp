@@ -14,7 +14,7 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
                      [this](const std::string& source, const std::string& output, Size fit) {
                          return Prepare(source, output, fit);
                      },
-                     std::move(makeWorker), nullptr,
+                     std::move(makeWorker), ports.diagnostics,
                      [this](const std::string& source) { return PictureSize(ports_.images, source); }}}) {}
 
 Composition::~Composition() {
@@ -143,6 +143,12 @@ void Composition::OnClose() {
 void Composition::OnEndSession() {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->OnEndSession();
+    }
+}
+
+void Composition::OnDisplayChange() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnDisplayChange();
     }
 }
 

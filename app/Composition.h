@@ -7,6 +7,7 @@
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
@@ -34,6 +35,7 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
+    Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
 };
 
 class Composition final : public FrameEvents, public ControlTarget {
@@ -70,6 +72,7 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OnClose() override;
     void OnEndSession() override;
     void OnTaskbarCreated() override;
+    void OnDisplayChange() override;
 
   private:
     CTrayFrame* LiveFrame() const;

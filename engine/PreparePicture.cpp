@@ -100,9 +100,8 @@ Size ShownArea(DesktopWallpaper& desktop, Size fit) {
         return fit;
     }
     const Size screen = desktop.ScreenSize();
-    const Size area = desktop.PictureArea();
-    std::int64_t width = std::max(screen.width, area.width);
-    std::int64_t height = std::max(screen.height, area.height);
+    std::int64_t width = screen.width;
+    std::int64_t height = screen.height;
     const std::vector<Rect> monitors = desktop.Monitors();
     if (!monitors.empty()) {
         std::int64_t left = monitors.front().left;
@@ -179,7 +178,10 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                 Fit(images, image.get(), box);
             }
         } else if (layout == LayoutCenter || layout == LayoutTile) {
-            KeepShownPart(images, image.get(), layout == LayoutTile || desktop.CentresFromCorner(),
+            // A picture per monitor is centred by the shell per monitor or by our composite: in the middle.
+            const bool perMonitor = fit.width > 0 && fit.height > 0;
+            KeepShownPart(images, image.get(),
+                          layout == LayoutTile || (!perMonitor && desktop.CentresFromCorner()),
                           ShownArea(desktop, fit));
         }
         images.Save(image.get(), output.c_str(), -1);

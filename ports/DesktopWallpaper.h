@@ -32,10 +32,9 @@ class DesktopWallpaper {
     // the desktop cannot tell them apart (then the one picture is placed as always).
     virtual std::vector<Rect> Monitors() { return {}; }
 
-    // For keeping only what can be seen of a centred or tiled picture: the largest area one copy of it
-    // may cover where the screen and the monitors do not tell it (empty: they do), and whether a centred
-    // picture larger than its area shows its top left part (Wine's own desktop) instead of its middle.
-    virtual Size PictureArea() { return {}; }
+    // For keeping only what can be seen of a centred picture: whether the desktop, showing one picture
+    // for all of it, shows the top left part of a centred picture larger than itself (Wine's own
+    // desktop) instead of its middle.
     virtual bool CentresFromCorner() { return false; }
 
     // Shows one bitmap per monitor now (pictures[i] in areas[i]); the stored values and tiling as for

@@ -223,6 +223,14 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     ports_.tray.Remove(kTrayIconId);
 }
 
+void CTrayFrame::OnDisplayChange() {
+    if (!windowExists_ || m_Options.PerMonitor == 0 || m_Shared.ShownPicture().empty()) {
+        return;
+    }
+    m_Shared.RequestRedraw();
+    ports_.tick.Set();
+}
+
 void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     // After Exit the worker is gone for good; nothing may start it again.
     if (dialog == nullptr || !windowExists_) {
@@ -354,6 +362,8 @@ ControlStatus CTrayFrame::Status() const {
     status.secondsToNext = static_cast<std::uint32_t>(interval > elapsed ? interval - elapsed : 0);
     status.shuffle = m_Options.Shuffle != 0;
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
+    status.perMonitor = m_Options.PerMonitor != 0;
+    status.matchOrientation = m_Options.MatchOrientation != 0;
     return status;
 }
 

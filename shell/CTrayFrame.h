@@ -105,6 +105,9 @@ class CTrayFrame : public PropertiesOwner {
     void OnClose();
     void OnExit();
     void OnEndSession();
+    // With a picture per monitor, the pictures on show are drawn again at once for the new monitors;
+    // the walk and the interval go on as they were. Otherwise nothing (the next change fits the screen).
+    void OnDisplayChange();
 
     void AddTrayIcon();
     void SetTrayTip(std::string_view tip);

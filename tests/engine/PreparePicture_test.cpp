@@ -90,7 +90,6 @@ class FakeDesktop : public DesktopWallpaper {
     Rect work;
     Size screen;
     std::vector<Rect> monitors;
-    Size pictureArea;
     bool fromCorner = false;
     int geometryQueries = 0;
     std::unique_ptr<RegistryKey> OpenDesktopKey() override { return nullptr; }
@@ -106,10 +105,6 @@ class FakeDesktop : public DesktopWallpaper {
     std::vector<Rect> Monitors() override {
         ++geometryQueries;
         return monitors;
-    }
-    Size PictureArea() override {
-        ++geometryQueries;
-        return pictureArea;
     }
     bool CentresFromCorner() override { return fromCorner; }
 };
@@ -194,7 +189,6 @@ struct ShownPartRow {
     int pictureWidth;
     int pictureHeight;
     std::vector<int> crop;  // empty: no crop asked
-    Size pictureArea = {};
     bool fromCorner = false;
 };
 
@@ -222,15 +216,7 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
          8000,
          3000,
          {1760, 780, 4480, 1440}},
-        {"a larger area of the desktop's own",
-         LayoutCenter,
-         {1920, 1080},
-         {},
-         8000,
-         3000,
-         {1760, 780, 4480, 1440},
-         {4480, 1440}},
-        {"centred from the corner", LayoutCenter, {1920, 1080}, {}, 6001, 900, {0, 0, 1920, 900}, {}, true},
+        {"centred from the corner", LayoutCenter, {1920, 1080}, {}, 6001, 900, {0, 0, 1920, 900}, true},
         {"no screen size", LayoutCenter, {0, 0}, {}, 8000, 3000, none},
         {"picture without size", LayoutTile, {800, 600}, {}, 0, 0, none},
     };
@@ -238,7 +224,6 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
         SCOPED_TRACE(row.name);
         images = RecordingImages{};
         desktop.monitors = row.monitors;
-        desktop.pictureArea = row.pictureArea;
         desktop.fromCorner = row.fromCorner;
         ASSERT_EQ(Run(row.layout, row.screen, {}, row.pictureWidth, row.pictureHeight), output);
         EXPECT_EQ(images.crop, row.crop);
@@ -252,10 +237,13 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
     }
 }
 
-// A picture per monitor keeps what that monitor shows; the screen is not asked.
+// A picture per monitor keeps what that monitor shows, from its middle also where the desktop shows a
+// single large picture from its corner (each monitor's picture is centred by the shell or our composite);
+// the screen is not asked.
 TEST_F(PreparePictureTest, AMonitorsSizeBoundsTheShownPart) {
     settings.SetLayout(LayoutCenter);
     desktop.screen = {800, 600};
+    desktop.fromCorner = true;
     images.width = 4000;
     images.height = 3000;
     ASSERT_EQ(PreparePicture(images, desktop, settings, source, output, Size{1080, 1920}), output);

@@ -27,6 +27,7 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/DisplayWatcher.h"
 #include "platform/linux/qt/ProfileWatcher.h"
 #include "platform/linux/qt/QtEventLoop.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
@@ -165,5 +166,11 @@ int main(int argc, char** argv) {
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(
         hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
+    // Monitors added, removed or rotated: a picture per monitor follows at once.
+    std::unique_ptr<qtui::DisplayWatcher> displays;
+    if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
+        displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
+                                                          [&murello] { murello.OnDisplayChange(); });
+    }
     return murello.Run();
 }

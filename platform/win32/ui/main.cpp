@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
+#include "platform/win32/base/DebugDiagnostics.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
@@ -85,6 +86,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     ComShellLinks links;
     StartupAutoRunStore autoRun(links, paths.StartupFolder(), paths.OldStartupFolder());
     Win32ThreadControl threads;
+    DebugDiagnostics diagnostics;
 #if MURELLO_WITH_GRAVLET
     GravletImageLibrary images;
 #else
@@ -102,8 +104,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32EventLoop loop(frame);
 
     CopyDataServer control(frame);
-    Composition murello(
-        {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+    Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
+                         images, loop, &diagnostics});
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.
