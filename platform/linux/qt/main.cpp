@@ -82,6 +82,9 @@ class TrimmingImageLibrary final : public murello::ImageLibrary {
     int Stretch(murello::ImageObject image, int width, int height) override {
         return inner_.Stretch(image, width, height);
     }
+    int Crop(murello::ImageObject image, int left, int top, int width, int height) override {
+        return inner_.Crop(image, left, top, width, height);
+    }
     int Save(murello::ImageObject image, const char* path, int format) override {
         return inner_.Save(image, path, format);
     }

@@ -99,6 +99,13 @@ Size Win32DesktopWallpaper::ScreenSize() {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+bool Win32DesktopWallpaper::CentresFromCorner() {
+    // Wine's desktop draws a centred bitmap larger than itself from its top left corner (measured by the
+    // Wine end-to-end test shown_part); Windows shows its middle. Wine's ntdll names itself.
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 std::vector<Rect> Win32DesktopWallpaper::Monitors() {
     std::vector<FoundMonitor> found;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));

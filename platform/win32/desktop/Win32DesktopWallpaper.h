@@ -15,6 +15,8 @@ class Win32DesktopWallpaper final : public DesktopWallpaper {
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override;
     Rect WorkArea() override;
     Size ScreenSize() override;
+    // Whether this is Wine's desktop.
+    bool CentresFromCorner() override;
     // EnumDisplayMonitors: each monitor's rectangle on the virtual screen, the primary first, then from
     // left to right and top to bottom.
     std::vector<Rect> Monitors() override;
