@@ -92,9 +92,9 @@ void Fit(ImageLibrary& images, ImageObject image, const Box& box) {
     images.Stretch(image, newWidth, newHeight);
 }
 
-// The largest area one copy of a centred or tiled picture covers: the screen, a monitor, or all the
-// monitors together (desktops differ in which they centre on); the one monitor's own for a picture per
-// monitor. Empty when the desktop cannot tell.
+// The largest area one copy of a centred or tiled picture covers: the screen as the desktop port gives it
+// (on Windows the virtual screen) or the largest monitor, since every desktop places a picture within
+// each monitor; the one monitor's own for a picture per monitor. Empty when the desktop cannot tell.
 Size ShownArea(DesktopWallpaper& desktop, Size fit) {
     if (fit.width > 0 && fit.height > 0) {
         return fit;
@@ -102,20 +102,9 @@ Size ShownArea(DesktopWallpaper& desktop, Size fit) {
     const Size screen = desktop.ScreenSize();
     std::int64_t width = screen.width;
     std::int64_t height = screen.height;
-    const std::vector<Rect> monitors = desktop.Monitors();
-    if (!monitors.empty()) {
-        std::int64_t left = monitors.front().left;
-        std::int64_t top = monitors.front().top;
-        std::int64_t right = monitors.front().right;
-        std::int64_t bottom = monitors.front().bottom;
-        for (const Rect& m : monitors) {
-            left = std::min<std::int64_t>(left, m.left);
-            top = std::min<std::int64_t>(top, m.top);
-            right = std::max<std::int64_t>(right, m.right);
-            bottom = std::max<std::int64_t>(bottom, m.bottom);
-        }
-        width = std::max(width, right - left);
-        height = std::max(height, bottom - top);
+    for (const Rect& m : desktop.Monitors()) {
+        width = std::max<std::int64_t>(width, std::int64_t{m.right} - m.left);
+        height = std::max<std::int64_t>(height, std::int64_t{m.bottom} - m.top);
     }
     const auto side = [](std::int64_t v) {
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));

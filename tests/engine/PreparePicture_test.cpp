@@ -195,7 +195,7 @@ struct ShownPartRow {
 // Centred and tiled pictures keep only what the desktop can show, never stretched: the middle of a
 // centred one (with the odd pixel of an odd overhang kept, so the overhang stays odd and every
 // desktop's own rounding of the half pixel shows the same pixels), the top left of a tiled one, each
-// axis on its own, over the largest area a copy covers.
+// axis on its own, over the largest area a copy covers (the screen or the largest monitor).
 TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
     const std::vector<int> none;
     const ShownPartRow rows[] = {
@@ -209,13 +209,20 @@ TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
         {"tiled", LayoutTile, {1920, 1080}, {}, 6001, 3999, {0, 0, 1920, 1080}},
         {"tiled, taller only", LayoutTile, {800, 600}, {}, 500, 3000, {0, 0, 500, 600}},
         {"tiled, smaller", LayoutTile, {800, 600}, {}, 100, 100, none},
-        {"monitors larger than the screen",
+        {"a monitor larger than the screen",
          LayoutCenter,
          {1920, 1080},
          {{0, 0, 1920, 1080}, {1920, -200, 4480, 1240}},
          8000,
          3000,
-         {1760, 780, 4480, 1440}},
+         {2720, 780, 2560, 1440}},
+        {"two monitors side by side: each shows its own copy",
+         LayoutCenter,
+         {1024, 768},
+         {{0, 0, 1024, 768}, {1024, 0, 2048, 768}},
+         1501,
+         1001,
+         {238, 116, 1025, 769}},
         {"centred from the corner", LayoutCenter, {1920, 1080}, {}, 6001, 900, {0, 0, 1920, 900}, true},
         {"no screen size", LayoutCenter, {0, 0}, {}, 8000, 3000, none},
         {"picture without size", LayoutTile, {800, 600}, {}, 0, 0, none},
