@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     // A folder with nothing to show is watched rather than walked again every second.
     const auto makeWorker = [](WorkerPorts workerPorts) {
         WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders) {
-            return linux_base::WatchFolder(folder, subfolders);
+        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
+            return linux_base::WatchFolder(folder, subfolders, std::move(wake));
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
