@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
+#include "platform/win32/base/DirectoryFolderWatch.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
@@ -102,8 +103,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32EventLoop loop(frame);
 
     CopyDataServer control(frame);
+    // A folder with nothing to show is watched rather than walked again every second.
+    const auto makeWorker = [](WorkerPorts workerPorts) {
+        WorkerOptions options;
+        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
+            return WatchFolder(folder, subfolders, std::move(wake));
+        };
+        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
+    };
     Composition murello(
-        {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop});
+        {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
+        makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.
