@@ -31,7 +31,7 @@ bench_jobs() {
 }
 
 bench_machine() {
-    echo "Machine: $(nproc) cores ($(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)), load" \
+    echo "Machine: $(nproc --all) cores, this run on $(nproc) ($(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)), load" \
         "$(cut -d' ' -f1-3 /proc/loadavg) at the start, $(date -u +%Y-%m-%d); $BENCH_REPEATS repeat(s)," \
         "medians; /usr/bin/time resolves 10 ms."
 }
