@@ -36,4 +36,14 @@ section_wine() {
     echo "|---|---|---:|---:|"
     echo "| photo24.jpg 6000x4000 | Gravlet.dll (Wine) | $(bench_median "${times[@]}") | $(bench_mb "$(bench_median "${peaks[@]}")") |"
     WINEPREFIX="$prefix/prefix" wineserver -k >/dev/null 2>&1 || true # this prefix's server only
+
+    # Murello.exe while it waits (bench/idle_wine), with the Wine end-to-end tests' prefix and driver.
+    local win=$BENCH_ROOT/build/win64
+    if [ -f "$win/Murello.exe" ] && [ -f "$win/bin/Driver.exe" ] && bench_have Xvfb; then
+        echo
+        echo "### Murello.exe under Wine while it waits (${IDLE_SECONDS:-30} s a case)"
+        echo
+        nice "$BENCH_ROOT/bench/idle_wine" "$win/tests/win32/e2e/prefix-template" "$win/bin/Driver.exe" \
+            "$win/Murello.exe" "${IDLE_SECONDS:-30}"
+    fi
 }

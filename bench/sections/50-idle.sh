@@ -7,7 +7,9 @@ section_idle() {
     [ "$BENCH_QUICK" = 1 ] && seconds=1
     echo "## The program while it waits (${seconds} s a case; \"changes\": ${IDLE_CHANGES_SECONDS:-$seconds} s)"
     echo
-    nice "$BENCH_ROOT/bench/idle" "$(bench_program)" "$seconds"
+    local floor=$BENCH_BIN/bench/qt_floor
+    [ -x "$floor" ] || floor=""
+    IDLE_QT_FLOOR=$floor nice "$BENCH_ROOT/bench/idle" "$(bench_program)" "$seconds"
 }
 
 bench_program() { echo "$BENCH_BIN/platform/linux/qt/murello"; }
