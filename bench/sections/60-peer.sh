@@ -53,10 +53,12 @@ CONF
         before=$(cat /proc/"$pid"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n + 0}')
         sleep "$seconds"
         after=$(cat /proc/"$pid"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n + 0}')
-        echo "| program | wake-ups/s | resident MB | private MB |"
-        echo "|---|---:|---:|---:|"
+        echo "| program | wake-ups/s | resident MB | private MB | private dirty MB |"
+        echo "|---|---:|---:|---:|---:|"
         awk -v a="$before" -v b="$after" -v s="$seconds" '/^Rss:/ {r = $2} /^Private_(Clean|Dirty):/ {p += $2}
-            END {printf "| variety | %.2f | %.1f | %.1f |\n", (b - a) / s, r / 1024, p / 1024}' /proc/"$pid"/smaps_rollup
+            /^Private_Dirty:/ {d = $2}
+            END {printf "| variety | %.2f | %.1f | %.1f | %.1f |\n", (b - a) / s, r / 1024, p / 1024, d / 1024}' \
+            /proc/"$pid"/smaps_rollup
         # Everything under its session (the bus, services the bus started for it), by PID.
         local tree=("$session") next=("$session") p
         while [ ${#next[@]} -gt 0 ]; do
