@@ -594,7 +594,8 @@ namespace {
 
 // After a walk that showed nothing: no busy loop, but a picture or folder that appears is still taken up
 // within about idlePause. With a watch the tree is walked again only when it changed, at a tick, when an
-// option that changes the walk changed, or after rewalkPause; the wait sleeps until one of them wakes it.
+// option that changes the walk changed, or after rewalkPause where the watch does not cover the whole
+// tree; the wait sleeps until one of them wakes it.
 void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
                         const std::stop_token& stop) {
     const std::int32_t subfolders = ports.settings.IncludeSubfolders();
@@ -618,8 +619,12 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
         ports.tick.WaitFor(options.idlePause, stop);
         return;
     }
-    // Changed() also catches what the watch saw before the wake was set up.
-    ports.tick.WaitFor(options.rewalkPause, stop, [&] {
+    // Changed() also catches what the watch saw before the wake was set up. A watch that covers the
+    // tree needs no re-walk: the wait is then for a day (not for ever: a wait that long is one more
+    // look, not a fault).
+    const std::chrono::milliseconds pause =
+        watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
+    ports.tick.WaitFor(pause, stop, [&] {
         return changed.load() || watch->Changed() || ports.settings.IncludeSubfolders() != subfolders ||
                ports.settings.AllPictureTypes() != allTypes || ports.settings.Shuffle() != shuffle;
     });

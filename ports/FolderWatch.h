@@ -13,6 +13,10 @@ class FolderWatch {
     // Whether something was made, moved in, written or removed under the folder since the watch began or
     // since the last call that said so (also true once the watch itself failed). Never waits.
     virtual bool Changed() = 0;
+    // Whether the watch sees everything the walk would list (every subfolder watched, none reached
+    // through a link, none on a network file system whose changes from elsewhere go unreported). Only a
+    // watch that does not is backed by the walk's slower re-walk.
+    virtual bool CoversTree() const { return false; }
 };
 
 // Called from the watch's own thread each time Changed() has become true; it must not wait.

@@ -310,6 +310,7 @@ TEST_F(WorkerTest, AFolderThatAppearsIsTakenUpWithinAboutASecond) {
 struct FakeWatches {
     std::mutex mutex;
     std::atomic<bool> changed{false};
+    bool covers = false;
     FolderWatchWake wake;  // the live watch's
     std::vector<std::pair<std::string, bool>> asked;
     void Change() {
@@ -337,6 +338,7 @@ struct FakeWatch : FolderWatch {
     FakeWatch(const FakeWatch&) = delete;
     FakeWatch& operator=(const FakeWatch&) = delete;
     bool Changed() override { return all_.changed.exchange(false); }
+    bool CoversTree() const override { return all_.covers; }
     FakeWatches& all_;
 };
 
@@ -409,21 +411,42 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     EXPECT_TRUE(WaitForWalks(5));
 }
 
-TEST_F(WorkerTest, AWatchThatNeverChangesStillHasTheTreeWalkedAfterTheRewalkPause) {
-    FakeWatches watches;
-    WorkerOptions options;
-    options.idlePause = 20ms;
-    options.rewalkPause = 150ms;
-    options.watchFolder = [&](const std::string&, bool,
-                              FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
-        return std::make_unique<FakeWatch>(watches, std::move(wake));
-    };
-    settings.SetStartPath(Folder("empty"));
-    RotationWorker worker(ports, options);
-    worker.Start();
-    std::this_thread::sleep_for(100ms);
-    WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
-    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 1000ms));
+// A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
+// the whole tree: that one is trusted, and only a change walks again.
+TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCoversTheTree) {
+    for (const bool covers : {false, true}) {
+        SCOPED_TRACE(covers ? "covers the tree" : "does not cover the tree");
+        const char prefix = covers ? 'c' : 'e';
+        const std::string folder = covers ? "covered" : "empty";
+        FakeWatches watches;
+        watches.covers = covers;
+        WorkerOptions options;
+        options.idlePause = 20ms;
+        options.rewalkPause = 50ms;
+        options.watchFolder = [&](const std::string&, bool,
+                                  FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+            return std::make_unique<FakeWatch>(watches, std::move(wake));
+        };
+        fs::create_directories(tmp.path() / folder);
+        settings.SetStartPath(Folder(folder.c_str()));
+        threads.walks = 0;
+        RotationWorker worker(ports, options);
+        worker.Start();
+        for (int i = 0; i < 500 && threads.walks.load() < 1; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        WriteFile(tmp.path() / folder / (std::string(1, prefix) + "1.gif"), kPicture);
+        const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
+        if (!covers) {
+            EXPECT_TRUE(log.WaitUntil(shown, 2000ms));
+            continue;
+        }
+        std::this_thread::sleep_for(500ms);  // ten re-walk pauses
+        EXPECT_EQ(threads.walks.load(), 1);
+        EXPECT_FALSE(shown(log.Lines()));
+        watches.Change();
+        EXPECT_TRUE(log.WaitUntil(shown, 5000ms));
+    }
 }
 
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {

@@ -80,6 +80,15 @@ TEST(DirectoryFolderWatch, WithoutSubfoldersOnlyTheFolderItself) {
     EXPECT_TRUE(wakes.Soon(1));
 }
 
+// A local tree within the bound is covered; over it the walk's slower re-walk stays.
+TEST(DirectoryFolderWatch, CoversALocalTreeWithinTheBound) {
+    testing::TempFolder dir;
+    fs::create_directories(dir.path() / L"a" / L"deep");
+    EXPECT_TRUE(WatchFolder(dir.Utf8Path(), true)->CoversTree());
+    EXPECT_TRUE(WatchFolder(dir.Utf8Path(), false)->CoversTree());
+    EXPECT_FALSE(WatchFolder(dir.Utf8Path(), true, {}, 2)->CoversTree());
+}
+
 TEST(DirectoryFolderWatch, AFolderThatIsNotThereOrAFileCannotBeWatched) {
     testing::TempFolder dir;
     EXPECT_EQ(WatchFolder(Utf8((dir.path() / L"missing").wstring()), true), nullptr);

@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +22,27 @@ namespace {
 
 constexpr std::uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE | IN_DELETE |
                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB | IN_ONLYDIR;
+
+// File systems whose changes made elsewhere (another machine, a user-space server) inotify does not see.
+bool RemoteFileSystem(const char* path) {
+    struct statfs fs {};
+    if (::statfs(path, &fs) != 0) {
+        return true;  // unknown: taken as not watched
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x65735546UL:  // FUSE
+        case 0x01021997UL:  // 9P
+        case 0x73757245UL:  // Coda
+        case 0x564C0000UL:  // VirtualBox shared folders (vboxsf)
+            return true;
+        default:
+            return false;
+    }
+}
 
 class UniqueFd {
   public:
@@ -41,8 +64,8 @@ class UniqueFd {
 
 class InotifyFolderWatch final : public FolderWatch {
   public:
-    InotifyFolderWatch(UniqueFd inotify, UniqueFd stop, FolderWatchWake wake)
-        : inotify_(std::move(inotify)), stop_(std::move(stop)), wake_(std::move(wake)) {}
+    InotifyFolderWatch(UniqueFd inotify, UniqueFd stop, FolderWatchWake wake, bool covers)
+        : inotify_(std::move(inotify)), stop_(std::move(stop)), wake_(std::move(wake)), covers_(covers) {}
     ~InotifyFolderWatch() override {
         if (waiter_.joinable()) {
             const std::uint64_t one = 1;
@@ -59,6 +82,7 @@ class InotifyFolderWatch final : public FolderWatch {
     }
 
     bool Changed() override { return Drain() || changed_.exchange(false); }
+    bool CoversTree() const override { return covers_; }
 
   private:
     // Every event says the same (walk again): all are read at once. True when there were any, or when
@@ -108,6 +132,7 @@ class InotifyFolderWatch final : public FolderWatch {
     UniqueFd inotify_;
     UniqueFd stop_;
     FolderWatchWake wake_;
+    bool covers_;
     std::atomic<bool> changed_{false};
     std::thread waiter_;  // last: ends before the rest goes
 };
@@ -124,23 +149,44 @@ std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfold
     if (::inotify_add_watch(inotify.get(), folder.c_str(), kEvents) < 0) {
         return nullptr;
     }
+    struct stat top {};
+    bool covers = ::stat(folder.c_str(), &top) == 0 && !RemoteFileSystem(folder.c_str());
     if (subfolders) {
         namespace fs = std::filesystem;
         std::error_code error;
         std::size_t folders = 1;
         fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && it != fs::recursive_directory_iterator() && folders < maxFolders;
-             it.increment(error)) {
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             std::error_code kindError;
-            if (it->is_directory(kindError) && !it->is_symlink(kindError)) {
-                // A subfolder made meanwhile is reported by its parent's watch.
-                if (::inotify_add_watch(inotify.get(), it->path().c_str(), kEvents) >= 0) {
-                    ++folders;
+            if (!it->is_directory(kindError)) {
+                continue;
+            }
+            if (it->is_symlink(kindError) || folders >= maxFolders) {
+                // Not followed by the watch, or over the bound: the slower re-walk finds what comes there.
+                covers = false;
+                if (folders >= maxFolders) {
+                    break;
                 }
+                continue;
+            }
+            // A subfolder made meanwhile is reported by its parent's watch.
+            if (::inotify_add_watch(inotify.get(), it->path().c_str(), kEvents) < 0) {
+                covers = false;
+                continue;
+            }
+            ++folders;
+            struct stat sub {};
+            // Another file system mounted below: it may be one whose changes go unreported.
+            if (covers && (::stat(it->path().c_str(), &sub) != 0 ||
+                           (sub.st_dev != top.st_dev && RemoteFileSystem(it->path().c_str())))) {
+                covers = false;
             }
         }
+        // A listing that failed part way left folders unwatched.
+        covers = covers && !error;
     }
-    auto watch = std::make_unique<InotifyFolderWatch>(std::move(inotify), std::move(stop), std::move(wake));
+    auto watch =
+        std::make_unique<InotifyFolderWatch>(std::move(inotify), std::move(stop), std::move(wake), covers);
     watch->Start();
     return watch;
 }

@@ -16,15 +16,66 @@ namespace {
 constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                            FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_ATTRIBUTES;
 
+// Wine adds a subfolder to a tree watch only once something opens that subfolder after the watch began
+// (Windows watches the whole tree by itself): under Wine each subfolder is opened once.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Goes through the subfolders, up to maxFolders, opening each under Wine; true when the tree watch sees
+// them all: none over the bound, none reached through a link (the watch does not follow one, the walk
+// does), and the listing whole.
+bool TreeCovered(const std::wstring& folder, std::size_t maxFolders, bool openEach) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::size_t folders = 1;
+    fs::recursive_directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied,
+                                        error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        if (!it->is_directory(kindError)) {
+            continue;
+        }
+        if (it->is_symlink(kindError) || folders >= maxFolders) {
+            return false;
+        }
+        if (openEach) {
+            const UniqueHandle opened = OwnHandle(
+                CreateFileW(it->path().c_str(), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!opened) {
+                return false;
+            }
+        }
+        ++folders;
+    }
+    return !error;
+}
+
+// A share reports only what its server chooses to; such a folder keeps the slower re-walk.
+bool OnNetworkDrive(const std::wstring& folder) {
+    if (folder.starts_with(L"\\\\")) {
+        return true;
+    }
+    if (folder.size() < 2 || folder[1] != L':') {
+        return true;  // unknown: taken as not watched
+    }
+    const std::wstring root = folder.substr(0, 2) + L"\\";
+    return GetDriveTypeW(root.c_str()) == DRIVE_REMOTE;
+}
+
 class DirectoryFolderWatch final : public FolderWatch {
   public:
     DirectoryFolderWatch(UniqueHandle folder, UniqueHandle done, UniqueHandle stop, bool subfolders,
-                         FolderWatchWake wake)
+                         FolderWatchWake wake, const std::wstring& path)
         : folder_(std::move(folder)),
           done_(std::move(done)),
           stop_(std::move(stop)),
           subfolders_(subfolders),
-          wake_(std::move(wake)) {}
+          wake_(std::move(wake)),
+          path_(path) {}
     ~DirectoryFolderWatch() override {
         if (waiter_.joinable()) {
             SetEvent(stop_.get());
@@ -57,6 +108,13 @@ class DirectoryFolderWatch final : public FolderWatch {
     }
 
     bool Changed() override { return changed_.exchange(false); }
+    bool CoversTree() const override { return covers_; }
+
+    // Called once, after Arm() and before Start().
+    void CheckCoverage(std::size_t maxFolders) {
+        covers_ = pending_ && !OnNetworkDrive(path_) &&
+                  (!subfolders_ || TreeCovered(path_, maxFolders, UnderWine()));
+    }
 
   private:
     void Wait() {
@@ -97,38 +155,14 @@ class DirectoryFolderWatch final : public FolderWatch {
     UniqueHandle stop_;
     bool subfolders_;
     FolderWatchWake wake_;
+    std::wstring path_;
+    bool covers_ = false;
     OVERLAPPED overlapped_{};
     bool pending_ = false;
     alignas(DWORD) unsigned char buffer_[16 * 1024] = {};
     std::atomic<bool> changed_{false};
     std::thread waiter_;
 };
-
-// Wine adds a subfolder to a tree watch only once something opens that subfolder after the watch began
-// (Windows watches the whole tree by itself): under Wine each subfolder, links not followed, is opened
-// once, up to maxFolders.
-bool UnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-void OpenEachSubfolder(const std::wstring& folder, std::size_t maxFolders) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::size_t folders = 1;
-    fs::recursive_directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied,
-                                        error);
-    for (; !error && it != fs::recursive_directory_iterator() && folders < maxFolders; it.increment(error)) {
-        std::error_code kindError;
-        if (it->is_directory(kindError) && !it->is_symlink(kindError)) {
-            const UniqueHandle opened = OwnHandle(
-                CreateFileW(it->path().c_str(), FILE_LIST_DIRECTORY,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            ++folders;
-        }
-    }
-}
 
 }  // namespace
 
@@ -148,12 +182,10 @@ std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfold
         return nullptr;
     }
     auto watch = std::make_unique<DirectoryFolderWatch>(std::move(handle), std::move(done), std::move(stop),
-                                                        subfolders, std::move(wake));
+                                                        subfolders, std::move(wake), path);
     // Armed before it is handed out, so that nothing made from now on goes unreported.
     if (watch->Arm()) {
-        if (subfolders && UnderWine()) {
-            OpenEachSubfolder(path, maxFolders);
-        }
+        watch->CheckCoverage(maxFolders);
         watch->Start();
     }
     return watch;

@@ -84,6 +84,8 @@ TEST(InotifyFolderWatch, WithoutSubfoldersOrOverTheBoundOnlyTheFolderItself) {
         // With subfolders, a bound of one folder: the folder itself only.
         auto watch = subfolders ? WatchFolder(root.string(), true, {}, 1) : WatchFolder(root.string(), false);
         ASSERT_NE(watch, nullptr);
+        // Without subfolders the folder is all the walk lists; over the bound the rest is not watched.
+        EXPECT_EQ(watch->CoversTree(), !subfolders);
         std::ofstream(root / "a" / "inner.jpg") << "x";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(watch->Changed());
@@ -94,6 +96,18 @@ TEST(InotifyFolderWatch, WithoutSubfoldersOrOverTheBoundOnlyTheFolderItself) {
         while (watch->Changed()) {
         }
     }
+}
+
+// What the watch cannot see keeps the walk's slower re-walk: a folder reached through a link.
+TEST(InotifyFolderWatch, CoversTheTreeUnlessAFolderIsReachedThroughALink) {
+    murello::testing::TempDir dir;
+    const fs::path root(dir.path());
+    fs::create_directories(root / "tree" / "a" / "deep");
+    fs::create_directories(root / "elsewhere");
+    EXPECT_TRUE(WatchFolder((root / "tree").string(), true)->CoversTree());
+    fs::create_directory_symlink(root / "elsewhere", root / "tree" / "a" / "link");
+    EXPECT_FALSE(WatchFolder((root / "tree").string(), true)->CoversTree());
+    EXPECT_TRUE(WatchFolder((root / "tree").string(), false)->CoversTree());
 }
 
 TEST(InotifyFolderWatch, AFolderThatIsNotThereCannotBeWatched) {
