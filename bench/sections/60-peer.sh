@@ -48,7 +48,7 @@ CONF
             sleep 0.1
         done
         [ -n "$pid" ] || { echo "Not run: variety did not start ($(tail -n1 "$E2E_ROOT/peer.log"))."; exit 0; }
-        sleep 15 # its start: the window, the tray icon, the first look at the folder
+        sleep $((BENCH_QUICK == 1 ? 3 : 15)) # its start: the window, the tray icon, the first look at the folder
         local before after
         before=$(cat /proc/"$pid"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n + 0}')
         sleep "$seconds"
