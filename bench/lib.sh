@@ -1,4 +1,5 @@
-# Shared by bench/run's sections. shellcheck shell=bash
+# Shared by bench/run's sections.
+# shellcheck shell=bash
 # BENCH_ROOT, BENCH_QUICK and BENCH_REPEATS are set by bench/run.
 
 BENCH_WORK=$(mktemp -d)

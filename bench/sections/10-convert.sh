@@ -38,6 +38,7 @@ convert_make() {
         bench_input "$name" convert_webp "$base"
         ;;
     plain) bench_input "$name" gm convert -size "$size" plasma:fractal ;;
+    # shellcheck disable=SC2086 # the options, word by word
     *) bench_input "$name" gm convert -size "$size" plasma:fractal $how ;;
     esac
 }
