@@ -38,8 +38,10 @@ convert_make() {
         bench_input "$name" convert_webp "$base"
         ;;
     plain) bench_input "$name" gm convert -size "$size" plasma:fractal ;;
-    # shellcheck disable=SC2086 # the options, word by word
-    *) bench_input "$name" gm convert -size "$size" plasma:fractal $how ;;
+    *)
+        # shellcheck disable=SC2086 # the options, word by word
+        bench_input "$name" gm convert -size "$size" plasma:fractal $how
+        ;;
     esac
 }
 
