@@ -142,7 +142,9 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "paused: " << (status.paused ? "yes" : "no") << "\n"
                 << "seconds to next change: " << status.secondsToNext << "\n"
                 << "shuffle: " << OnOff(status.shuffle) << "\n"
-                << "all picture types: " << OnOff(status.allPictureTypes) << "\n";
+                << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
+                << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
+                << "match orientation: " << OnOff(status.matchOrientation) << "\n";
             return kExitDone;
         }
     }

@@ -7,9 +7,11 @@
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
+#include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
+#include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RegistryHive.h"
 #include "ports/ShellLinks.h"
@@ -34,6 +36,8 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
+    Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
+    PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
 };
 
 class Composition final : public FrameEvents, public ControlTarget {
@@ -70,6 +74,7 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OnClose() override;
     void OnEndSession() override;
     void OnTaskbarCreated() override;
+    void OnDisplayChange() override;
 
   private:
     CTrayFrame* LiveFrame() const;

@@ -1,8 +1,10 @@
 #include "engine/PreparePicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "ports/Layout.h"
 
@@ -90,6 +92,74 @@ void Fit(ImageLibrary& images, ImageObject image, const Box& box) {
     images.Stretch(image, newWidth, newHeight);
 }
 
+// The largest area one copy of a centred or tiled picture covers: the screen, a monitor, or all the
+// monitors together (desktops differ in which they centre on); the one monitor's own for a picture per
+// monitor. Empty when the desktop cannot tell.
+Size ShownArea(DesktopWallpaper& desktop, Size fit) {
+    if (fit.width > 0 && fit.height > 0) {
+        return fit;
+    }
+    const Size screen = desktop.ScreenSize();
+    std::int64_t width = screen.width;
+    std::int64_t height = screen.height;
+    const std::vector<Rect> monitors = desktop.Monitors();
+    if (!monitors.empty()) {
+        std::int64_t left = monitors.front().left;
+        std::int64_t top = monitors.front().top;
+        std::int64_t right = monitors.front().right;
+        std::int64_t bottom = monitors.front().bottom;
+        for (const Rect& m : monitors) {
+            left = std::min<std::int64_t>(left, m.left);
+            top = std::min<std::int64_t>(top, m.top);
+            right = std::max<std::int64_t>(right, m.right);
+            bottom = std::max<std::int64_t>(bottom, m.bottom);
+        }
+        width = std::max(width, right - left);
+        height = std::max(height, bottom - top);
+    }
+    const auto side = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));
+    };
+    return {side(width), side(height)};
+}
+
+struct Span {
+    int start = 0;
+    int length = 0;
+};
+
+// The part of one axis of a picture that a desktop can show in an area `shown` long. From the corner
+// (tiled, or centred by a desktop that shows a large picture's top left part): the first `shown`
+// pixels (a picture longer than the area never repeats in it). Centred: the middle part, cut evenly
+// from both ends, and one pixel longer than the area when the overhang is odd. The cut part then has
+// the picture's own centre and an overhang of 0 or 1, so any desktop that centres by halving the
+// overhang (each rounds its odd half its own way, some not at all) shows exactly the pixels it showed
+// of the whole picture, in every area up to `shown` long.
+Span ShownSpan(int picture, int shown, bool fromCorner) {
+    if (shown <= 0 || picture <= shown) {
+        return {0, picture};
+    }
+    if (fromCorner) {
+        return {0, shown};
+    }
+    const int length = shown + ((picture - shown) & 1);
+    return {(picture - length) / 2, length};
+}
+
+// Only what can be seen of a centred or tiled picture is decoded and written.
+void KeepShownPart(ImageLibrary& images, ImageObject image, bool fromCorner, Size shown) {
+    const int width = images.GetWidth(image);
+    const int height = images.GetHeight(image);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const Span x = ShownSpan(width, shown.width, fromCorner);
+    const Span y = ShownSpan(height, shown.height, fromCorner);
+    if (x.length != width || y.length != height) {
+        images.Crop(image, x.start, y.start, x.length, y.length);
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
@@ -107,6 +177,12 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
             if (box.Positive()) {
                 Fit(images, image.get(), box);
             }
+        } else if (layout == LayoutCenter || layout == LayoutTile) {
+            // A picture per monitor is centred by the shell per monitor or by our composite: in the middle.
+            const bool perMonitor = fit.width > 0 && fit.height > 0;
+            KeepShownPart(images, image.get(),
+                          layout == LayoutTile || (!perMonitor && desktop.CentresFromCorner()),
+                          ShownArea(desktop, fit));
         }
         images.Save(image.get(), output.c_str(), -1);
         image.Free();

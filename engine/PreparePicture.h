@@ -9,8 +9,10 @@
 namespace murello {
 
 // Converts source into a 24-bit bitmap at output, fitted to the screen for the fitting layouts (to the
-// monitor of size fit instead, when fit is not empty: both fitting layouts then fill that monitor). Gives
-// output back, or nothing when the sequence was broken off by an exception.
+// monitor of size fit instead, when fit is not empty: both fitting layouts then fill that monitor). For
+// the centred and tiled layouts only the part of the picture the screen (or that monitor) can show is
+// kept, so the desktop shows the same pixels. Gives output back, or nothing when the sequence was
+// broken off by an exception.
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
                                           const SharedSettings& settings, const std::string& source,
                                           const std::string& output, Size fit = {});

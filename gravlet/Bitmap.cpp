@@ -25,6 +25,27 @@ bool Allocate(Bitmap& bitmap, int width, int height) {
     return true;
 }
 
+Point StoredPoint(int orientation, int w, int h, int x, int y) {
+    switch (orientation) {
+        case 2:
+            return {w - 1 - x, y};
+        case 3:
+            return {w - 1 - x, h - 1 - y};
+        case 4:
+            return {x, h - 1 - y};
+        case 5:
+            return {y, x};
+        case 6:
+            return {y, h - 1 - x};
+        case 7:
+            return {w - 1 - y, h - 1 - x};
+        case 8:
+            return {w - 1 - y, x};
+        default:
+            return {x, y};
+    }
+}
+
 Bitmap Orient(Bitmap source, int orientation) {
     if (orientation < 2 || orientation > 8) {
         return source;
@@ -38,37 +59,8 @@ Bitmap Orient(Bitmap source, int orientation) {
     for (int y = 0; y < out.height; ++y) {
         std::uint8_t* dst = out.Row(y);
         for (int x = 0; x < out.width; ++x, dst += 3) {
-            int sx = x;
-            int sy = y;
-            switch (orientation) {
-                case 2:
-                    sx = w - 1 - x;
-                    break;
-                case 3:
-                    sx = w - 1 - x;
-                    sy = h - 1 - y;
-                    break;
-                case 4:
-                    sy = h - 1 - y;
-                    break;
-                case 5:
-                    sx = y;
-                    sy = x;
-                    break;
-                case 6:
-                    sx = y;
-                    sy = h - 1 - x;
-                    break;
-                case 7:
-                    sx = w - 1 - y;
-                    sy = h - 1 - x;
-                    break;
-                default:
-                    sx = w - 1 - y;
-                    sy = x;
-                    break;  // 8
-            }
-            std::memcpy(dst, source.Row(sy) + static_cast<std::size_t>(sx) * 3, 3);
+            const Point p = StoredPoint(orientation, w, h, x, y);
+            std::memcpy(dst, source.Row(p.y) + static_cast<std::size_t>(p.x) * 3, 3);
         }
     }
     return out;

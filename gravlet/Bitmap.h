@@ -31,6 +31,12 @@ Bitmap Orient(Bitmap source, int orientation);
 inline bool SwapsAxes(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
+// Where the pixel shown at (x, y) is stored, for a picture stored as width x height.
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+Point StoredPoint(int orientation, int width, int height, int x, int y);
 
 // Separable resampling to exactly width x height (Lanczos, 3 lobes; also when enlarging).
 bool Resample(const Bitmap& source, int width, int height, Bitmap& out);

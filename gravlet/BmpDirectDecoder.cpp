@@ -80,6 +80,9 @@ class BmpDirectDecoder : public Decoder {
                 dst[2] = r_.Get(v);
             }
             sink.Row(row.data());
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }

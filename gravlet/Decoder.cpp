@@ -99,6 +99,11 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
     return nullptr;
 }
 
+bool Decoder::DecodeWindow(const Window& window, RowSink& sink) {
+    CropSink crop(window, sink);
+    return Decode(0, 0, crop) || crop.Enough();
+}
+
 bool FileReader::Fill() {
     at_ = 0;
     size_ = file_ ? std::fread(buffer_, 1, sizeof buffer_, file_.get()) : 0;

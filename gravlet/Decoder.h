@@ -25,6 +25,11 @@ class Decoder {
     // stored size where the codec can decode smaller (0 means full size). False on any error,
     // truncation included; the sink may then have had some rows.
     virtual bool Decode(int minWidth, int minHeight, RowSink& sink) = 0;
+    // Decodes only the window (within the stored size) at full size, into sink as window.width x
+    // window.height. This default decodes whole rows and drops what lies outside; codecs that can skip
+    // rows or columns themselves do better. Rows past the window need not be read: a picture damaged
+    // only there still gives its window.
+    virtual bool DecodeWindow(const Window& window, RowSink& sink);
 };
 
 struct FileCloser {

@@ -14,21 +14,40 @@
 namespace gravlet {
 namespace {
 
+// The stored window behind a window of the picture as shown.
+Window ToStored(const Window& shown, int orientation, int storedWidth, int storedHeight) {
+    const Point a = StoredPoint(orientation, storedWidth, storedHeight, shown.left, shown.top);
+    const Point b = StoredPoint(orientation, storedWidth, storedHeight, shown.left + shown.width - 1,
+                                shown.top + shown.height - 1);
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x, b.x) - left + 1, std::max(a.y, b.y) - top + 1};
+}
+
+bool SameWindow(const Window& a, const Window& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
 struct ImageObject {
     std::unique_ptr<Decoder> decoder;
     int width = 0;  // as shown, after orientation
     int height = 0;
-    int targetWidth = 0;  // 0: the picture's own size
+    int targetWidth = 0;  // 0: the size of the part kept
     int targetHeight = 0;
-    std::optional<Bitmap> result;  // the last bitmap made, kept for a second Save of the same size
+    std::optional<Window> crop;    // the part kept, as shown; none: the whole picture
+    std::optional<Bitmap> result;  // the last bitmap made, kept for a second Save of the same request
+    std::optional<Window> resultCrop;
 
     // The bitmap for the size asked, made once: decoded at the smallest size the codec offers that
-    // still covers it, resampled row by row as the decoder hands the rows over, and only then turned
-    // by the EXIF orientation (on the small result, not the big decode).
+    // still covers it (or, for a part, only that part at full size), resampled row by row as the decoder
+    // hands the rows over, and only then turned by the EXIF orientation (on the small result, not the
+    // big decode).
     const Bitmap* Render() {
-        const int wantW = targetWidth > 0 ? targetWidth : width;
-        const int wantH = targetHeight > 0 ? targetHeight : height;
-        if (result && result->width == wantW && result->height == wantH) {
+        const Window part = crop.value_or(Window{0, 0, width, height});
+        const int wantW = targetWidth > 0 ? targetWidth : part.width;
+        const int wantH = targetHeight > 0 ? targetHeight : part.height;
+        if (result && result->width == wantW && result->height == wantH &&
+            resultCrop.has_value() == crop.has_value() && (!crop || SameWindow(*resultCrop, *crop))) {
             return &*result;
         }
         result.reset();
@@ -40,8 +59,12 @@ struct ImageObject {
         {
             Resampler resampler(storedW, storedH);
             RowPipe pipe(resampler);
-            const bool decoded = decoder->Decode(std::min(storedW, decoder->StoredWidth()),
-                                                 std::min(storedH, decoder->StoredHeight()), pipe);
+            const bool decoded =
+                crop
+                    ? decoder->DecodeWindow(
+                          ToStored(*crop, orientation, decoder->StoredWidth(), decoder->StoredHeight()), pipe)
+                    : decoder->Decode(std::min(storedW, decoder->StoredWidth()),
+                                      std::min(storedH, decoder->StoredHeight()), pipe);
             pipe.Close();
             if (!decoded || !resampler.Finish(made)) {
                 return nullptr;
@@ -52,6 +75,7 @@ struct ImageObject {
             return nullptr;
         }
         result = std::move(made);
+        resultCrop = crop;
         return &*result;
     }
 };
@@ -105,6 +129,21 @@ int Stretch(void* image, int width, int height) {
     }
     object->targetWidth = width;
     object->targetHeight = height;
+    return 0;
+}
+
+int Crop(void* image, int left, int top, int width, int height) {
+    gravlet::ImageObject* object = From(image);
+    if (object == nullptr || left < 0 || top < 0 || width <= 0 || height <= 0 ||
+        left > object->width - width || top > object->height - height ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > gravlet::kMaxBitmapPixels) {
+        return 1;
+    }
+    if (left == 0 && top == 0 && width == object->width && height == object->height) {
+        object->crop.reset();  // the whole picture: decoded as if no part had been asked
+    } else {
+        object->crop = gravlet::Window{left, top, width, height};
+    }
     return 0;
 }
 

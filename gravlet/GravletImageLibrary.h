@@ -16,6 +16,9 @@ class GravletImageLibrary final : public ImageLibrary {
     int GetWidth(ImageObject image) override { return ::GetWidth(image); }
     int GetHeight(ImageObject image) override { return ::GetHeight(image); }
     int Stretch(ImageObject image, int width, int height) override { return ::Stretch(image, width, height); }
+    int Crop(ImageObject image, int left, int top, int width, int height) override {
+        return ::Crop(image, left, top, width, height);
+    }
     int Save(ImageObject image, const char* path, int format) override { return ::Save(image, path, format); }
     void DeleteImageObject(ImageObject image) override { ::DeleteImageObject(image); }
 };

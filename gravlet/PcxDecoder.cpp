@@ -114,6 +114,9 @@ class PcxDecoder : public Decoder {
                 }
             }
             sink.Row(row.data());
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }

@@ -19,6 +19,38 @@ class RowSink {
     virtual void Row(const std::uint8_t* bgr) = 0;
     // After Begin: whether the rows cost the sink enough work to be worth a thread of their own.
     virtual bool WorthAThread() const { return false; }
+    // True once the sink holds every row it wants: a decoder may stop reading there, and the decode
+    // counts as done.
+    virtual bool Enough() const { return false; }
+};
+
+// A rectangle of a picture, in its pixels as stored (before orientation).
+struct Window {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Passes on only the window's part of each row, and only the window's rows; for the decoders that can
+// only decode whole rows. Enough once the window's last row (in the order the rows come) has passed.
+class CropSink final : public RowSink {
+  public:
+    CropSink(const Window& window, RowSink& inner) : window_(window), inner_(inner) {}
+
+    bool Begin(int width, int height, bool bottomUp) override;
+    void Row(const std::uint8_t* bgr) override;
+    bool WorthAThread() const override { return inner_.WorthAThread(); }
+    bool Enough() const override { return began_ && passed_ == window_.height; }
+
+  private:
+    Window window_;
+    RowSink& inner_;
+    bool began_ = false;
+    bool bottomUp_ = false;
+    int height_ = 0;
+    int rowsIn_ = 0;
+    int passed_ = 0;
 };
 
 // Resamples the incoming rows to exactly width x height (Lanczos, 3 lobes, also when enlarging), one

@@ -95,6 +95,9 @@ class TgaDecoder : public Decoder {
                 return false;
             }
             sink.Row(row.data());
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }

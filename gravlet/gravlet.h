@@ -5,8 +5,9 @@
  * and saves it as a Windows bitmap. An image object is an opaque pointer. No function throws; a null
  * object is accepted everywhere and does nothing. Integer results are 0 on success, non-zero on failure.
  *
- * Call order: InitImageObject, ChangeImageFormat, GetWidth, GetHeight, Stretch, Save, DeleteImageObject.
- * InitImageObject reads only the header; the pixels are decoded by Save, at the size Stretch asked for.
+ * Call order: InitImageObject, ChangeImageFormat, GetWidth, GetHeight, Stretch or Crop, Save,
+ * DeleteImageObject. InitImageObject reads only the header; the pixels are decoded by Save, at the size
+ * Stretch asked for, and only the part Crop kept.
  */
 
 #if defined(_WIN32)
@@ -37,6 +38,11 @@ GRAVLET_API int GetHeight(void* image);
 
 /* Asks for the picture resampled to exactly width x height (both at least 1). */
 GRAVLET_API int Stretch(void* image, int width, int height);
+
+/* Keeps only the rectangle at left, top of width x height (in the picture as shown, within it): Save
+ * then decodes and writes that part alone (resampled to the Stretch size when one was asked). The whole
+ * picture again undoes it. Optional: a caller that never calls it gets the whole picture. */
+GRAVLET_API int Crop(void* image, int left, int top, int width, int height);
 
 /* format -1: a 24-bit BI_RGB bottom-up Windows bitmap. Written to a temporary file beside path and
  * renamed over it, so path never holds a half-written bitmap; on failure path is left as it was. */

@@ -15,6 +15,8 @@ struct ControlStatus {
     std::uint32_t secondsToNext = 0;  // of the interval; stands still while paused
     bool shuffle = false;
     bool allPictureTypes = false;
+    bool perMonitor = false;  // "A picture per monitor"
+    bool matchOrientation = false;
 
     bool operator==(const ControlStatus&) const = default;
 };

@@ -32,6 +32,11 @@ class DesktopWallpaper {
     // the desktop cannot tell them apart (then the one picture is placed as always).
     virtual std::vector<Rect> Monitors() { return {}; }
 
+    // For keeping only what can be seen of a centred picture: whether the desktop, showing one picture
+    // for all of it, shows the top left part of a centred picture larger than itself (Wine's own
+    // desktop) instead of its middle.
+    virtual bool CentresFromCorner() { return false; }
+
     // Shows one bitmap per monitor now (pictures[i] in areas[i]); the stored values and tiling as for
     // SetDeskWallpaper. False when the desktop cannot show more than one picture, or failed.
     struct MonitorPicture {

@@ -21,6 +21,8 @@ class FrameEvents {
     virtual void OnEndSession() = 0;
     // The notification area was rebuilt (the shell restarted): icons must be added again.
     virtual void OnTaskbarCreated() = 0;
+    // The monitors were added, removed, moved or rotated (WM_DISPLAYCHANGE, RandR's notifications).
+    virtual void OnDisplayChange() {}
 };
 
 class EventLoop {

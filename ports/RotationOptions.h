@@ -11,6 +11,8 @@ struct RotationOptions {
     std::int32_t AllPictureTypes = 0;   // also .jpeg, .jpe, .png and .webp, by their ending
     std::int32_t PerMonitor = 0;        // each monitor its own picture of the walk, fitted to it
     std::int32_t MatchOrientation = 0;  // with PerMonitor: portrait pictures to portrait monitors
+    std::int32_t PauseFullScreen = 0;   // a timed change waits while a full-screen window is shown
+    std::int32_t PauseOnBattery = 0;    // a timed change waits while the computer runs on battery
 
     bool operator==(const RotationOptions&) const = default;
 };

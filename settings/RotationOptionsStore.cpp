@@ -17,6 +17,8 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.AllPictureTypes = LoadFlag(profile, kAllPictureTypesEntry);
     options.PerMonitor = LoadFlag(profile, kPerMonitorEntry);
     options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
+    options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
+    options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
     return options;
 }
 
@@ -26,7 +28,9 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
     // Written only once set, so that a profile of a program without these options stays as it was.
     for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
-                                       std::pair{kMatchOrientationEntry, options.MatchOrientation}}) {
+                                       std::pair{kMatchOrientationEntry, options.MatchOrientation},
+                                       std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
+                                       std::pair{kPauseOnBatteryEntry, options.PauseOnBattery}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }

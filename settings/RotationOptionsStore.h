@@ -15,6 +15,8 @@ inline constexpr std::string_view kShuffleEntry = "Shuffle";
 inline constexpr std::string_view kAllPictureTypesEntry = "AllPictureTypes";
 inline constexpr std::string_view kPerMonitorEntry = "PerMonitor";
 inline constexpr std::string_view kMatchOrientationEntry = "MatchOrientation";
+inline constexpr std::string_view kPauseFullScreenEntry = "PauseFullScreen";
+inline constexpr std::string_view kPauseOnBatteryEntry = "PauseOnBattery";
 
 RotationOptions LoadRotationOptions(ProfileStore& profile);
 void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);

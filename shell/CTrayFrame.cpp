@@ -29,7 +29,8 @@ void FillDialog(CPropertiesDlg& dialog, const RotationSettings& settings) {
 
 }  // namespace
 
-CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_Timer(ports_.tick) {
+CTrayFrame::CTrayFrame(FramePorts ports)
+    : ports_(std::move(ports)), m_Timer(ports_.tick), m_AutoPause(ports_.pause) {
     // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
@@ -70,6 +71,9 @@ int CTrayFrame::OnCreate() {
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_FULL_SCREEN, m_Options.PauseFullScreen != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_ON_BATTERY, m_Options.PauseOnBattery != 0);
+    ConfigureAutoPause();
     return 0;
 }
 
@@ -86,10 +90,39 @@ void CTrayFrame::PublishSettings() {
 }
 
 std::string CTrayFrame::TipText(std::string_view tip) const {
-    if (m_Options.Paused == 0) {
-        return CutTip(tip);
+    if (m_Options.Paused != 0) {
+        return CutTip(tip, kMaxTipCharacters - kPausedTipSuffix.size()) + std::string(kPausedTipSuffix);
     }
-    return CutTip(tip, kMaxTipCharacters - kPausedTipSuffix.size()) + std::string(kPausedTipSuffix);
+    if (m_AutoPause.Waiting()) {
+        const std::string suffix = " (" + std::string(m_AutoPause.Reason()) + ")";
+        return CutTip(tip, kMaxTipCharacters - suffix.size()) + suffix;
+    }
+    return CutTip(tip);
+}
+
+void CTrayFrame::ConfigureAutoPause() {
+    m_AutoPause.Configure(m_Options.PauseFullScreen != 0, m_Options.PauseOnBattery != 0,
+                          [this] { OnPauseConditionsChanged(); });
+}
+
+void CTrayFrame::OnPauseConditionsChanged() {
+    if (!windowExists_) {
+        return;
+    }
+    const std::string_view before = m_AutoPause.Reason();
+    LookAgainAtWaitingChange();
+    if (m_AutoPause.Reason() != before) {
+        SetTrayTip(std::string(m_PictureTip));
+    }
+}
+
+void CTrayFrame::LookAgainAtWaitingChange() {
+    // Paused by hand, the change waits for Resume as well.
+    if (m_Options.Paused == 0 && m_AutoPause.Release()) {
+        // The new picture gets a whole interval.
+        m_Timer.ResetCount();
+        ports_.tick.Set();
+    }
 }
 
 void CTrayFrame::AddTrayIcon() {
@@ -112,10 +145,22 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
 
 void CTrayFrame::OnTimer(unsigned nIDEvent) {
     // Paused: the count stands still, so no change comes from the timer.
-    if (!windowExists_ || m_Options.Paused != 0) {
+    if (!windowExists_ || m_Options.Paused != 0 || nIDEvent != m_Timer.TimerId()) {
         return;
     }
-    m_Timer.OnTimer(nIDEvent, m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds);
+    // A change waiting for the automatic pause to end: looked at again at each tick, since some
+    // platforms can only ask.
+    if (m_AutoPause.Waiting()) {
+        OnPauseConditionsChanged();
+        return;
+    }
+    if (m_Timer.Count(nIDEvent, m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds)) {
+        if (m_AutoPause.HoldDue()) {
+            SetTrayTip(std::string(m_PictureTip));
+        } else {
+            ports_.tick.Set();
+        }
+    }
 }
 
 long CTrayFrame::OnTrayNotify(unsigned wParam, long lParam) {
@@ -161,6 +206,12 @@ bool CTrayFrame::OnCommand(int id) {
             return true;
         case res::ID_OPTION_MATCH_ORIENTATION:
             SetMatchOrientation(m_Options.MatchOrientation == 0);
+            return true;
+        case res::ID_OPTION_PAUSE_FULL_SCREEN:
+            SetPauseFullScreen(m_Options.PauseFullScreen == 0);
+            return true;
+        case res::ID_OPTION_PAUSE_ON_BATTERY:
+            SetPauseOnBattery(m_Options.PauseOnBattery == 0);
             return true;
         default:
             return false;
@@ -211,6 +262,7 @@ void CTrayFrame::DestroyWindow(bool askToRestore) {
 }
 
 void CTrayFrame::OnDestroy(bool askToRestore) {
+    m_AutoPause.Configure(false, false, {});
     if (m_Timer.TimerId() != 0) {
         ports_.ui.KillTimer(m_Timer.TimerId());
     }
@@ -223,6 +275,14 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
         RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     }
     ports_.tray.Remove(kTrayIconId);
+}
+
+void CTrayFrame::OnDisplayChange() {
+    if (!windowExists_ || m_Options.PerMonitor == 0 || m_Shared.ShownPicture().empty()) {
+        return;
+    }
+    m_Shared.RequestRedraw();
+    ports_.tick.Set();
 }
 
 void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
@@ -298,9 +358,13 @@ bool CTrayFrame::NextPicture() {
     if (!windowExists_) {
         return false;
     }
-    // The new picture gets a whole interval.
+    // The new picture gets a whole interval; a change that waited is this one.
     m_Timer.ResetCount();
     ports_.tick.Set();
+    if (m_AutoPause.Waiting()) {
+        m_AutoPause.Drop();
+        SetTrayTip(std::string(m_PictureTip));
+    }
     return !m_Shared.NothingToShow();
 }
 
@@ -328,6 +392,14 @@ void CTrayFrame::SetMatchOrientation(bool match) {
     SetOption(&RotationOptions::MatchOrientation, match);
 }
 
+void CTrayFrame::SetPauseFullScreen(bool on) {
+    SetOption(&RotationOptions::PauseFullScreen, on);
+}
+
+void CTrayFrame::SetPauseOnBattery(bool on) {
+    SetOption(&RotationOptions::PauseOnBattery, on);
+}
+
 void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {
     if (!windowExists_ || (m_Options.*option != 0) == on) {
         return;
@@ -344,6 +416,11 @@ void CTrayFrame::OptionsChanged() {
     ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
     ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_FULL_SCREEN, m_Options.PauseFullScreen != 0);
+    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_ON_BATTERY, m_Options.PauseOnBattery != 0);
+    // An option turned off, or Resume, may let a waiting change go.
+    ConfigureAutoPause();
+    LookAgainAtWaitingChange();
     SetTrayTip(std::string(m_PictureTip));
 }
 
@@ -354,9 +431,12 @@ ControlStatus CTrayFrame::Status() const {
     status.paused = m_Options.Paused != 0;
     const std::uint64_t interval = IntervalSeconds(m_Settings.Hour, m_Settings.Minute, m_Settings.Seconds);
     const std::uint64_t elapsed = m_Timer.ElapsedSeconds();
-    status.secondsToNext = static_cast<std::uint32_t>(interval > elapsed ? interval - elapsed : 0);
+    status.secondsToNext =
+        m_AutoPause.Waiting() ? 0u : static_cast<std::uint32_t>(interval > elapsed ? interval - elapsed : 0);
     status.shuffle = m_Options.Shuffle != 0;
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
+    status.perMonitor = m_Options.PerMonitor != 0;
+    status.matchOrientation = m_Options.MatchOrientation != 0;
     return status;
 }
 

@@ -16,6 +16,7 @@
 #include "ports/ControlChannel.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
+#include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
 #include "ports/RotationOptions.h"
 #include "ports/RotationSettings.h"
@@ -25,6 +26,7 @@
 #include "ports/TrayIcon.h"
 #include "ports/UiHost.h"
 #include "settings/ProfileStore.h"
+#include "shell/AutoPause.h"
 #include "shell/IntervalTimer.h"
 #include "shell/WorkerControl.h"
 
@@ -60,6 +62,7 @@ struct FrameServices {
     WorkerFactory makeWorker;            // MakeRotationWorker; empty: no worker runs
     Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
     PictureSizeFn pictureSize = {};      // the shape of a picture, bound to the image library
+    PauseConditions* pause = nullptr;    // what the automatic pause watches; null: nothing ever holds
 };
 
 // Every dependency of the frame, in one place.
@@ -105,6 +108,9 @@ class CTrayFrame : public PropertiesOwner {
     void OnClose();
     void OnExit();
     void OnEndSession();
+    // With a picture per monitor, the pictures on show are drawn again at once for the new monitors;
+    // the walk and the interval go on as they were. Otherwise nothing (the next change fits the screen).
+    void OnDisplayChange();
 
     void AddTrayIcon();
     void SetTrayTip(std::string_view tip);
@@ -128,6 +134,12 @@ class CTrayFrame : public PropertiesOwner {
     void SetAllPictureTypes(bool allTypes);
     void SetPerMonitor(bool perMonitor);
     void SetMatchOrientation(bool match);
+    // The automatic pause: a timed change that falls due while its condition holds waits until none
+    // does, then is made at once; the tip says why it waits.
+    void SetPauseFullScreen(bool on);
+    void SetPauseOnBattery(bool on);
+    // The platform saw a watched pause condition change.
+    void OnPauseConditionsChanged();
     const RotationOptions& Options() const { return m_Options; }
     ControlStatus Status() const;
     // The profile changed outside the program (edited by hand): the settings and options it holds now
@@ -146,6 +158,10 @@ class CTrayFrame : public PropertiesOwner {
     // Saves the options, sets the menu's check marks and the tip.
     void OptionsChanged();
     std::string TipText(std::string_view tip) const;
+    // Watches the pause conditions the options ask for.
+    void ConfigureAutoPause();
+    // While a change waits and nothing holds any more (or the options no longer ask): made now.
+    void LookAgainAtWaitingChange();
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 
@@ -157,6 +173,7 @@ class CTrayFrame : public PropertiesOwner {
                                          // last sent it (or the title), before TipText
     TrayIconData m_TrayIconData;
     IntervalTimer m_Timer;
+    AutoPause m_AutoPause;
     SharedSettings m_Shared;
     std::unique_ptr<WorkerControl> m_Worker;
     bool windowExists_ = false;

@@ -11,13 +11,20 @@ std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32
 }
 
 bool IntervalTimer::OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
+    if (!Count(timerId, hour, minute, seconds)) {
+        return false;
+    }
+    tick_.Set();
+    return true;
+}
+
+bool IntervalTimer::Count(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
     if (timerId != m_nTimerId) {
         return false;
     }
     ++m_nElapsedSeconds;
     const std::uint64_t interval = IntervalSeconds(hour, minute, seconds);
     if (m_nElapsedSeconds >= interval) {
-        tick_.Set();
         m_nElapsedSeconds = 0;
         return true;
     }

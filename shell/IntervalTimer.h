@@ -26,6 +26,9 @@ class IntervalTimer {
 
     // OnTimer's counting. Returns true when this tick released the worker.
     bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
+    // The counting alone: true when this tick reached the interval (the count starts again), the
+    // worker not released.
+    bool Count(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
 
   private:
     Event& tick_;

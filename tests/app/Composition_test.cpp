@@ -30,6 +30,7 @@ class FakeImages : public ImageLibrary {
         log_.push_back("Stretch " + std::to_string(width) + "x" + std::to_string(height));
         return 1;
     }
+    int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject, const char* path, int) override {
         log_.push_back(std::string("Save ") + path);
         return 1;

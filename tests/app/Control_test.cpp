@@ -71,7 +71,7 @@ class FakeClient : public ControlClient {
 
     Reach reach = Reach::Answered;
     bool shown = true;
-    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true};
+    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false};
     std::vector<std::string> calls;
 };
 
@@ -145,7 +145,7 @@ TEST(CommandLine, StatusPrintsOneValuePerLine) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out,
               "picture: /pics/a.jpg\nfolder: /pics\npaused: yes\nseconds to next change: 42\nshuffle: off\n"
-              "all picture types: on\n");
+              "all picture types: on\na picture per monitor: on\nmatch orientation: off\n");
 }
 
 // Records what the composition tells the platform's server.
@@ -176,6 +176,7 @@ class NoImages : public ImageLibrary {
     int GetWidth(ImageObject) override { return 0; }
     int GetHeight(ImageObject) override { return 0; }
     int Stretch(ImageObject, int, int) override { return 0; }
+    int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject, const char*, int) override { return 0; }
     void DeleteImageObject(ImageObject) override {}
 };

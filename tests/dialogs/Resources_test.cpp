@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace murello {
@@ -56,12 +57,15 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 4u);
+    ASSERT_EQ(menu->items[2].popupCount, 7u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
     EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
     EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
-    for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(menu->items[2].popup[4].separator);
+    EXPECT_EQ(menu->items[2].popup[5].text, "Pause while a full-screen window is shown");
+    EXPECT_EQ(menu->items[2].popup[6].text, "Pause on battery");
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6}) {
         EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
     }
     EXPECT_TRUE(menu->items[3].separator);
@@ -74,8 +78,12 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(old[4].text, "Exit");
     EXPECT_EQ(old[4].command, 32775);
     // New ids collide with none of the others.
-    const std::vector<int> ids{menu->items[0].command, menu->items[1].command,
-                               menu->items[2].popup[0].command, menu->items[2].popup[1].command};
+    std::vector<int> ids{menu->items[0].command, menu->items[1].command};
+    for (const auto& item : std::span(menu->items[2].popup, menu->items[2].popupCount)) {
+        if (!item.separator) {
+            ids.push_back(item.command);
+        }
+    }
     for (const int id : ids) {
         EXPECT_TRUE(id != 32776 && id != 32774 && id != 57664 && id != 32775 && id != 57670) << id;
         EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;

@@ -13,6 +13,7 @@
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
+#include "tests/engine/WorkerRig.h"
 
 namespace murello {
 namespace {
@@ -64,45 +65,13 @@ TEST(FolderWalkNaming, OutputNameIsTheStemWithBmp) {
 }
 
 // One worker's walk run on the test's thread; every wait for a tick returns at once and is logged.
-class WalkHarness {
+class WalkHarness : public testing::WalkRig {
   public:
-    WalkHarness()
-        : root(tmp.path() / "pics"),
-          wall(tmp.path() / "wall"),
-          desktop(&log),
-          tips(log),
-          paths(wall),
-          ports{settings,
-                tick,
-                desktop,
-                links,
-                tips,
-                paths,
-                threads,
-                [this](const std::string& s, const std::string& o, Size fit) { return Prepare(s, o, fit); }} {
-        fs::create_directories(root);
-        fs::create_directories(wall);
-        settings.SetStartPath(root.string());
-    }
+    WalkHarness() : WalkRig("wall", /*logWaits=*/true) {}
 
     // Runs walks; returns the log with paths relative to the temporary folder.
     std::vector<std::string> Walk(int walks = 1) {
-        WalkContext context{
-            .ports = ports,
-            .options = options,
-            .stop = stop.get_token(),
-            .awaitTick =
-                [this] {
-                    log.Add("wait");
-                    if (onWait) {
-                        onWait();
-                    }
-                    return true;
-                },
-            .desktopLock = lock,
-            .wallpaperFolder = fs::canonical(wall),
-            .notices = notices,
-        };
+        WalkContext context = Context(options);
         for (int i = 0; i < walks; ++i) {
             lastEnd = WalkOnce(settings.StartPath(), context);
             showed.push_back(context.showedPicture);
@@ -110,7 +79,8 @@ class WalkHarness {
         return log.Lines();
     }
 
-    std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size fit = {}) {
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output,
+                                       Size fit) override {
         if (onPrepare) {
             onPrepare(source);
         }
@@ -120,24 +90,7 @@ class WalkHarness {
         return FakeConvert(tmp.path(), log, source, output);
     }
 
-    TempDir tmp;
-    fs::path root;
-    fs::path wall;
-    Log log;
-    SharedSettings settings;
-    Event tick;
-    testing::FakeDesktop desktop;
-    ShellLinkFiles links;
-    testing::LogTips tips;
-    testing::FakePaths paths;
-    testing::CountingThreads threads;
-    WorkerPorts ports;
     WorkerOptions options;
-    std::stop_source stop;
-    std::mutex lock;
-    testing::CollectingDiagnostics diagnostics;
-    Notices notices{&diagnostics};
-    std::function<void()> onWait;
     std::function<void(const std::string&)> onPrepare;
     WalkEnd lastEnd = WalkEnd::Finished;
     std::vector<bool> showed;
@@ -568,7 +521,7 @@ TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
         if (saveFails) {
             return output;  // the library reports success and writes nothing, as a failed save does
         }
-        return h.Prepare(source, output);
+        return h.Prepare(source, output, {});
     };
     h.options.checkFolder = [&cause](const fs::path&) { return cause; };
     const auto said = [&h] { return h.diagnostics.Lines(); };
@@ -704,6 +657,38 @@ TEST_F(PerMonitorWalk, FewerPicturesThanMonitorsAndTheOldWalk) {
         EXPECT_EQ(Shown(1), (Block{"apply ONLY.bmp tile=0", "tip Wallpaper - only.gif", "wait"}))
             << oneMonitor;
     }
+}
+
+// The monitors change while a set is on show (one rotated, one added) and a redraw is asked for: the same
+// pictures again at once, fitted to the new monitors, and then the walk goes on where it was.
+TEST_F(PerMonitorWalk, ANewLayoutShowsTheSetOnShowAgainWithoutAdvancing) {
+    for (const char* name : {"a.gif", "b.jpg", "c.bmp", "d.gif"}) {
+        WriteFile(h.root / name, kPicture);
+    }
+    const auto n = Listed();
+    int waits = 0;
+    h.onWait = [&] {
+        if (++waits == 1) {
+            h.desktop.monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {3840, 0, 4864, 768}};
+            h.settings.RequestRedraw();
+        }
+    };
+    const auto three = [&n](std::size_t i, std::size_t j, std::size_t k) {
+        return "apply-monitors " + Bitmap(0, n[i]) + "@0,0 " + Bitmap(1, n[j]) + "@1920,0 " +
+               Bitmap(2, n[k]) + "@3840,0 tile=0";
+    };
+    const Block fitThree{"fit 1920x1080", "fit 1920x1080", "fit 1024x768"};
+    Block expected{"fit 1920x1080", "fit 1080x1920", Set({n[0], n[1]}),
+                   "tip Wallpaper - " + n[0] + " | " + n[1], "wait"};
+    // Again at once, now on three monitors, the second turned landscape; then the walk goes on with the
+    // third and fourth pictures and the next walk's first.
+    for (const auto& [i, j, k] : std::vector<std::array<std::size_t, 3>>{{0, 1, 0}, {2, 3, 0}, {1, 2, 3}}) {
+        expected.insert(expected.end(), fitThree.begin(), fitThree.end());
+        expected.push_back(three(i, j, k));
+        expected.push_back("tip Wallpaper - " + n[i] + " | " + n[j] + " | " + n[k]);
+        expected.push_back("wait");
+    }
+    EXPECT_EQ(Shown(2), expected);
 }
 
 // A desktop that takes one picture only is given the first monitor's; a picture gone by the time its set

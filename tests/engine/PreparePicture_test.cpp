@@ -24,6 +24,7 @@ class RecordingImages : public ImageLibrary {
     std::vector<ImageObject> deleted;
     int stretchWidth = -1;
     int stretchHeight = -1;
+    std::vector<int> crop;  // left, top, width, height of the last Crop
     std::string initPath;
     std::string savePath;
 
@@ -57,6 +58,12 @@ class RecordingImages : public ImageLibrary {
         stretchHeight = h;
         return 0;
     }
+    int Crop(ImageObject image, int left, int top, int w, int h) override {
+        EXPECT_EQ(image, handle);
+        Record("Crop");
+        crop = {left, top, w, h};
+        return 0;
+    }
     int Save(ImageObject image, const char* path, int format) override {
         EXPECT_EQ(image, handle);
         EXPECT_EQ(format, -1);
@@ -82,6 +89,8 @@ class FakeDesktop : public DesktopWallpaper {
   public:
     Rect work;
     Size screen;
+    std::vector<Rect> monitors;
+    bool fromCorner = false;
     int geometryQueries = 0;
     std::unique_ptr<RegistryKey> OpenDesktopKey() override { return nullptr; }
     bool SetDeskWallpaper(std::int32_t, const std::string&) override { return false; }
@@ -93,6 +102,11 @@ class FakeDesktop : public DesktopWallpaper {
         ++geometryQueries;
         return screen;
     }
+    std::vector<Rect> Monitors() override {
+        ++geometryQueries;
+        return monitors;
+    }
+    bool CentresFromCorner() override { return fromCorner; }
 };
 
 class PreparePictureTest : public testing::Test {
@@ -154,10 +168,9 @@ TEST_F(PreparePictureTest, FitsToTheWorkedValues) {
     EXPECT_EQ(images.savePath, output);
 }
 
-// Center, tile, and values outside the known codes keep the picture's own size and ask nothing of the
-// desktop.
-TEST_F(PreparePictureTest, NonFittingLayoutsNeverStretch) {
-    for (const std::int32_t layout : {0, 1, 4, 17, -1}) {
+// Values outside the known codes keep the picture's own size and ask nothing of the desktop.
+TEST_F(PreparePictureTest, UnknownLayoutsKeepThePicture) {
+    for (const std::int32_t layout : {4, 17, -1}) {
         SCOPED_TRACE(layout);
         images = RecordingImages{};
         desktop.geometryQueries = 0;
@@ -166,6 +179,76 @@ TEST_F(PreparePictureTest, NonFittingLayoutsNeverStretch) {
         EXPECT_EQ(images.calls, expected);
         EXPECT_EQ(desktop.geometryQueries, 0);
     }
+}
+
+struct ShownPartRow {
+    const char* name;
+    std::int32_t layout;
+    Size screen;
+    std::vector<Rect> monitors;
+    int pictureWidth;
+    int pictureHeight;
+    std::vector<int> crop;  // empty: no crop asked
+    bool fromCorner = false;
+};
+
+// Centred and tiled pictures keep only what the desktop can show, never stretched: the middle of a
+// centred one (with the odd pixel of an odd overhang kept, so the overhang stays odd and every
+// desktop's own rounding of the half pixel shows the same pixels), the top left of a tiled one, each
+// axis on its own, over the largest area a copy covers.
+TEST_F(PreparePictureTest, CenterAndTileKeepOnlyTheShownPart) {
+    const std::vector<int> none;
+    const ShownPartRow rows[] = {
+        {"centred, even overhang", LayoutCenter, {1920, 1080}, {}, 6000, 4000, {2040, 1460, 1920, 1080}},
+        {"centred, odd overhangs", LayoutCenter, {1920, 1080}, {}, 6001, 3999, {2040, 1459, 1921, 1081}},
+        {"centred, odd screen", LayoutCenter, {1365, 767}, {}, 2000, 1000, {317, 116, 1366, 768}},
+        {"centred, one pixel over: nothing to cut", LayoutCenter, {800, 600}, {}, 801, 600, none},
+        {"centred, wider only", LayoutCenter, {800, 600}, {}, 3000, 500, {1100, 0, 800, 500}},
+        {"centred, smaller", LayoutCenter, {800, 600}, {}, 640, 480, none},
+        {"centred, the screen's size", LayoutCenter, {800, 600}, {}, 800, 600, none},
+        {"tiled", LayoutTile, {1920, 1080}, {}, 6001, 3999, {0, 0, 1920, 1080}},
+        {"tiled, taller only", LayoutTile, {800, 600}, {}, 500, 3000, {0, 0, 500, 600}},
+        {"tiled, smaller", LayoutTile, {800, 600}, {}, 100, 100, none},
+        {"monitors larger than the screen",
+         LayoutCenter,
+         {1920, 1080},
+         {{0, 0, 1920, 1080}, {1920, -200, 4480, 1240}},
+         8000,
+         3000,
+         {1760, 780, 4480, 1440}},
+        {"centred from the corner", LayoutCenter, {1920, 1080}, {}, 6001, 900, {0, 0, 1920, 900}, true},
+        {"no screen size", LayoutCenter, {0, 0}, {}, 8000, 3000, none},
+        {"picture without size", LayoutTile, {800, 600}, {}, 0, 0, none},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        images = RecordingImages{};
+        desktop.monitors = row.monitors;
+        desktop.fromCorner = row.fromCorner;
+        ASSERT_EQ(Run(row.layout, row.screen, {}, row.pictureWidth, row.pictureHeight), output);
+        EXPECT_EQ(images.crop, row.crop);
+        EXPECT_EQ(images.stretchWidth, -1);
+        std::vector<std::string> expected = {"Init", "ChangeImageFormat24", "GetWidth", "GetHeight"};
+        if (!row.crop.empty()) {
+            expected.push_back("Crop");
+        }
+        expected.insert(expected.end(), {"Save", "Delete"});
+        EXPECT_EQ(images.calls, expected);
+    }
+}
+
+// A picture per monitor keeps what that monitor shows, from its middle also where the desktop shows a
+// single large picture from its corner (each monitor's picture is centred by the shell or our composite);
+// the screen is not asked.
+TEST_F(PreparePictureTest, AMonitorsSizeBoundsTheShownPart) {
+    settings.SetLayout(LayoutCenter);
+    desktop.screen = {800, 600};
+    desktop.fromCorner = true;
+    images.width = 4000;
+    images.height = 3000;
+    ASSERT_EQ(PreparePicture(images, desktop, settings, source, output, Size{1080, 1920}), output);
+    EXPECT_EQ(images.crop, (std::vector<int>{1460, 540, 1080, 1920}));
+    EXPECT_EQ(desktop.geometryQueries, 0);
 }
 
 struct EmptyBoxRow {
@@ -229,11 +312,12 @@ TEST_F(PreparePictureTest, ThinPictureKeepsOnePixel) {
 // An exception at any step gives no text, and the object is freed exactly once whenever one was made.
 TEST_F(PreparePictureTest, ExceptionGivesNoPathAndFreesTheObject) {
     for (const char* step :
-         {"Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Stretch", "Save", "Delete"}) {
+         {"Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Stretch", "Crop", "Save", "Delete"}) {
         SCOPED_TRACE(step);
         images = RecordingImages{};
         images.throwAt = step;
-        const auto result = Run(LayoutFitDesktop, {800, 600}, {}, 1000, 500);
+        const bool crops = std::string(step) == "Crop";
+        const auto result = Run(crops ? LayoutCenter : LayoutFitDesktop, {800, 600}, {}, 1000, 500);
         EXPECT_FALSE(result.has_value());
         if (std::string(step) == "Init") {
             EXPECT_TRUE(images.deleted.empty());
@@ -248,7 +332,8 @@ TEST_F(PreparePictureTest, ExceptionGivesNoPathAndFreesTheObject) {
 TEST_F(PreparePictureTest, NullObjectStillRunsTheSequence) {
     images.handle = nullptr;
     ASSERT_EQ(Run(LayoutCenter, {800, 600}, {}, 0, 0), output);
-    const std::vector<std::string> expected = {"Init", "ChangeImageFormat24", "Save", "Delete"};
+    const std::vector<std::string> expected = {
+        "Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Save", "Delete"};
     EXPECT_EQ(images.calls, expected);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ShellLinkFiles.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/ProcessCpu.h"
+#include "tests/engine/WorkerRig.h"
 
 namespace murello {
 namespace {
@@ -60,19 +61,9 @@ class Gate {
 };
 
 // Folders a (a1, a2), b (b1, b2), empty, and the path of a missing one.
-class WorkerTest : public ::testing::Test {
+class WorkerTest : public ::testing::Test, public testing::WorkerRig {
   protected:
-    WorkerTest()
-        : wall(tmp.path() / "wall"),
-          desktop(&log),
-          tips(log),
-          paths(wall),
-          ports{
-              settings,    tick,
-              desktop,     links,
-              tips,        paths,
-              threads,     [this](const std::string& s, const std::string& o, Size) { return Prepare(s, o); },
-              &diagnostics} {
+    WorkerTest() : WorkerRig("wall") {
         for (const char* name : {"a/a1.gif", "a/a2.gif", "b/b1.gif", "b/b2.gif"}) {
             WriteFile(tmp.path() / name, kPicture);
         }
@@ -81,7 +72,7 @@ class WorkerTest : public ::testing::Test {
 
     std::string Folder(const char* name) const { return (tmp.path() / name).string(); }
 
-    std::optional<std::string> Prepare(const std::string& source, const std::string& output) {
+    std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size) override {
         std::function<void(const std::string&)> hook;
         {
             std::lock_guard lock(hookMutex);
@@ -103,18 +94,6 @@ class WorkerTest : public ::testing::Test {
         return false;
     }
 
-    testing::TempDir tmp;
-    fs::path wall;
-    Log log;
-    SharedSettings settings;
-    Event tick;
-    testing::FakeDesktop desktop;
-    ShellLinkFiles links;
-    testing::LogTips tips;
-    testing::FakePaths paths;
-    testing::CountingThreads threads;
-    testing::CollectingDiagnostics diagnostics;
-    WorkerPorts ports;
     std::mutex hookMutex;
     std::function<void(const std::string&)> onPrepare;
 };

@@ -10,6 +10,7 @@
 #include "engine/ShuffleRound.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
+#include "tests/engine/WorkerRig.h"
 #include "tests/engine/nodes/FileNodes.h"
 
 namespace murello {
@@ -168,46 +169,10 @@ TEST(ShuffleRound, ADamagedHostileOrHugeFileIsNotReadAndIsReplacedCleanly) {
 }
 
 // Walks of one worker on the test's thread; every wait returns at once.
-class Rig {
+class Rig : public testing::WalkRig {
   public:
-    Rig()
-        : root(tmp.path() / "pics"),
-          wall(tmp.path() / "data" / "Wallpaper"),
-          desktop(&log),
-          tips(log),
-          paths(wall),
-          ports{settings,
-                tick,
-                desktop,
-                links,
-                tips,
-                paths,
-                threads,
-                [this](const std::string& s, const std::string& o, Size) {
-                    return testing::FakeConvert(tmp.path(), log, s, o);
-                }},
-          round(tmp.path() / "data" / "round") {
-        fs::create_directories(root);
-        fs::create_directories(wall);
-        settings.SetStartPath(root.string());
-    }
-    WalkContext Context() {
-        return WalkContext{
-            .ports = ports,
-            .options = {},
-            .stop = stop.get_token(),
-            .awaitTick =
-                [this] {
-                    if (onWait) {
-                        onWait();
-                    }
-                    return true;
-                },
-            .desktopLock = lock,
-            .wallpaperFolder = fs::canonical(wall),
-            .notices = notices,
-        };
-    }
+    Rig() : WalkRig(fs::path("data") / "Wallpaper"), round(tmp.path() / "data" / "round") {}
+
     // The names of the pictures prepared, in order.
     std::vector<std::string> Prepared() const {
         std::vector<std::string> names;
@@ -227,23 +192,6 @@ class Rig {
         return Prepared();
     }
 
-    TempDir tmp;
-    fs::path root;
-    fs::path wall;
-    testing::Log log;
-    SharedSettings settings;
-    Event tick;
-    testing::FakeDesktop desktop;
-    ShellLinkFiles links;
-    testing::LogTips tips;
-    testing::FakePaths paths;
-    testing::CountingThreads threads;
-    WorkerPorts ports;
-    std::stop_source stop;
-    std::mutex lock;
-    testing::CollectingDiagnostics diagnostics;
-    Notices notices{&diagnostics};
-    std::function<void()> onWait;
     ShuffleRound round;
 };
 

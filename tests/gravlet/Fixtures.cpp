@@ -829,4 +829,20 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation) {
+    const Bytes tiff = {'M',  'M',  0, 42, 0, 0, 0, 8,  // header, IFD at 8
+                        0,    1,                        // one entry
+                        0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation),
+                        0,    0,            // SHORT
+                        0,    0,    0, 0};  // no next IFD
+    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const std::size_t length = segment.size() - 2;
+    segment[2] = static_cast<std::uint8_t>(length >> 8);
+    segment[3] = static_cast<std::uint8_t>(length & 0xFF);
+    Bytes out = jpeg;
+    out.insert(out.begin() + 2, segment.begin(), segment.end());
+    return out;
+}
+
 }  // namespace fixtures

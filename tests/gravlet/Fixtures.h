@@ -98,6 +98,9 @@ Bytes EncodeTiff(const TiffOptions& o, const std::vector<Bytes>& strips);
 // Binary PAM with an alpha channel (RGB_ALPHA), for the tools to encode from.
 Bytes EncodePam(const Picture& picture, const std::vector<std::uint8_t>& alpha);
 
+// A JPEG with an EXIF segment holding only the orientation tag inserted right after its SOI.
+Bytes WithExifOrientation(const Bytes& jpeg, int orientation);
+
 // Binary PPM, 8 or 16 bits per sample.
 Bytes EncodePpm(const Picture& picture, bool sixteenBits = false);
 

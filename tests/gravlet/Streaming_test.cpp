@@ -206,5 +206,23 @@ TEST(Streaming, BigPicturesThroughTheResamplingThread) {
     ExpectCleanFailure(dir / "cut.jpg", dir, 270, 180);
 }
 
+// A progressive JPEG keeps all its coefficients while it decodes: a 12-megapixel one at full colour
+// resolution needs 72 MB of them, more than the decoder's working memory, and still decodes (the memory
+// allowed follows from the picture's own size), fitted and as a part.
+TEST(Streaming, ProgressiveJpegWithMoreCoefficientsThanWorkingMemory) {
+    TempDir dir;
+    ASSERT_TOOL_MADE(
+        fixtures::Run("gm convert -size 4000x3000 gradient:red-blue -quality 90 -sampling-factor 1x1 "
+                      "-interlace Line " +
+                      Quote(dir / "p.jpg")));
+    const Converted fitted = Convert(dir / "p.jpg", dir / "out.bmp", 400, 300);
+    EXPECT_EQ(fitted.saveResult, 0);
+    EXPECT_EQ(fitted.picture.width, 400);
+    void* image = InitImageObject(Utf8(dir / "p.jpg").c_str(), nullptr, -1, -1);
+    EXPECT_EQ(Crop(image, 1000, 1000, 640, 480), 0);
+    EXPECT_EQ(Save(image, Utf8(dir / "part.bmp").c_str(), -1), 0);
+    DeleteImageObject(image);
+}
+
 }  // namespace
 }  // namespace fixtures

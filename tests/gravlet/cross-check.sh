@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The cross check: one set of samples of every variant, made by gm and ImageMagick, converted by
-# libgravlet.so and by Gravlet.dll under Wine, at full size and fitted into an odd box; the same samples
-# cut to 60 % (both must refuse them: no bitmap), and one under names in Greek, Chinese and with an emoji
-# (UTF-8 in, UTF-16 to Windows). The two bitmaps
+# libgravlet.so and by Gravlet.dll under Wine, at full size, fitted into an odd box and cut to a part
+# (Crop); the same samples cut to 60 % (both must refuse them: no bitmap), and one under names in Greek,
+# Chinese and with an emoji (UTF-8 in, UTF-16 to Windows). The two bitmaps
 # must agree in size exactly; in pixels exactly, except 16-bit channels (see below) and JPEG, whose decoders round differently (DCT
 # scaling on Linux, full decode then resampling under Wine's WIC): at most JPEG_LIMIT per channel.
 #   cross-check.sh LINUX_BUILD WINE_RUN WINE_PREFIX GRAVLET_CONVERT_LIST_EXE
@@ -64,7 +64,8 @@ samples=(
 failed=0
 mkdir -p in linux windows
 : >list
-boxes=("0 0" "97 61")
+# Whole, fitted, and a part (odd, off the iMCU grid) that each codec cuts in its own way.
+boxes=("0 0" "97 61" "crop 37 21 61 43")
 names=()
 for entry in "${samples[@]}"; do
     name=${entry%%|*}
@@ -104,7 +105,7 @@ for name in jpeg.jpg tiff_lzw.tif; do
 done
 for name in "${names[@]}"; do
     for box in "${boxes[@]}"; do
-        printf '%s\t%s\t%s\n' "$box" "$PWD/in/$name" "OUT/${box/ /x} $name.bmp" >>list
+        printf '%s\t%s\t%s\n' "$box" "$PWD/in/$name" "OUT/${box// /x} $name.bmp" >>list
     done
     [[ -e "in/cut_$name" ]] && printf '%s\t%s\t%s\n' "0 0" "$PWD/in/cut_$name" "OUT/cut_$name.bmp" >>list
 done
@@ -123,15 +124,15 @@ for name in "${names[@]}"; do
     # here take the high byte, so a channel may be 1 apart (2 after resampling).
     [[ $name == *16bit* ]] && limit=2
     for box in "${boxes[@]}"; do
-        out="${box/ /x} $name.bmp"
+        out="${box// /x} $name.bmp"
         if [ ! -s "linux/$out" ] || [ ! -s "windows/$out" ]; then
-            echo "FAIL $name in ${box/ /x}: linux $([ -s "linux/$out" ] && echo wrote || echo failed)," \
+            echo "FAIL $name in ${box// /x}: linux $([ -s "linux/$out" ] && echo wrote || echo failed)," \
                 "windows $([ -s "windows/$out" ] && echo wrote || echo failed)"
             failed=1
         elif result=$("$compare" "linux/$out" "windows/$out" "$limit"); then
-            echo "ok   $name in ${box/ /x}: $result"
+            echo "ok   $name in ${box// /x}: $result"
         else
-            echo "FAIL $name in ${box/ /x}: $result (limit $limit)"
+            echo "FAIL $name in ${box// /x}: $result (limit $limit)"
             failed=1
         fi
     done

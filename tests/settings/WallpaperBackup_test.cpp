@@ -73,34 +73,33 @@ TEST_F(BackupTest, NeedStoreStateTable) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
+        // A desktop showing `shown`, a backup of "/held.bmp" and the row's "NeedStore".
+        struct Setup {
+            Setup(const char* shown, std::optional<std::uint32_t> needStore) {
+                h.SetString(kDesk, "Wallpaper", shown);
+                h.SetString(kStore, "Wallpaper", "/held.bmp");
+                if (needStore) {
+                    h.SetDword(kStore, "NeedStore", *needStore);
+                }
+                p.SetApplicationName("murello");
+                p.SetRegistryKey("Murello");
+            }
+            MemoryHive h;
+            ProfileStore p{h};
+            FakeDesktop d{h};
+        };
         // Start-up.
         {
-            MemoryHive h;
-            h.SetString(kDesk, "Wallpaper", "/new.bmp");
-            h.SetString(kStore, "Wallpaper", "/held.bmp");
-            if (r.needStore) {
-                h.SetDword(kStore, "NeedStore", *r.needStore);
-            }
-            ProfileStore p(h);
-            p.SetApplicationName("murello");
-            p.SetRegistryKey("Murello");
-            FakeDesktop d(h);
+            Setup s("/new.bmp", r.needStore);
+            auto& [h, p, d] = s;
             BackupOriginalWallpaper(p, d, "");
             EXPECT_EQ(h.GetString(kStore, "Wallpaper"), r.backupTaken ? "/new.bmp" : "/held.bmp");
             EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 0u);
         }
         // Exit with Yes.
         {
-            MemoryHive h;
-            h.SetString(kDesk, "Wallpaper", "/shown.bmp");
-            h.SetString(kStore, "Wallpaper", "/held.bmp");
-            if (r.needStore) {
-                h.SetDword(kStore, "NeedStore", *r.needStore);
-            }
-            ProfileStore p(h);
-            p.SetApplicationName("murello");
-            p.SetRegistryKey("Murello");
-            FakeDesktop d(h);
+            Setup s("/shown.bmp", r.needStore);
+            auto& [h, p, d] = s;
             const auto before = h.AllValues().size();
             RestoreOriginalWallpaper(p, d, "");
             if (r.restoreActs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of every port the frame uses, all recording into one log so that tests can check the order of
 // what happens across them. The profile is the real ProfileStore over an in-memory hive.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,6 +113,38 @@ class NoTips : public TipSink {
     void PostTip(const std::string&) override {}
 };
 
+// The pause conditions as the test sets them; counts how often the frame asks, and keeps what it watches.
+class FakePause : public PauseConditions {
+  public:
+    void Watch(bool fullScreenWatched, bool batteryWatched, std::function<void()> onChange) override {
+        watches.push_back(std::string(fullScreenWatched ? "F" : "-") + (batteryWatched ? "B" : "-") +
+                          (onChange ? "" : " (no handler)"));
+        changed = std::move(onChange);
+    }
+    bool FullScreenShown() override {
+        ++asked;
+        return fullScreen;
+    }
+    bool OnBattery() override {
+        ++asked;
+        return battery;
+    }
+    // The platform saw a change: tells the frame, as its event loop would.
+    void Set(bool full, bool onBattery) {
+        fullScreen = full;
+        battery = onBattery;
+        if (changed) {
+            changed();
+        }
+    }
+
+    bool fullScreen = false;
+    bool battery = false;
+    int asked = 0;
+    std::vector<std::string> watches;
+    std::function<void()> changed;
+};
+
 // Records what the frame asks of its worker, with the folder the worker would see at that moment.
 class FakeWorker : public WorkerControl {
   public:
@@ -153,7 +186,10 @@ struct ShellRig {
             [](const std::string&, const std::string& output, Size) { return std::optional(output); },
             [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
                 return std::make_unique<FakeWorker>(log, std::move(ports), *observedState);
-            }};
+            },
+            nullptr,
+            {},
+            &pause};
     }
     FramePorts Ports() { return FramePorts{Services(), profile, state}; }
     std::unique_ptr<CTrayFrame> MakeFrame() { return std::make_unique<CTrayFrame>(Ports()); }
@@ -172,6 +208,7 @@ struct ShellRig {
     NoLinks links;
     NoThreads threads;
     NoTips tips;
+    FakePause pause;
     Event tick;
     ShellState state;
     // The state the worker checks for a published frame (the app keeps its own).

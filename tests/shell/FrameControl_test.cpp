@@ -163,6 +163,27 @@ TEST_F(FrameControlTest, NextStartsAWholeIntervalAndSaysWhenThereIsNothing) {
     EXPECT_FALSE(status.paused);
 }
 
+// Monitors changed: with a picture per monitor the pictures on show are drawn again at once for them;
+// without it, or with nothing on show, nothing happens before the next change.
+TEST_F(FrameControlTest, ADisplayChangeRedrawsOnlyAPictureOnShowPerMonitor) {
+    Start();
+    auto& shared = const_cast<SharedSettings&>(frame->Shared());
+    const auto redrawn = [&] {
+        frame->OnDisplayChange();
+        const bool ticked = rig.tick.Poll();
+        EXPECT_EQ(ticked, shared.TakeRedraw());
+        return ticked;
+    };
+    frame->SetPerMonitor(true);
+    EXPECT_FALSE(redrawn());  // nothing on show yet
+    shared.SetShownPicture("/home/me/Pictures/a.jpg");
+    Ticks(100);
+    EXPECT_TRUE(redrawn());
+    EXPECT_EQ(frame->ElapsedSeconds(), 100u);  // the interval goes on
+    frame->SetPerMonitor(false);
+    EXPECT_FALSE(redrawn());
+}
+
 TEST_F(FrameControlTest, ANewLayoutRedrawsThePictureOnShowAtOnce) {
     Start();
     const auto setLayout = [this](int radio) {

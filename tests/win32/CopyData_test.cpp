@@ -22,12 +22,24 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
         true,
         4294967295u,
         false,
-        true};
+        true,
+        true,
+        false};
     ControlStatus back;
     ASSERT_TRUE(ParseStatusText(StatusText(status), back));
     EXPECT_EQ(back, status);
-    for (const char* bad : {"", "a\nb\n1\n5\n0", "a\nb\n1\n5\n0\n1\nextra", "a\nb\nyes\n5\n0\n1",
-                            "a\nb\n1\n-5\n0\n1", "a\nb\n1\n\n0\n1", "a\nb\n1\n99999999999\n0\n1"}) {
+    // The six lines of a program from before the monitor options: both off.
+    ControlStatus older = status;
+    older.perMonitor = false;
+    ASSERT_TRUE(
+        ParseStatusText("C:\\Bilder\\Gr\xC3\xBC\xC3\x9F"
+                        "e.jpg\nC:\\Bilder\n1\n4294967295\n0\n1",
+                        back));
+    EXPECT_EQ(back, older);
+    for (const char* bad :
+         {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\nextra", "a\nb\nyes\n5\n0\n1\n0\n0",
+          "a\nb\n1\n-5\n0\n1\n0\n0", "a\nb\n1\n\n0\n1\n0\n0", "a\nb\n1\n99999999999\n0\n1\n0\n0",
+          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2"}) {
         EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
     }
 }

@@ -27,6 +27,7 @@ class RecordingEvents : public FrameEvents {
     void OnClose() override { calls.push_back("Close"); }
     void OnEndSession() override { calls.push_back("EndSession"); }
     void OnTaskbarCreated() override { calls.push_back("TaskbarCreated"); }
+    void OnDisplayChange() override { calls.push_back("DisplayChange"); }
     std::vector<std::string> calls;
 };
 
@@ -68,9 +69,10 @@ TEST_F(FrameWindowTest, EachMessageOfTheMapReachesItsHandler) {
     SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);  // the end was called off
     SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     SendMessageW(window, taskbarCreated, 0, 0);
-    EXPECT_EQ(events.calls,
-              (std::vector<std::string>{"Timer 3359", "TrayNotify 130 515", "TrayNotify 130 517",
-                                        "Command 32775", "Close", "EndSession", "TaskbarCreated"}));
+    SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"Timer 3359", "TrayNotify 130 515",
+                                                      "TrayNotify 130 517", "Command 32775", "Close",
+                                                      "EndSession", "TaskbarCreated", "DisplayChange"}));
 
     // Let go of: nothing is handed on, and WM_CLOSE still ends nothing.
     events.calls.clear();

@@ -126,6 +126,9 @@ class GifDecoder : public Decoder {
             if (!ReadLine(gif, indices_.data()) || !Emit(indices_.data(), sink)) {
                 return false;
             }
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }

@@ -16,8 +16,23 @@
 namespace gravlet {
 namespace {
 
-// Progressive files keep every coefficient of the picture; more than this and the decode fails.
-constexpr long kMaxJpegMemory = 320l << 20;
+// Progressive files keep every coefficient of the picture until the last scan. What a picture may take
+// follows from its own header (whose size is within the pixel budget already), so every picture the
+// budget allows decodes: its coefficients, plus room for the rows and tables.
+constexpr std::uint64_t kWorkingMemory = 64ull << 20;
+
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info& comp = c.comp_info[i];
+        const auto h = static_cast<std::uint64_t>(std::max(comp.h_samp_factor, 1));
+        const auto v = static_cast<std::uint64_t>(std::max(comp.v_samp_factor, 1));
+        const std::uint64_t across = (comp.width_in_blocks + h - 1) / h * h;
+        const std::uint64_t down = (comp.height_in_blocks + v - 1) / v * v;
+        bytes += across * down * sizeof(JBLOCK);
+    }
+    return bytes;
+}
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -82,7 +97,7 @@ bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
     }
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
-    s.cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    s.cinfo.mem->max_memory_to_use = static_cast<long>(kWorkingMemory);
     jpeg_stdio_src(&s.cinfo, f);
     if (saveExif) {
         jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -90,6 +105,9 @@ bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
     s.error.pastHeader = false;
     const bool ok = jpeg_read_header(&s.cinfo, TRUE) == JPEG_HEADER_OK;
     s.error.pastHeader = true;  // jpeg_read_header stops at the first scan's marker
+    if (ok) {                   // the component sizes are known once the frame header is read
+        s.cinfo.mem->max_memory_to_use = static_cast<long>(CoefficientBytes(s.cinfo) + kWorkingMemory);
+    }
     return ok;
 }
 
@@ -125,6 +143,25 @@ int ReadRows(Session& s, JSAMPROW* rows, int count) {
     return static_cast<int>(jpeg_read_scanlines(&s.cinfo, rows, static_cast<JDIMENSION>(count)));
 }
 
+// Narrows the rows libjpeg makes to the columns of left..left+width, widened by libjpeg to whole iMCU
+// columns: left and width come back as it set them.
+bool CropColumns(Session& s, JDIMENSION& left, JDIMENSION& width) {
+    if (setjmp(s.error.jump) != 0) {
+        return false;
+    }
+    jpeg_crop_scanline(&s.cinfo, &left, &width);
+    return true;
+}
+
+// Skips rows without colour conversion or upsampling (and, before the last needed iMCU row, without
+// the inverse DCT); false unless all were skipped.
+bool SkipRows(Session& s, JDIMENSION count) {
+    if (setjmp(s.error.jump) != 0) {
+        return false;
+    }
+    return count == 0 || jpeg_skip_scanlines(&s.cinfo, count) == count;
+}
+
 bool FinishDecode(Session& s) {
     if (setjmp(s.error.jump) != 0) {
         return false;
@@ -141,53 +178,99 @@ class JpegDecoder : public Decoder {
     int Orientation() const override { return header_.orientation; }
 
     bool Decode(int minWidth, int minHeight, RowSink& sink) override {
-        FilePtr f = OpenRead(file_);
-        if (!f) {
-            return false;
-        }
         Session s;
-        if (!ReadHeader(s, f.get(), false) || static_cast<int>(s.cinfo.image_width) != header_.width ||
-            static_cast<int>(s.cinfo.image_height) != header_.height) {
-            return false;  // the file changed since it was opened
-        }
-        if (!Start(s, minWidth, minHeight, header_.cmyk)) {
+        FilePtr f;
+        if (!Open(s, f) || !Start(s, minWidth, minHeight, header_.cmyk)) {
             return false;
         }
         const int w = static_cast<int>(s.cinfo.output_width);
         const int h = static_cast<int>(s.cinfo.output_height);
-        const int components = s.cinfo.output_components;
-        if (components != (header_.cmyk ? 4 : 3) || !sink.Begin(w, h, false)) {
+        if (!sink.Begin(w, h, false) || !Rows(s, 0, w, 0, h, sink)) {
             return false;
-        }
-        // As many rows per call as libjpeg produces at once (one iMCU row).
-        const int block = std::max(1, static_cast<int>(s.cinfo.rec_outbuf_height));
-        const std::size_t stride = static_cast<std::size_t>(w) * static_cast<std::size_t>(components);
-        std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(block));
-        std::vector<JSAMPROW> rows(static_cast<std::size_t>(block));
-        for (int i = 0; i < block; ++i) {
-            rows[static_cast<std::size_t>(i)] = buffer.data() + stride * static_cast<std::size_t>(i);
-        }
-        std::vector<std::uint8_t> bgr(header_.cmyk ? static_cast<std::size_t>(w) * 3 : 0);
-        int done = 0;
-        while (done < h) {
-            const int got = ReadRows(s, rows.data(), std::min(block, h - done));
-            if (got <= 0) {
-                return false;
-            }
-            for (int i = 0; i < got; ++i) {
-                const std::uint8_t* row = rows[static_cast<std::size_t>(i)];
-                if (header_.cmyk) {
-                    CmykToBgr(row, bgr.data(), w);
-                    row = bgr.data();
-                }
-                sink.Row(row);
-            }
-            done += got;
         }
         return FinishDecode(s);
     }
 
+    // The window alone: libjpeg makes only the iMCU columns around it and skips the rows above it; the
+    // rows below it are never read. A margin of one iMCU is kept on every side, so that the smoothing
+    // of subsampled colour at the edges of what libjpeg makes never reaches the window: its pixels are
+    // those of the whole picture's decode.
+    bool DecodeWindow(const Window& window, RowSink& sink) override {
+        Session s;
+        FilePtr f;
+        if (!Open(s, f) || window.left < 0 || window.top < 0 || window.width <= 0 || window.height <= 0 ||
+            window.left > header_.width - window.width || window.top > header_.height - window.height ||
+            !Start(s, 0, 0, header_.cmyk)) {
+            return false;
+        }
+        const int marginX = s.cinfo.max_h_samp_factor * DCTSIZE;
+        const int marginY = s.cinfo.max_v_samp_factor * DCTSIZE;
+        const int wantLeft = std::max(0, window.left - marginX);
+        const int wantRight = std::min(header_.width, window.left + window.width + marginX);
+        auto left = static_cast<JDIMENSION>(wantLeft);
+        auto width = static_cast<JDIMENSION>(wantRight - wantLeft);
+        if (width < static_cast<JDIMENSION>(header_.width) && !CropColumns(s, left, width)) {
+            return false;
+        }
+        const int skip = std::max(0, window.top - marginY);
+        if (static_cast<int>(left) > window.left ||
+            static_cast<int>(left + width) < window.left + window.width ||
+            !SkipRows(s, static_cast<JDIMENSION>(skip)) || !sink.Begin(window.width, window.height, false)) {
+            return false;
+        }
+        // The rows of the margin above the window are made (so that the window's first rows come out
+        // as in the whole decode) and dropped.
+        return Rows(s, window.left - static_cast<int>(left), window.width, window.top - skip, window.height,
+                    sink);
+    }
+
   private:
+    bool Open(Session& s, FilePtr& f) const {
+        f = OpenRead(file_);
+        // The file may have changed since it was opened.
+        return f && ReadHeader(s, f.get(), false) && static_cast<int>(s.cinfo.image_width) == header_.width &&
+               static_cast<int>(s.cinfo.image_height) == header_.height;
+    }
+
+    // Reads dropped + rows scanlines, handing over the last rows, each from column left on, width wide.
+    bool Rows(Session& s, int left, int width, int dropped, int rows, RowSink& sink) const {
+        const int components = s.cinfo.output_components;
+        if (components != (header_.cmyk ? 4 : 3)) {
+            return false;
+        }
+        // As many rows per call as libjpeg produces at once (one iMCU row).
+        const int block = std::max(1, static_cast<int>(s.cinfo.rec_outbuf_height));
+        const std::size_t stride =
+            static_cast<std::size_t>(s.cinfo.output_width) * static_cast<std::size_t>(components);
+        std::vector<std::uint8_t> buffer(stride * static_cast<std::size_t>(block));
+        std::vector<JSAMPROW> pointers(static_cast<std::size_t>(block));
+        for (int i = 0; i < block; ++i) {
+            pointers[static_cast<std::size_t>(i)] = buffer.data() + stride * static_cast<std::size_t>(i);
+        }
+        std::vector<std::uint8_t> bgr(header_.cmyk ? static_cast<std::size_t>(width) * 3 : 0);
+        const std::size_t offset = static_cast<std::size_t>(left) * static_cast<std::size_t>(components);
+        const int total = dropped + rows;
+        int done = 0;
+        while (done < total) {
+            const int got = ReadRows(s, pointers.data(), std::min(block, total - done));
+            if (got <= 0) {
+                return false;
+            }
+            for (int i = 0; i < got; ++i, ++done) {
+                if (done < dropped) {
+                    continue;
+                }
+                const std::uint8_t* row = pointers[static_cast<std::size_t>(i)] + offset;
+                if (header_.cmyk) {
+                    CmykToBgr(row, bgr.data(), width);
+                    row = bgr.data();
+                }
+                sink.Row(row);
+            }
+        }
+        return true;
+    }
+
     // With an Adobe segment the inks are stored inverted (the common writers' convention).
     void CmykToBgr(const std::uint8_t* s, std::uint8_t* d, int w) const {
         const bool inverted = header_.adobe;

@@ -109,6 +109,9 @@ class PngDecoder : public Decoder {
             }
             FlattenOverBlack(bgra_.data(), w, bgr_.data());
             sink.Row(bgr_.data());
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }

@@ -295,6 +295,9 @@ class TiffDecoder : public Decoder {
                 Convert(&strip[r * l_.rowBytes]);
                 sink.Row(bgr_.data());
             }
+            if (sink.Enough()) {
+                break;  // the helper is stopped on the way out
+            }
         }
         return true;
     }
@@ -395,6 +398,9 @@ class TiffDecoder : public Decoder {
             }
             Convert(raw.data());
             sink.Row(bgr_.data());
+            if (sink.Enough()) {
+                break;
+            }
         }
         return true;
     }
@@ -426,6 +432,9 @@ class TiffDecoder : public Decoder {
                 // Sub-byte samples: tile rows are whole bytes, so only whole-byte tile widths line up.
                 Convert(&band[r * bandRow]);
                 sink.Row(bgr_.data());
+            }
+            if (sink.Enough()) {
+                break;
             }
         }
         return true;

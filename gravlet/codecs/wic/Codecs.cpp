@@ -480,6 +480,14 @@ class WicDecoder : public Decoder {
     int Orientation() const override { return orientation_; }
 
     bool Decode(int minWidth, int minHeight, RowSink& sink) override {
+        return Run(minWidth, minHeight, nullptr, sink);
+    }
+
+    // Only the window's pixels are asked of WIC (CopyPixels with its rectangle), and no row below it.
+    bool DecodeWindow(const Window& window, RowSink& sink) override { return Run(0, 0, &window, sink); }
+
+  private:
+    bool Run(int minWidth, int minHeight, const Window* window, RowSink& sink) {
         ComScope com;
         if (!com.ok()) {
             return false;
@@ -495,7 +503,13 @@ class WicDecoder : public Decoder {
             static_cast<int>(h) != height_) {
             return false;  // changed since it was opened
         }
-        if (IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 && minHeight > 0) {
+        const Window part = window != nullptr ? *window : Window{0, 0, width_, height_};
+        if (part.left < 0 || part.top < 0 || part.width <= 0 || part.height <= 0 ||
+            part.left > width_ - part.width || part.top > height_ - part.height) {
+            return false;
+        }
+        if (window == nullptr && IsEqualGUID(container_, GUID_ContainerFormatJpeg) && minWidth > 0 &&
+            minHeight > 0) {
             const Scaled scaled = DecodeScaled(frame.get(), minWidth, minHeight, sink);
             if (scaled != Scaled::NotOffered) {
                 return scaled == Scaled::Done;
@@ -506,7 +520,7 @@ class WicDecoder : public Decoder {
             return false;
         }
         if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-            return Stream(frame.get(), w, h, 3, sink);
+            return Stream(frame.get(), part, 3, sink);
         }
         if (IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed)) {
             // Indices mapped here: an index past the palette is damage (WIC shows it as black).
@@ -521,7 +535,7 @@ class WicDecoder : public Decoder {
             if (FAILED(palette->GetColors(count, colours.data(), &got)) || got != count) {
                 return false;
             }
-            return Stream(frame.get(), w, h, 1, sink, &colours);
+            return Stream(frame.get(), part, 1, sink, &colours);
         }
         // Everything else (indexed, grey, CMYK, 16 bits a channel, alpha) through WIC's converter to
         // 32-bit BGRA, alpha then laid over black as for the other formats. Straight to 24-bit BGR,
@@ -532,32 +546,41 @@ class WicDecoder : public Decoder {
                                          nullptr, 0.0, WICBitmapPaletteTypeCustom))) {
             return false;
         }
-        return Stream(converter.get(), w, h, 4, sink);
+        // Whole rows through the converter: Wine's fails a rectangle that starts inside a byte of a
+        // 1- or 4-bit source.
+        return Stream(converter.get(), part, 4, sink, nullptr, width_);
     }
 
-  private:
     // Rows in bands of 64, so that only a band is held here whatever the picture's size.
     static constexpr UINT kBand = 64;
 
-    // Rows of 24-bit BGR, 32-bit BGRA (alpha laid over black) or 8-bit indices into palette.
+    // Rows of 24-bit BGR, 32-bit BGRA (alpha laid over black) or 8-bit indices into palette, of the
+    // part of the source given: asked of WIC as that rectangle, or with sourceWidth as whole rows (cut
+    // here) where a source cannot start a row at any pixel.
     template <typename Copy>
-    static bool Bands(UINT w, UINT h, int bytesPerPixel, RowSink& sink, Copy copy,
-                      const std::vector<WICColor>* palette = nullptr) {
-        if (!sink.Begin(static_cast<int>(w), static_cast<int>(h), false)) {
+    static bool Bands(const Window& part, int bytesPerPixel, RowSink& sink, Copy copy,
+                      const std::vector<WICColor>* palette = nullptr, int sourceWidth = 0) {
+        const auto w = static_cast<UINT>(part.width);
+        const auto h = static_cast<UINT>(part.height);
+        if (!sink.Begin(part.width, part.height, false)) {
             return false;
         }
-        const std::size_t stride = (static_cast<std::size_t>(w) * bytesPerPixel + 3) & ~std::size_t{3};
+        const INT copyLeft = sourceWidth > 0 ? 0 : part.left;
+        const INT copyWidth = sourceWidth > 0 ? sourceWidth : part.width;
+        const std::size_t skip = static_cast<std::size_t>(part.left - copyLeft) * bytesPerPixel;
+        const std::size_t stride =
+            (static_cast<std::size_t>(copyWidth) * bytesPerPixel + 3) & ~std::size_t{3};
         std::vector<std::uint8_t> band(stride * kBand);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
         for (UINT y = 0; y < h; y += kBand) {
             const UINT rows = std::min(kBand, h - y);
-            const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(w), static_cast<INT>(rows)};
+            const WICRect rect{copyLeft, part.top + static_cast<INT>(y), copyWidth, static_cast<INT>(rows)};
             if (FAILED(
                     copy(rect, static_cast<UINT>(stride), static_cast<UINT>(stride * rows), band.data()))) {
                 return false;
             }
             for (UINT r = 0; r < rows; ++r) {
-                const std::uint8_t* s = band.data() + stride * r;
+                const std::uint8_t* s = band.data() + stride * r + skip;
                 if (bytesPerPixel == 3) {
                     sink.Row(s);
                     continue;
@@ -588,14 +611,14 @@ class WicDecoder : public Decoder {
         return true;
     }
 
-    static bool Stream(IWICBitmapSource* source, UINT w, UINT h, int bytesPerPixel, RowSink& sink,
-                       const std::vector<WICColor>* palette = nullptr) {
+    static bool Stream(IWICBitmapSource* source, const Window& part, int bytesPerPixel, RowSink& sink,
+                       const std::vector<WICColor>* palette = nullptr, int sourceWidth = 0) {
         return Bands(
-            w, h, bytesPerPixel, sink,
+            part, bytesPerPixel, sink,
             [source](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
                 return source->CopyPixels(&rect, stride, size, out);
             },
-            palette);
+            palette, sourceWidth);
     }
 
     enum class Scaled { NotOffered, Done, Failed };
@@ -632,10 +655,12 @@ class WicDecoder : public Decoder {
         if (w == 0) {
             return Scaled::NotOffered;
         }
-        const bool done = Bands(w, h, 3, sink, [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
-            WICPixelFormatGUID asked = GUID_WICPixelFormat24bppBGR;
-            return transform->CopyPixels(&rect, w, h, &asked, WICBitmapTransformRotate0, stride, size, out);
-        });
+        const bool done = Bands(Window{0, 0, static_cast<int>(w), static_cast<int>(h)}, 3, sink,
+                                [&](const WICRect& rect, UINT stride, UINT size, BYTE* out) {
+                                    WICPixelFormatGUID asked = GUID_WICPixelFormat24bppBGR;
+                                    return transform->CopyPixels(
+                                        &rect, w, h, &asked, WICBitmapTransformRotate0, stride, size, out);
+                                });
         return done ? Scaled::Done : Scaled::Failed;
     }
 

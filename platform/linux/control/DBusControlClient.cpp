@@ -97,6 +97,8 @@ Reach DBusControlClient::Status(std::chrono::milliseconds timeout, ControlStatus
     status.secondsToNext = seconds.toUInt();
     status.shuffle = typed("Shuffle", QMetaType::Bool).toBool();
     status.allPictureTypes = typed("AllPictureTypes", QMetaType::Bool).toBool();
+    status.perMonitor = typed("PerMonitor", QMetaType::Bool).toBool();
+    status.matchOrientation = typed("MatchOrientation", QMetaType::Bool).toBool();
     return reach;
 }
 

@@ -38,6 +38,14 @@ bool ControlAdaptor::AllPictureTypes() const {
     return Status().allPictureTypes;
 }
 
+bool ControlAdaptor::PerMonitor() const {
+    return Status().perMonitor;
+}
+
+bool ControlAdaptor::MatchOrientation() const {
+    return Status().matchOrientation;
+}
+
 bool ControlAdaptor::Next() {
     ControlTarget* target = server_.Target();
     return target != nullptr && target->Next();
@@ -126,6 +134,8 @@ void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     changed.insert(QStringLiteral("Paused"), status.paused);
     changed.insert(QStringLiteral("Shuffle"), status.shuffle);
     changed.insert(QStringLiteral("AllPictureTypes"), status.allPictureTypes);
+    changed.insert(QStringLiteral("PerMonitor"), status.perMonitor);
+    changed.insert(QStringLiteral("MatchOrientation"), status.matchOrientation);
     // SecondsToNext changes every second: listeners read it when they need it.
     QDBusMessage signal = QDBusMessage::createSignal(
         kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));

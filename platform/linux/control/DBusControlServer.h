@@ -23,6 +23,8 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(uint SecondsToNext READ SecondsToNext)
     Q_PROPERTY(bool Shuffle READ Shuffle)
     Q_PROPERTY(bool AllPictureTypes READ AllPictureTypes)
+    Q_PROPERTY(bool PerMonitor READ PerMonitor)
+    Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -32,6 +34,8 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     uint SecondsToNext() const;
     bool Shuffle() const;
     bool AllPictureTypes() const;
+    bool PerMonitor() const;
+    bool MatchOrientation() const;
 
   public slots:
     // False when the folder had no picture to show.

@@ -114,7 +114,15 @@ class KdeBackEnd final : public BackEnd {
         if (!uri) {
             return Status::Fail(BackEndError::BadPicture, "not an absolute path: " + state.wallpaper);
         }
-        return Run(PlasmaApplyScript(*uri, state.Tiled() ? kFillTiled : kFillCentred), nullptr);
+        std::vector<PlasmaScreenPicture> screens;
+        for (const auto& m : state.monitors) {
+            auto each = PictureValueFor(m.path, true);
+            if (!each) {
+                return Status::Fail(BackEndError::BadPicture, "not an absolute path: " + m.path);
+            }
+            screens.push_back({m.area.left, m.area.top, *each});
+        }
+        return Run(PlasmaApplyScript(*uri, state.Tiled() ? kFillTiled : kFillCentred, screens), nullptr);
     }
 
     Status ReadExtras(Extras& out) override {
@@ -222,11 +230,32 @@ std::vector<PlasmaWallpaper> ParsePlasmaReadOutput(std::string_view output) {
     return all;
 }
 
-std::string PlasmaApplyScript(const std::string& imageUri, int fillMode) {
+std::string PlasmaApplyScript(const std::string& imageUri, int fillMode,
+                              const std::vector<PlasmaScreenPicture>& screens) {
     std::string s = "var image = " + JsString(imageUri) + ";\n";
+    if (!screens.empty()) {
+        // Each desktop on a screen takes the picture of the monitor that starts where its screen does,
+        // else the screen's number in the list; a desktop on no screen keeps the first picture.
+        s += "var screens = [\n";
+        for (const auto& p : screens) {
+            s += "    [" + std::to_string(p.left) + ", " + std::to_string(p.top) + ", " + JsString(p.uri) +
+                 "],\n";
+        }
+        s += "];\n";
+    }
     s += "var ds = desktops();\n";
     s += "for (var i = 0; i < ds.length; i++) {\n";
     s += "    var d = ds[i];\n";
+    if (!screens.empty()) {
+        s += "    image = screens[0][2];\n";
+        s += "    if (d.screen >= 0) {\n";
+        s += "        var g = screenGeometry(d.screen);\n";
+        s += "        var k = 0;\n";
+        s += "        while (k < screens.length && !(screens[k][0] == g.x && screens[k][1] == g.y)) k++;\n";
+        s += "        if (k < screens.length) image = screens[k][2];\n";
+        s += "        else if (d.screen < screens.length) image = screens[d.screen][2];\n";
+        s += "    }\n";
+    }
     s += "    d.wallpaperPlugin = \"org.kde.image\";\n";
     s += "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n";
     // plasmashell keeps the old picture when told the path it shows: whoever set it (an earlier run

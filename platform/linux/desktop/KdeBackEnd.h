@@ -1,5 +1,6 @@
 #pragma once
 // KDE Plasma: scripts run by plasmashell's evaluateScript on every desktop.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +26,17 @@ inline constexpr int kFillCentred = 6;
 
 std::string PlasmaReadScript();
 std::vector<PlasmaWallpaper> ParsePlasmaReadOutput(std::string_view output);
+// A monitor's picture: the monitor's top-left corner and the picture's URI.
+struct PlasmaScreenPicture {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::string uri;
+};
+
 // Every desktop to org.kde.image with the URI and fill mode; a desktop that shows that URI already passes
-// through the empty image first.
-std::string PlasmaApplyScript(const std::string& imageUri, int fillMode);
+// through the empty image first. With screens, each desktop takes its own screen's picture instead.
+std::string PlasmaApplyScript(const std::string& imageUri, int fillMode,
+                              const std::vector<PlasmaScreenPicture>& screens = {});
 // Each saved desktop back, by index.
 std::string PlasmaRestoreScript(const std::vector<PlasmaWallpaper>& saved);
 std::string SerializePlasma(const std::vector<PlasmaWallpaper>& all);

@@ -27,8 +27,10 @@
 #include "platform/linux/control/DBusControlServer.h"
 #include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
+#include "platform/linux/pause/LinuxPauseConditions.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/DisplayWatcher.h"
 #include "platform/linux/qt/ProfileWatcher.h"
 #include "platform/linux/qt/QtEventLoop.h"
 #include "platform/linux/qt/QtScreenGeometry.h"
@@ -106,6 +108,9 @@ class TrimmingImageLibrary final : public murello::ImageLibrary {
     int GetHeight(murello::ImageObject image) override { return inner_.GetHeight(image); }
     int Stretch(murello::ImageObject image, int width, int height) override {
         return inner_.Stretch(image, width, height);
+    }
+    int Crop(murello::ImageObject image, int left, int top, int width, int height) override {
+        return inner_.Crop(image, left, top, width, height);
     }
     int Save(murello::ImageObject image, const char* path, int format) override {
         return inner_.Save(image, path, format);
@@ -185,12 +190,20 @@ int main(int argc, char** argv) {
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
-    Composition murello(
-        {lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
-        makeWorker);
+    // Watches nothing until an option asks for it.
+    linuxpause::LinuxPauseConditions pause;
+    Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
+                         loop, nullptr, &pause},
+                        makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(
         hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
+    // Monitors added, removed or rotated: a picture per monitor follows at once.
+    std::unique_ptr<qtui::DisplayWatcher> displays;
+    if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
+        displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
+                                                          [&murello] { murello.OnDisplayChange(); });
+    }
     return murello.Run();
 }

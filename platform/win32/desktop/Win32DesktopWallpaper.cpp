@@ -2,9 +2,76 @@
 
 #include "platform/win32/base/Windows.h"
 
+#include <algorithm>
+
+#include "engine/SpannedComposite.h"
 #include "platform/win32/base/WideText.h"
+#include "platform/win32/desktop/ComMonitorWallpapers.h"
 
 namespace murello::win32 {
+
+namespace {
+
+struct FileCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
+
+// On the disk before the rename puts it in place, so that the desktop never names a cut bitmap.
+bool WriteDurably(const std::string& path, const std::string& bytes) {
+    const std::wstring target = Wide(path);
+    const std::wstring temp = target + L".tmp";
+    {
+        UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            file.release();
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+            DWORD written = 0;
+            if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+                break;
+            }
+            done += written;
+        }
+        if (done != bytes.size() || !FlushFileBuffers(file.get())) {
+            file.reset();
+            DeleteFileW(temp.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+struct FoundMonitor {
+    Rect area;
+    bool primary;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<FoundMonitor>*>(data)->push_back(
+            {{r.left, r.top, r.right, r.bottom}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
+    key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                 static_cast<std::uint32_t>(text.size() + 1));
+}
+
+}  // namespace
 
 std::unique_ptr<RegistryKey> Win32DesktopWallpaper::OpenDesktopKey() {
     std::unique_ptr<RegistryKey> key;
@@ -30,6 +97,57 @@ Rect Win32DesktopWallpaper::WorkArea() {
 
 Size Win32DesktopWallpaper::ScreenSize() {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool Win32DesktopWallpaper::CentresFromCorner() {
+    // Wine's desktop draws a centred bitmap larger than itself from its top left corner (measured by the
+    // Wine end-to-end test shown_part); Windows shows its middle. Wine's ntdll names itself.
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+std::vector<Rect> Win32DesktopWallpaper::Monitors() {
+    std::vector<FoundMonitor> found;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&found));
+    std::sort(found.begin(), found.end(), [](const FoundMonitor& a, const FoundMonitor& b) {
+        if (a.primary != b.primary) {
+            return a.primary;
+        }
+        return a.area.left != b.area.left ? a.area.left < b.area.left : a.area.top < b.area.top;
+    });
+    std::vector<Rect> monitors;
+    for (const auto& f : found) {
+        monitors.push_back(f.area);
+    }
+    return monitors;
+}
+
+bool Win32DesktopWallpaper::SetMonitorWallpapers(std::int32_t uiParam,
+                                                 const std::vector<MonitorPicture>& pictures) {
+    if (pictures.empty()) {
+        return false;
+    }
+    if (SetWallpapersThroughShell(pictures, uiParam == 1)) {
+        return true;
+    }
+    return SetSpannedComposite(uiParam, pictures);
+}
+
+bool Win32DesktopWallpaper::SetSpannedComposite(std::int32_t uiParam,
+                                                const std::vector<MonitorPicture>& pictures) {
+    std::string error;
+    const std::optional<std::string> composite =
+        WriteSpannedComposite(pictures, uiParam == 1, WriteDurably, error);
+    if (!composite) {
+        return false;
+    }
+    // The span style stretches one bitmap over the virtual screen; tiling would repeat it instead.
+    if (std::unique_ptr<RegistryKey> key = OpenDesktopKey()) {
+        SetText(*key, "Wallpaper", *composite);
+        SetText(*key, "WallpaperStyle", "22");
+        SetText(*key, "TileWallpaper", "0");
+    }
+    return SetDeskWallpaper(0, *composite);
 }
 
 }  // namespace murello::win32

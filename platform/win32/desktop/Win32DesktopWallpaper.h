@@ -15,6 +15,17 @@ class Win32DesktopWallpaper final : public DesktopWallpaper {
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override;
     Rect WorkArea() override;
     Size ScreenSize() override;
+    // Whether this is Wine's desktop.
+    bool CentresFromCorner() override;
+    // EnumDisplayMonitors: each monitor's rectangle on the virtual screen, the primary first, then from
+    // left to right and top to bottom.
+    std::vector<Rect> Monitors() override;
+    // IDesktopWallpaper per monitor where the shell has it; otherwise one composite bitmap of the virtual
+    // screen shown with the span style ("WallpaperStyle" "22", "TileWallpaper" "0").
+    bool SetMonitorWallpapers(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures) override;
+
+    // The composite path alone, whatever the shell offers (for the tests of it).
+    bool SetSpannedComposite(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures);
 
   private:
     RegistryHive& hive_;

@@ -27,7 +27,8 @@ bool ReadFlag(const std::string& text, bool& value) {
 std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
-           (status.allPictureTypes ? "1" : "0");
+           (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
+           (status.matchOrientation ? "1" : "0");
 }
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
@@ -39,9 +40,11 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    if (lines.size() != 6) {
+    // Six lines from a program of before the monitor options: both read as off.
+    if (lines.size() != 8 && lines.size() != 6) {
         return false;
     }
+    lines.resize(8, "0");
     ControlStatus parsed;
     parsed.picture = lines[0];
     parsed.folder = lines[1];
@@ -50,7 +53,8 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
         std::from_chars(seconds.data(), seconds.data() + seconds.size(), parsed.secondsToNext);
     if (error != std::errc() || end != seconds.data() + seconds.size() || seconds.empty() ||
         !ReadFlag(lines[2], parsed.paused) || !ReadFlag(lines[4], parsed.shuffle) ||
-        !ReadFlag(lines[5], parsed.allPictureTypes)) {
+        !ReadFlag(lines[5], parsed.allPictureTypes) || !ReadFlag(lines[6], parsed.perMonitor) ||
+        !ReadFlag(lines[7], parsed.matchOrientation)) {
         return false;
     }
     status = parsed;

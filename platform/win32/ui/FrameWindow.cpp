@@ -76,6 +76,12 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         return copyData_ && data != nullptr ? copyData_(reinterpret_cast<HWND>(wParam), *data) : FALSE;
     }
+    if (message == WM_POWERBROADCAST) {
+        if (power_) {
+            power_();
+        }
+        return TRUE;
+    }
     if (events == nullptr) {
         // Before the program is connected and after it let go: only WM_CLOSE must not end anything.
         return message == WM_CLOSE ? 0 : DefWindowProcW(window, message, wParam, lParam);
@@ -98,6 +104,9 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_CLOSE:
             events->OnClose();  // hides only; the window stays
             return 0;
+        case WM_DISPLAYCHANGE:
+            events->OnDisplayChange();
+            return DefWindowProcW(window, message, wParam, lParam);
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:

@@ -47,6 +47,8 @@ class FrameWindow {
     // Where WM_COPYDATA goes (the control from outside); empty: nowhere, the message gives FALSE.
     using CopyDataHandler = std::function<LRESULT(HWND from, const COPYDATASTRUCT& data)>;
     void SetCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }
+    // Where WM_POWERBROADCAST goes (the power status changed); empty: nowhere.
+    void SetPowerHandler(std::function<void()> handler) { power_ = std::move(handler); }
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -58,6 +60,7 @@ class FrameWindow {
     UINT taskbarCreated_ = 0;
     FrameEvents* events_ = nullptr;
     CopyDataHandler copyData_;
+    std::function<void()> power_;
     FrameTipSink tips_{*this};
     UniqueWindow window_;
 };

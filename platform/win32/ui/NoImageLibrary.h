@@ -12,6 +12,7 @@ class NoImageLibrary final : public ImageLibrary {
     int GetWidth(ImageObject) override { return 0; }
     int GetHeight(ImageObject) override { return 0; }
     int Stretch(ImageObject, int, int) override { return 0; }
+    int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject, const char*, int) override { return 0; }
     void DeleteImageObject(ImageObject) override {}
 };

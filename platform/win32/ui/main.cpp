@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
+#include "platform/win32/base/DebugDiagnostics.h"
 #include "platform/win32/base/DirectoryFolderWatch.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/base/Win32ThreadControl.h"
 #include "platform/win32/base/WindowInstanceGuard.h"
 #include "platform/win32/desktop/Win32DesktopWallpaper.h"
+#include "platform/win32/pause/Win32PauseConditions.h"
 #include "platform/win32/profile/RegistryWatcher.h"
 #include "platform/win32/profile/Win32RegistryHive.h"
 #include "platform/win32/ui/CopyDataControl.h"
@@ -86,6 +88,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     ComShellLinks links;
     StartupAutoRunStore autoRun(links, paths.StartupFolder(), paths.OldStartupFolder());
     Win32ThreadControl threads;
+    DebugDiagnostics diagnostics;
 #if MURELLO_WITH_GRAVLET
     GravletImageLibrary images;
 #else
@@ -103,6 +106,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32EventLoop loop(frame);
 
     CopyDataServer control(frame);
+    // Watches nothing until an option asks for it.
+    Win32PauseConditions pause;
+    frame.SetPowerHandler([&pause] { pause.OnPowerBroadcast(); });
     // A folder with nothing to show is watched rather than walked again every second.
     const auto makeWorker = [](WorkerPorts workerPorts) {
         WorkerOptions options;
@@ -111,9 +117,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
-    Composition murello(
-        {instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(), images, loop},
-        makeWorker);
+    Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
+                         images, loop, &diagnostics, &pause},
+                        makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.

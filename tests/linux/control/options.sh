@@ -62,6 +62,19 @@ e2e_wait_for "Shuffle checked" 10 checked "Shuffle"
 grep -qE '^"Shuffle"=dword:00000001' "$profile" || e2e_fail "Shuffle not kept in the profile"
 grep -qE '^"AllPictureTypes"=dword:00000001' "$profile" || e2e_fail "All picture types not kept"
 
+# A picture per monitor: on the command line's status and the bus's property, then off again.
+per_monitor_property() {
+    gdbus call --session --dest org.murello.Murello --object-path /org/murello/Murello \
+        --method org.freedesktop.DBus.Properties.Get org.murello.Murello1 PerMonitor | grep -qF "<$1>"
+}
+click "A picture per monitor"
+e2e_wait_for "A picture per monitor on" 10 control_status_is "a picture per monitor" on
+e2e_wait_for "PerMonitor on the bus" 10 per_monitor_property true
+[ "$(control_status_of "match orientation")" = off ] || e2e_fail "Match orientation on by itself"
+click "A picture per monitor"
+e2e_wait_for "A picture per monitor off" 10 control_status_is "a picture per monitor" off
+e2e_wait_for "PerMonitor off on the bus" 10 per_monitor_property false
+
 # A round from its start: the program again, with both options kept, no round yet, and paused, so that
 # only its first picture is on show until the PictureChanged signals are watched; then resumed, the
 # first nine pictures are the nine of the folder.

@@ -50,6 +50,13 @@ desk_set_own() {
     gsettings set org.gnome.desktop.background picture-uri "$uri"
     gsettings set org.gnome.desktop.background picture-uri-dark "$uri"
 }
+desk_set_centred() {
+    local uri
+    uri="file://$(printf '%s' "$1" | sed 's/ /%20/g')"
+    gsettings set org.gnome.desktop.background picture-options centered
+    gsettings set org.gnome.desktop.background picture-uri "$uri"
+    gsettings set org.gnome.desktop.background picture-uri-dark "$uri"
+}
 # Under its software renderer here, gnome-shell draws a tile of any size stretched to one repeat per
 # monitor width (as it does when gsettings itself sets "wallpaper"): the check is that the placement is
 # the tiled one and both halves of the tile are on screen, side by side.

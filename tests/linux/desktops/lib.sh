@@ -4,6 +4,8 @@
 # A shell's script sources it (it brings ../e2e/harness.sh along) and provides:
 #   desk_shot FILE          a PNG screenshot of the whole screen
 #   desk_set_own FILE       sets FILE as the user's own wallpaper, zoomed, as the shell's own tools would
+#   desk_set_centred FILE   (optional) the same, centred: then a picture larger than the screen, which
+#                           murello keeps only the shown part of, must look as the shell shows it whole
 # and calls desk_run_all once the shell is up. A shell that takes the own wallpaper only from its start
 # calls desk_make_pictures and desk_set_own itself before it starts the shell.
 # shellcheck shell=bash
@@ -299,6 +301,7 @@ desk_run_all() {
     desk_start_murello "$HOME/Pictures/tile" 1
     desk_expect_tiled
     desk_stop_murello
+    ! declare -F desk_set_centred >/dev/null || desk_check_large_centred
 
     ! declare -F desk_before_fit >/dev/null || desk_before_fit
     desk_start_murello "$HOME/Pictures/fit" 2
@@ -307,6 +310,39 @@ desk_run_all() {
     desk_exit_yes
     # shellcheck disable=SC2046
     desk_expect "the user's own wallpaper after Exit -> Yes" "$DESK_PAINT_WAIT" $(desk_points_all own)
+}
+
+# The middle band of the screen as raw RGB (clear of panels and tray bars, whose content changes).
+desk_band() {
+    desk_shot "$DESK_SHOTS/band.png" 2>/dev/null && [ -s "$DESK_SHOTS/band.png" ] &&
+        gm convert "$DESK_SHOTS/band.png" -crop "${DESK_W}x$((DESK_H - 200))+0+100" +repage -depth 8 "rgb:$1"
+}
+desk_band_settled() {
+    desk_band "$DESK_SHOTS/a.rgb" && sleep 0.3 && desk_band "$DESK_SHOTS/b.rgb" &&
+        cmp -s "$DESK_SHOTS/a.rgb" "$DESK_SHOTS/b.rgb" && ! cmp -s "$DESK_SHOTS/b.rgb" "$DESK_SHOTS/before.rgb"
+}
+desk_band_as_whole() { desk_band "$DESK_SHOTS/p.rgb" && cmp -s "$DESK_SHOTS/p.rgb" "$DESK_SHOTS/whole.rgb"; }
+
+# A picture larger than the screen with odd overhangs (1501x1001 on 1024x768), centred: murello writes
+# only the part the screen shows, and the screen must show exactly what the shell shows of the whole
+# picture when it centres it itself.
+desk_check_large_centred() {
+    local big="$HOME/Pictures/large/big.bmp"
+    mkdir -p "$HOME/Pictures/large"
+    gm convert -size 1501x1001 plasma:fractal "BMP3:$big"
+    desk_band "$DESK_SHOTS/before.rgb" || e2e_fail "no screenshot"
+    desk_set_centred "$big"
+    e2e_wait_for "the shell to show the whole picture centred" "$DESK_PAINT_WAIT" desk_band_settled
+    cp "$DESK_SHOTS/b.rgb" "$DESK_SHOTS/whole.rgb"
+    cp "$DESK_SHOTS/b.rgb" "$DESK_SHOTS/before.rgb"
+    desk_start_murello "$HOME/Pictures/large" 0
+    local bitmap="$XDG_DATA_HOME/Murello/Wallpaper/BIG.bmp" size
+    e2e_wait_for "murello's bitmap" "$DESK_PAINT_WAIT" test -s "$bitmap"
+    size=$(gm identify -format '%wx%h' "$bitmap")
+    [ "$size" = 1025x769 ] || e2e_fail "the bitmap is $size, not the 1025x769 part the screen shows"
+    e2e_wait_for "the shown part to look as the whole picture" "$DESK_PAINT_WAIT" desk_band_as_whole
+    echo "  a picture larger than the screen, centred: as the shell shows it whole"
+    desk_stop_murello
 }
 
 # Screenshot of an X display's root window (the desktop windows included).

@@ -19,6 +19,10 @@ desk_set_own() {
     gsettings set org.mate.background picture-options zoom
     gsettings set org.mate.background picture-filename "$1"
 }
+desk_set_centred() {
+    gsettings set org.mate.background picture-options centered
+    gsettings set org.mate.background picture-filename "$1"
+}
 desk_state() { gsettings list-recursively org.mate.background; }
 desk_run_all
 echo PASS

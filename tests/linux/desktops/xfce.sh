@@ -27,6 +27,13 @@ desk_set_own() {
         xfconf-query -c xfce4-desktop -p "$p" -s "$1"
     done
 }
+desk_set_centred() {
+    local p
+    for p in $(xfconf-query -c xfce4-desktop -l | grep '/last-image$'); do
+        xfconf-query -c xfce4-desktop -p "${p%/last-image}/image-style" -s 1
+        xfconf-query -c xfce4-desktop -p "$p" -s "$1"
+    done
+}
 desk_state() { xfconf-query -c xfce4-desktop -l -v; }
 # A fifth workspace added after xfdesktop started, and shown: the fitted picture must be painted there.
 desk_before_fit() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb with two RandR monitors, a landscape one and a portrait one, and "A picture
 # per monitor" and "Match orientation" on: each monitor shows its own picture, fitted to its own size,
-# the portrait picture on the portrait monitor; the wallpaper folder holds one bitmap per monitor.
+# the portrait picture on the portrait monitor; the wallpaper folder holds one bitmap per monitor; a
+# screen that changes is followed at once.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -38,4 +39,10 @@ done
 sizes=$(for f in "$wallpapers"/*.bmp; do printf '%s %s\n' "$(basename "$f")" "$(gm identify -format '%wx%h' "$f")"; done)
 [ "$sizes" = "1-WIDE.bmp 600x300
 2-TALL.bmp 240x600" ] || e2e_fail "bitmaps on show: $sizes"
+
+# The screen made narrower (as a monitor unplugged is told): the portrait monitor falls outside it, and
+# the pictures on show are drawn again at once for the one left, long before the hour is up.
+xrandr --fb 600x600 >/dev/null 2>&1 || true  # it complains of the output, which no longer fits
+only_wide() { [ "$(ls "$wallpapers")" = "1-WIDE.bmp" ] && is_colour 300 200 "255 0 0"; }
+e2e_wait_for "the set drawn again for the one monitor left" 15 only_wide
 echo "PASS"

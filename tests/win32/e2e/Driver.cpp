@@ -713,6 +713,18 @@ int Run(const std::vector<std::wstring>& a) {
     if (cmd == L"reg-set" && n == 5) {
         return RegSet(a[1], a[2], a[3], a[4]);
     }
+    if (cmd == L"set-wallpaper" && n == 3) {
+        // As the program shows a bitmap: the tile value in the desktop key, then the system call.
+        if (const int rc = RegSet(L"HKCU\\Control Panel\\desktop", L"TileWallpaper", L"REG_SZ", a[2]);
+            rc != 0) {
+            return rc;
+        }
+        std::wstring path = a[1];
+        return SystemParametersInfoW(SPI_SETDESKWALLPAPER, static_cast<UINT>(Number(a[2])), path.data(),
+                                     SPIF_SENDWININICHANGE)
+                   ? 0
+                   : Fail(L"SPI_SETDESKWALLPAPER failed for " + path);
+    }
     if (cmd == L"reg-del" && (n == 2 || n == 3)) {
         return RegDelete(a[1], n == 3 ? &a[2] : nullptr);
     }

@@ -116,6 +116,21 @@ TEST(KdePlasma, ScriptsReachThePlasmaShellService) {
     EXPECT_EQ(shell.Scripts().back(), PlasmaRestoreScript(users));
 }
 
+// A picture per monitor: one script that gives each screen's desktop its own picture (what the script
+// does is run in a JavaScript interpreter by the unit tests).
+TEST(KdePlasma, APicturePerMonitorIsOneScriptWithEachScreensPicture) {
+    FakePlasmaShell shell(SerializePlasma({{"org.kde.image", "file:///a.png", "2"}}));
+    auto desktop = Only(MakeKdeBackEnd());
+    const std::string left = "/w/1-A.BMP";
+    const std::string right = "/w/2-\"B\".BMP";
+    ASSERT_TRUE(
+        desktop->SetMonitorWallpapers(0, {{{0, 0, 1920, 1080}, left}, {{1920, 0, 3000, 1920}, right}}));
+    EXPECT_EQ(shell.Scripts().back(),
+              PlasmaApplyScript(Uri(left), kFillCentred, {{0, 0, Uri(left)}, {1920, 0, Uri(right)}}));
+    EXPECT_FALSE(
+        desktop->SetMonitorWallpapers(0, {{{0, 0, 10, 10}, left}, {{10, 0, 20, 10}, "relative.bmp"}}));
+}
+
 TEST(KdePlasma, NoShellOnTheBusIsNotAvailable) {
     DesktopState state;
     auto kde = MakeKdeBackEnd();

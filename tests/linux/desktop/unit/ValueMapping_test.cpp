@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/linux/desktop/GSettingsBackEnd.h"
 #include "platform/linux/desktop/KdeBackEnd.h"
 #include "platform/linux/desktop/SwayBackEnd.h"
@@ -114,6 +116,28 @@ TEST(Sway, ArgumentsAreAnArgvNotAShellLine) {
     const auto args = SwaybgArguments({"/w/$(rm -rf ~) `x`.BMP", "1", {}});
     EXPECT_EQ(args, (std::vector<std::string>{"-o", "*", "-i", "/w/$(rm -rf ~) `x`.BMP", "-m", "tile"}));
     EXPECT_EQ(SwaybgArguments({"/a.bmp", "0", {}}).back(), "center");
+}
+
+TEST(Sway, OutputsAsSwaymsgListsThem) {
+    const struct {
+        const char* text;
+        std::vector<std::tuple<std::string, int, int>> outputs;
+    } cases[] = {
+        {"Output DP-1 'A B' (focused)\n  Current mode: 1x1\n  Position: 1920,-1080\n\nOutput X\n  Position: "
+         "0,0\n",
+         {{"DP-1", 1920, -1080}, {"X", 0, 0}}},
+        {"Output HDMI-A-1 'M'\n  Position: junk\n", {{"HDMI-A-1", 0, 0}}},
+        {"Output -o 'odd'\n  Position: 1,1\n", {}},
+        {"  Position: 5,5\nno outputs here\n", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::tuple<std::string, int, int>> got;
+        for (const auto& o : ParseSwayOutputs(c.text)) {
+            got.emplace_back(o.name, o.x, o.y);
+        }
+        EXPECT_EQ(got, c.outputs) << c.text;
+    }
 }
 
 }  // namespace
