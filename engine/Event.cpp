@@ -71,6 +71,14 @@ bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop) {
     return TakeUnlessStopped(stop);
 }
 
+bool Event::WaitFor(std::chrono::milliseconds timeout, std::stop_token stop,
+                    const std::function<bool()>& until) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, timeout,
+                 [this, &stop, &until] { return signalled_ || stop.stop_requested() || until(); });
+    return TakeUnlessStopped(stop);
+}
+
 void Event::WakeAll() {
     // Taken so that a waiter between its check and its wait cannot miss the wake.
     { std::lock_guard lock(mutex_); }

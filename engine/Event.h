@@ -3,6 +3,7 @@
 // one pending set is remembered; each set releases one waiter.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 
@@ -29,6 +30,9 @@ class Event {
     // A stop request alone does not wake them: the one who requests it calls WakeAll() after it.
     bool Wait(std::stop_token stop);
     bool WaitFor(std::chrono::milliseconds timeout, std::stop_token stop);
+    // The timed wait, also ended (taking no set) once `until` gives true. It is asked under the event's
+    // lock whenever the waiter wakes, so whoever makes it true calls WakeAll() after; it must not wait.
+    bool WaitFor(std::chrono::milliseconds timeout, std::stop_token stop, const std::function<bool()>& until);
     // Wakes every waiter to look at its stop token again; takes and gives no set.
     void WakeAll();
 

@@ -1,6 +1,7 @@
 #include "engine/FolderWalk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -592,17 +593,24 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
 namespace {
 
 // After a walk that showed nothing: no busy loop, but a picture or folder that appears is still taken up
-// within about idlePause; with a watch the tree is walked again only when it changed (or after
-// rewalkPause), not every idlePause.
+// within about idlePause. With a watch the tree is walked again only when it changed, at a tick, when an
+// option that changes the walk changed, or after rewalkPause where the watch does not cover the whole
+// tree; the wait sleeps until one of them wakes it.
 void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
                         const std::stop_token& stop) {
     const std::int32_t subfolders = ports.settings.IncludeSubfolders();
     const std::int32_t allTypes = ports.settings.AllPictureTypes();
     const std::int32_t shuffle = ports.settings.Shuffle();
+    // Before the watch: the watch's thread may set it until the watch is gone.
+    std::atomic<bool> changed{false};
     std::unique_ptr<FolderWatch> watch;
     if (options.watchFolder) {
+        Event& tick = ports.tick;
         try {
-            watch = options.watchFolder(startPath, subfolders != 0);
+            watch = options.watchFolder(startPath, subfolders != 0, [&changed, &tick] {
+                changed.store(true);
+                tick.WakeAll();
+            });
         } catch (...) {
             watch.reset();  // walked again after idlePause, as without a watch
         }
@@ -611,17 +619,15 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
         ports.tick.WaitFor(options.idlePause, stop);
         return;
     }
-    const auto until = std::chrono::steady_clock::now() + options.rewalkPause;
-    while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
-        if (ports.tick.WaitFor(options.idlePause, stop) || watch->Changed()) {
-            return;
-        }
-        // Options that change what the walk takes.
-        if (ports.settings.IncludeSubfolders() != subfolders ||
-            ports.settings.AllPictureTypes() != allTypes || ports.settings.Shuffle() != shuffle) {
-            return;
-        }
-    }
+    // Changed() also catches what the watch saw before the wake was set up. A watch that covers the
+    // tree needs no re-walk: the wait is then for a day (not for ever: a wait that long is one more
+    // look, not a fault).
+    const std::chrono::milliseconds pause =
+        watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
+    ports.tick.WaitFor(pause, stop, [&] {
+        return changed.load() || watch->Changed() || ports.settings.IncludeSubfolders() != subfolders ||
+               ports.settings.AllPictureTypes() != allTypes || ports.settings.Shuffle() != shuffle;
+    });
 }
 
 }  // namespace

@@ -54,10 +54,13 @@ struct WorkerOptions {
     // check (CheckWallpaperFolder, room for one screen-sized bitmap).
     std::function<std::error_code(const std::filesystem::path& folder)> checkFolder;
     // A watch on the picture folder (with its subfolders when asked) after a walk that showed nothing:
-    // the next walk then comes at a change, a tick or after rewalkPause, whichever is first; it is
-    // looked at every idlePause. Empty, or no watch given (a folder that is not there): the next walk
-    // comes after idlePause as ever.
-    std::function<std::unique_ptr<FolderWatch>(const std::string& folder, bool subfolders)> watchFolder;
+    // the next walk then comes at a change (the watch calls the wake it is given), a tick, a change of an
+    // option that changes the walk (its setter calls the tick's WakeAll()) or, unless the watch covers
+    // the whole tree, after rewalkPause, whichever is first. Empty, or no watch given (a folder that is not
+    // there): the next walk comes after idlePause as ever.
+    std::function<std::unique_ptr<FolderWatch>(const std::string& folder, bool subfolders,
+                                               FolderWatchWake wake)>
+        watchFolder;
     std::chrono::milliseconds rewalkPause{30000};
 };
 

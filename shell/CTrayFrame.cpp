@@ -85,6 +85,8 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
     m_Shared.SetPerMonitor(m_Options.PerMonitor);
     m_Shared.SetMatchOrientation(m_Options.MatchOrientation);
+    // A worker waiting on a watched folder walks again at once if the walk's options changed.
+    ports_.tick.WakeAll();
 }
 
 std::string CTrayFrame::TipText(std::string_view tip) const {
@@ -298,6 +300,7 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Settings.Seconds = static_cast<std::int32_t>(dialog->m_Seconds);
     m_Shared.SetIncludeSubfolders(m_Settings.IncludeSubfolders);
     m_Shared.SetLayout(m_Settings.Layout);
+    ports_.tick.WakeAll();  // see PublishSettings
     // The picture on show is drawn again in the new layout at once; the interval goes on as it was.
     if (newLayout && !m_Shared.ShownPicture().empty() && m_Settings.StartPath == dialog->m_StartPath) {
         m_Shared.RequestRedraw();

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ShellLinkFiles.h"
@@ -282,15 +284,46 @@ TEST_F(WorkerTest, AFolderThatAppearsIsTakenUpWithinAboutASecond) {
     EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('l')(l) == 1; }, 2500ms));
 }
 
-// A watch the test changes by hand.
-struct FakeWatch : FolderWatch {
-    explicit FakeWatch(std::atomic<bool>& changed) : changed_(changed) {}
-    bool Changed() override { return changed_.exchange(false); }
-    std::atomic<bool>& changed_;
+// Watches the test changes by hand. Change() does what a watch's thread does when the kernel reports; the
+// watch that is going lets go of its wake first, as a real one stops its thread.
+struct FakeWatches {
+    std::mutex mutex;
+    std::atomic<bool> changed{false};
+    bool covers = false;
+    FolderWatchWake wake;  // the live watch's
+    std::vector<std::pair<std::string, bool>> asked;
+    void Change() {
+        changed = true;
+        std::lock_guard lock(mutex);
+        if (wake) {
+            wake();
+        }
+    }
+    std::size_t Asked() {
+        std::lock_guard lock(mutex);
+        return asked.size();
+    }
 };
 
-// An empty folder under a watch is walked again at a change, a tick or after the re-walk pause, not every
-// idle pause; a folder that cannot be watched (no watch given) keeps the idle pause.
+struct FakeWatch : FolderWatch {
+    FakeWatch(FakeWatches& all, FolderWatchWake wake) : all_(all) {
+        std::lock_guard lock(all_.mutex);
+        all_.wake = std::move(wake);
+    }
+    ~FakeWatch() override {
+        std::lock_guard lock(all_.mutex);
+        all_.wake = nullptr;
+    }
+    FakeWatch(const FakeWatch&) = delete;
+    FakeWatch& operator=(const FakeWatch&) = delete;
+    bool Changed() override { return all_.changed.exchange(false); }
+    bool CoversTree() const override { return all_.covers; }
+    FakeWatches& all_;
+};
+
+// An empty folder under a watch is walked again at a change, a tick, a change of the walk's options or
+// after the re-walk pause, and the worker sleeps in between (the idle pause is not looked at); a folder
+// that cannot be watched (no watch given) keeps the idle pause.
 TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     // Waits are generous: a loaded machine (sanitizers, two cores) may be slow, never wrong.
     const auto WaitForWalks = [this](int n) {
@@ -299,21 +332,20 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
         }
         return threads.walks.load() >= n;
     };
-    std::atomic<bool> changed{false};
-    std::atomic<int> watches{0};
-    std::mutex asked;
-    std::vector<std::pair<std::string, bool>> watched;
+    FakeWatches watches;
     WorkerOptions options;
     options.idlePause = 20ms;
     options.rewalkPause = 60s;
-    options.watchFolder = [&](const std::string& folder, bool subfolders) -> std::unique_ptr<FolderWatch> {
-        ++watches;
-        std::lock_guard lock(asked);
-        watched.emplace_back(folder, subfolders);
+    options.watchFolder = [&](const std::string& folder, bool subfolders,
+                              FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+        {
+            std::lock_guard lock(watches.mutex);
+            watches.asked.emplace_back(folder, subfolders);
+        }
         if (folder.ends_with("missing")) {
             return nullptr;
         }
-        return std::make_unique<FakeWatch>(changed);
+        return std::make_unique<FakeWatch>(watches, std::move(wake));
     };
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
@@ -324,17 +356,30 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(threads.walks.load(), 1);  // twenty idle pauses, one walk
         {
-            std::lock_guard lock(asked);
-            ASSERT_EQ(watched.size(), 1u);
-            EXPECT_EQ(watched[0], std::pair(Folder("empty"), true));
+            std::lock_guard lock(watches.mutex);
+            ASSERT_EQ(watches.asked.size(), 1u);
+            EXPECT_EQ(watches.asked[0], std::pair(Folder("empty"), true));
         }
         tick.Set();  // a tick still walks at once
         EXPECT_TRUE(WaitForWalks(2));
         EXPECT_EQ(threads.walks.load(), 2);
+        // An option of the walk changed, announced as the shell does: walked again with the new option.
+        settings.SetIncludeSubfolders(0);
+        tick.WakeAll();
+        EXPECT_TRUE(WaitForWalks(3));
+        for (int i = 0; i < 500 && watches.Asked() < 3; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        {
+            std::lock_guard lock(watches.mutex);
+            ASSERT_EQ(watches.asked.size(), 3u);
+            EXPECT_EQ(watches.asked[2], std::pair(Folder("empty"), false));
+        }
         WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(TipsFrom('e')(log.Lines()), 0);
-        changed = true;
+        // The watch wakes the worker at once (the re-walk pause is a minute).
+        watches.Change();
         EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 5000ms));
     }
     threads.walks = 0;
@@ -345,20 +390,42 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     EXPECT_TRUE(WaitForWalks(5));
 }
 
-TEST_F(WorkerTest, AWatchThatNeverChangesStillHasTheTreeWalkedAfterTheRewalkPause) {
-    std::atomic<bool> changed{false};
-    WorkerOptions options;
-    options.idlePause = 20ms;
-    options.rewalkPause = 150ms;
-    options.watchFolder = [&](const std::string&, bool) -> std::unique_ptr<FolderWatch> {
-        return std::make_unique<FakeWatch>(changed);
-    };
-    settings.SetStartPath(Folder("empty"));
-    RotationWorker worker(ports, options);
-    worker.Start();
-    std::this_thread::sleep_for(100ms);
-    WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
-    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('e')(l) == 1; }, 1000ms));
+// A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
+// the whole tree: that one is trusted, and only a change walks again.
+TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCoversTheTree) {
+    for (const bool covers : {false, true}) {
+        SCOPED_TRACE(covers ? "covers the tree" : "does not cover the tree");
+        const char prefix = covers ? 'c' : 'e';
+        const std::string folder = covers ? "covered" : "empty";
+        FakeWatches watches;
+        watches.covers = covers;
+        WorkerOptions options;
+        options.idlePause = 20ms;
+        options.rewalkPause = 50ms;
+        options.watchFolder = [&](const std::string&, bool,
+                                  FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+            return std::make_unique<FakeWatch>(watches, std::move(wake));
+        };
+        fs::create_directories(tmp.path() / folder);
+        settings.SetStartPath(Folder(folder.c_str()));
+        threads.walks = 0;
+        RotationWorker worker(ports, options);
+        worker.Start();
+        for (int i = 0; i < 500 && threads.walks.load() < 1; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        WriteFile(tmp.path() / folder / (std::string(1, prefix) + "1.gif"), kPicture);
+        const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
+        if (!covers) {
+            EXPECT_TRUE(log.WaitUntil(shown, 2000ms));
+            continue;
+        }
+        std::this_thread::sleep_for(500ms);  // ten re-walk pauses
+        EXPECT_EQ(threads.walks.load(), 1);
+        EXPECT_FALSE(shown(log.Lines()));
+        watches.Change();
+        EXPECT_TRUE(log.WaitUntil(shown, 5000ms));
+    }
 }
 
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {

@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -46,6 +48,31 @@ using namespace murello;
 // named no platform.
 // Sets *ours when the variable is our own choice (to be taken back once the toolkit has read it, so
 // that programs started later, a browser for the About links, do not inherit it).
+// The environment the desktop back end is chosen from, its bus names listed through the toolkit's bus
+// connection (there for the tray and the control server anyway): GIO's own connection, with its thread
+// and its library's pages, is then made only by a back end that uses GIO.
+linuxdesktop::Environment DesktopEnvironment() {
+    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess(false);
+    if (!env.Has("DBUS_SESSION_BUS_ADDRESS")) {
+        return env;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return env;
+    }
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
+                 QDBus::Block, 2000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        for (const QString& name : reply.arguments().constFirst().toStringList()) {
+            env.busNames.emplace(name.toStdString());
+        }
+    }
+    return env;
+}
+
 bool ChooseFallbackPlatform(bool* ours) {
     *ours = false;
     const char* chosen = std::getenv("QT_QPA_PLATFORM");
@@ -100,6 +127,10 @@ class TrimmingImageLibrary final : public murello::ImageLibrary {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of 128 KiB and more (bitmaps, rows of pixels, file buffers) are mapped for themselves and
+    // handed back when freed. By default the allocator raises that bound to the largest block freed so
+    // far, so the next change's buffers stay in a thread's heap for good (1.8 MB after one change).
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // A control command goes to the running program and ends here, with no display and no lock.
     const Invocation invocation =
         ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
@@ -144,8 +175,7 @@ int main(int argc, char** argv) {
     if (!offscreen) {
         screen = std::make_shared<qtui::QtScreenGeometry>();
     }
-    auto desktop = linuxdesktop::LinuxDesktopWallpaper::FromEnvironment(
-        linuxdesktop::Environment::FromProcess(), screen);
+    auto desktop = linuxdesktop::LinuxDesktopWallpaper::FromEnvironment(DesktopEnvironment(), screen);
 
     qtui::QtUiHost ui;
     qtui::QtTrayIcon tray(std::cerr);
@@ -155,8 +185,8 @@ int main(int argc, char** argv) {
     // A folder with nothing to show is watched rather than walked again every second.
     const auto makeWorker = [](WorkerPorts workerPorts) {
         WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders) {
-            return linux_base::WatchFolder(folder, subfolders);
+        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
+            return linux_base::WatchFolder(folder, subfolders, std::move(wake));
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };

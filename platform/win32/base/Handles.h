@@ -1,11 +1,21 @@
 #pragma once
-// Owning handles for what must be released: registry keys, icons, menus, windows, task memory.
+// Owning handles for what must be released: kernel objects, registry keys, icons, menus, windows, task
+// memory.
 #include "platform/win32/base/Windows.h"
 
 #include <memory>
 #include <type_traits>
 
 namespace murello::win32 {
+
+// Kernel objects (files, events); INVALID_HANDLE_VALUE is taken as none.
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+inline UniqueHandle OwnHandle(HANDLE handle) {
+    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
 
 struct KeyCloser {
     void operator()(HKEY key) const { RegCloseKey(key); }

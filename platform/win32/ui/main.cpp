@@ -9,6 +9,7 @@
 #include "app/Composition.h"
 #include "platform/win32/base/ComShellLinks.h"
 #include "platform/win32/base/DebugDiagnostics.h"
+#include "platform/win32/base/DirectoryFolderWatch.h"
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
@@ -108,8 +109,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     // Watches nothing until an option asks for it.
     Win32PauseConditions pause;
     frame.SetPowerHandler([&pause] { pause.OnPowerBroadcast(); });
+    // A folder with nothing to show is watched rather than walked again every second.
+    const auto makeWorker = [](WorkerPorts workerPorts) {
+        WorkerOptions options;
+        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
+            return WatchFolder(folder, subfolders, std::move(wake));
+        };
+        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
+    };
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics, &pause});
+                         images, loop, &diagnostics, &pause},
+                        makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.
