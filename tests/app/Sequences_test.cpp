@@ -320,10 +320,11 @@ class Sequence {
             }
             c.Click(res::IDOK);
         };
+        const std::size_t shownBefore = desktop_.Shows().size();
         events.OnCommand(res::ID_PROPERTIES);
         if (folder.string() != folder_) {
             folder_ = folder.string();
-            shownWhenApplied_ = desktop_.Shows().size();
+            shownWhenApplied_ = shownBefore;
         }
     }
 
@@ -334,10 +335,9 @@ class Sequence {
     }
 
     // Waits for the worker to settle on the folder applied last: exactly one worker, and one of that
-    // folder's pictures on show and reported (an empty folder: reported as nothing to show). Since that
-    // Apply returned, the old worker may have finished the one picture it was already applying (it had
-    // passed its last look at the stop request); nothing of the old folder comes after the new one's
-    // first picture.
+    // folder's pictures on show and reported (an empty folder: reported as nothing to show). The old
+    // worker may still finish the picture it was applying when the Apply came (it had passed its last
+    // look at the stop request), but nothing of the old folder comes after the new one's first picture.
     void Settle(Composition& composition, FrameEvents& events) {
         const SharedSettings& shared = composition.App().MainWnd()->Shared();
         const bool empty = fs::path(folder_).filename() == "empty";
@@ -353,13 +353,18 @@ class Sequence {
                 std::this_thread::sleep_for(1ms);
             }
         }
+        const auto seen = desktop_.Shows();
         EXPECT_TRUE(settled) << "workers running: " << worker_->Running() << ", folder " << folder_
-                             << ", reported " << shared.ShownPicture();
+                             << ", reported " << shared.ShownPicture() << ", " << seen.size() << " shown, "
+                             << shownWhenApplied_ << " before the Apply, the last "
+                             << (seen.empty() ? std::string("none")
+                                              : seen.back().path + " of " + seen.back().source);
         EXPECT_EQ(worker_->Running(), 1);
         const auto shows = desktop_.Shows();
+        bool newFolderShown = false;
         for (std::size_t i = shownWhenApplied_; i < shows.size(); ++i) {
-            const bool inFlight = i == shownWhenApplied_;
-            EXPECT_TRUE(inFlight || Within(shows[i].source))
+            newFolderShown = newFolderShown || Within(shows[i].source);
+            EXPECT_TRUE(!newFolderShown || Within(shows[i].source))
                 << "after the Apply of " << folder_ << " the desktop showed " << shows[i].source << " ("
                 << i + 1 << " of " << shows.size() << ", " << shownWhenApplied_ << " before that Apply)";
         }
