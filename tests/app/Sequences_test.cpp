@@ -371,7 +371,8 @@ class Sequence {
     }
 
     bool Within(const std::string& source) const {
-        return !source.empty() && source.rfind(folder_ + "/", 0) == 0;
+        const std::string inside = (fs::path(folder_) / "").string();  // with the separator at its end
+        return !source.empty() && source.rfind(inside, 0) == 0;
     }
 
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
