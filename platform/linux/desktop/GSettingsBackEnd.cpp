@@ -3,12 +3,14 @@
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/GLibHandles.h"
 #include "platform/linux/desktop/SpannedComposite.h"
 
@@ -45,15 +47,39 @@ GSchemaPtr LookUpSchema(const std::string& id) {
     return GSchemaPtr(g_settings_schema_source_lookup(source, id.c_str(), TRUE));
 }
 
-// The second name of a picture on show: a link beside it, in a folder of its own, so that no file of
-// the picture's folder is added (our wallpaper folder keeps one bitmap and deletes the rest). Made in one
-// step (renamed into place); the other links there go, since the key names the picture itself now.
-// nullopt when the folder takes no link.
+// Whether path lies in the program's own data folder ($XDG_DATA_HOME/Murello), where its bitmaps are.
+bool InOurData(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string data =
+        linux_base::XdgBaseDir(linux_base::ProcessEnvironment(), "XDG_DATA_HOME", ".local/share");
+    if (data.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const fs::path ours = fs::weakly_canonical(fs::path(data) / "Murello", error);
+    if (error) {
+        return false;
+    }
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+    if (error) {
+        return false;
+    }
+    const auto [end, unused] = std::mismatch(ours.begin(), ours.end(), folder.begin(), folder.end());
+    static_cast<void>(unused);
+    return end == ours.end();
+}
+
+// The second name of one of our bitmaps on show: a link beside it, in a folder of its own, so that no
+// file of the bitmap's folder is added (the wallpaper folder keeps one bitmap and deletes the rest). Made
+// in one step (renamed into place); the other links there go, since the key names the bitmap itself now.
+// nullopt for a picture that is not ours (no folder of the user's gets a link) or a folder that takes
+// no link.
 std::optional<std::string> OtherName(const std::string& picture) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path path(picture);
-    if (!path.is_absolute() || !path.has_filename() || !fs::is_regular_file(path, error)) {
+    if (!path.is_absolute() || !path.has_filename() || !fs::is_regular_file(path, error) ||
+        !InOurData(path)) {
         return std::nullopt;
     }
     const fs::path folder = path.parent_path() / kOtherNameFolder;
@@ -167,8 +193,8 @@ class GSettingsBackEnd final : public BackEnd {
                     }
                 }
             } else {
-                // A folder that takes no link: the empty value first (a kill between the writes leaves
-                // the desktop naming nothing).
+                // Not one of ours, or a folder that takes no link: the empty value first (a kill between
+                // the writes leaves the desktop naming nothing).
                 stepThroughEmpty = true;
             }
         }

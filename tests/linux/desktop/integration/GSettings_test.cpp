@@ -196,6 +196,16 @@ TEST_P(GSettingsDesktops, TheSameBitmapAgainNeverNamesNothing) {
     EXPECT_EQ(shown[1], bmp);
     EXPECT_EQ(shown[2], shown[0]);
     EXPECT_TRUE(fs::exists(folder / kOtherNameFolder / "stale.txt")) << "only links are cleared there";
+
+    // A picture of the user's own, outside our data folder, gets no link beside it.
+    const fs::path pictures = Session::Get().Root() + "/pictures-" + layout.name;
+    fs::create_directories(pictures);
+    const std::string mine = (pictures / "mine.bmp").string();
+    fs::copy_file(bmp, mine, fs::copy_options::overwrite_existing);
+    EngineApplies(*desktop, mine, 0);
+    EngineApplies(*desktop, mine, 0);
+    EXPECT_EQ(PathFromPictureValue(Get(watch, layout.pictureKey.c_str()), layout.pictureIsUri), mine);
+    EXPECT_FALSE(fs::exists(pictures / kOtherNameFolder));
     g_object_unref(watch);
 }
 
