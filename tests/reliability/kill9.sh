@@ -6,7 +6,8 @@
 #   of one edit, old or new, never a mix;
 # - the backup names the user's own wallpaper (once reset with a picture of ours on show: its kept
 #   copy, never a bitmap that the next picture deletes);
-# - the desktop (GNOME's picture-uri through dconf) names the user's wallpaper or a whole bitmap;
+# - the desktop (GNOME's picture-uri through dconf) names the user's wallpaper or a whole bitmap, also
+#   when the same bitmap was shown again (it then names the bitmap's second name, a link to it);
 # - the next start shows a new picture.
 # REL_KILLS kills (default 50; scripts/stress runs 1,000). REL_SEED makes a run repeatable.
 set -euo pipefail
@@ -57,12 +58,12 @@ shown_path() {
 }
 # The picture on show and its file's inode: a start shows the folder's first picture again, under the
 # same name, as a new file.
-shown_id() { local p; p=$(shown_path); printf '%s %s' "$p" "$(stat -c %i "$p" 2>/dev/null)"; }
+shown_id() { local p; p=$(shown_path); printf '%s %s' "$p" "$(stat -L -c %i "$p" 2>/dev/null)"; }
 shown_changed() { [ "$(shown_id)" != "$before" ]; }
 # A whole 24-bit BMP: its header's size is the file's size.
 whole_bitmap() {
     local size declared
-    size=$(stat -c %s "$1") || return 1
+    size=$(stat -L -c %s "$1") || return 1
     declared=$(od -An -tu4 -j2 -N4 "$1" | tr -d ' ')
     [ "$(head -c2 "$1")" = "BM" ] && [ "$size" -eq "$declared" ]
 }
@@ -89,19 +90,17 @@ check_after_kill() {
     fi
     shown=$(shown_path)
     if [ -z "$shown" ]; then
-        # An open fault, counted and not failed: the same bitmap shown again steps the desktop through
-        # the empty value first (so that it reloads), and a kill between the two writes leaves it
-        # naming nothing. See docs/RELIABILITY.md.
-        empty_after_kill=$((empty_after_kill + 1))
+        e2e_fail "kill $n ($what): the desktop names no picture"
     elif [ "$shown" != "$own" ]; then
         case "$shown" in "$wallpapers"/*) ;; *) e2e_fail "kill $n ($what): the desktop shows $shown" ;; esac
         whole_bitmap "$shown" || e2e_fail "kill $n ($what): the desktop names $shown, not a whole bitmap"
+        case "$shown" in "$wallpapers"/.again/*) second_name=$((second_name + 1)) ;; esac
     fi
 }
 
 edit_profile "$HOME/one" 1
 reset=0
-empty_after_kill=0
+second_name=0
 moments=(start convert edit second reset)
 declare -A kinds=()
 for ((n = 1; n <= kills; n++)); do
@@ -153,5 +152,5 @@ rel_row_ends "the start after $kills kills"
 printf 'kills survived: %d (' "$kills"
 for k in "${!kinds[@]}"; do printf '%s %d ' "$k" "${kinds[$k]}"; done
 echo ")"
-echo "the desktop named nothing after $empty_after_kill kills (the open fault)"
+echo "the desktop named a bitmap by its second name (shown again) after $second_name kills"
 echo "PASS"

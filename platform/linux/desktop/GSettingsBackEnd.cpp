@@ -3,9 +3,14 @@
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
 
+#include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/GLibHandles.h"
 #include "platform/linux/desktop/SpannedComposite.h"
 
@@ -40,6 +45,67 @@ GSchemaPtr LookUpSchema(const std::string& id) {
         return nullptr;
     }
     return GSchemaPtr(g_settings_schema_source_lookup(source, id.c_str(), TRUE));
+}
+
+// Whether path lies in the program's own data folder ($XDG_DATA_HOME/Murello), where its bitmaps are.
+bool InOurData(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string data =
+        linux_base::XdgBaseDir(linux_base::ProcessEnvironment(), "XDG_DATA_HOME", ".local/share");
+    if (data.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const fs::path ours = fs::weakly_canonical(fs::path(data) / "Murello", error);
+    if (error) {
+        return false;
+    }
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+    if (error) {
+        return false;
+    }
+    const auto [end, unused] = std::mismatch(ours.begin(), ours.end(), folder.begin(), folder.end());
+    static_cast<void>(unused);
+    return end == ours.end();
+}
+
+// The second name of one of our bitmaps on show: a link beside it, in a folder of its own, so that no
+// file of the bitmap's folder is added (the wallpaper folder keeps one bitmap and deletes the rest). Made
+// in one step (renamed into place); the other links there go, since the key names the bitmap itself now.
+// nullopt for a picture that is not ours (no folder of the user's gets a link) or a folder that takes
+// no link.
+std::optional<std::string> OtherName(const std::string& picture) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(picture);
+    if (!path.is_absolute() || !path.has_filename() || !fs::is_regular_file(path, error) ||
+        !InOurData(path)) {
+        return std::nullopt;
+    }
+    const fs::path folder = path.parent_path() / kOtherNameFolder;
+    const fs::path link = folder / path.filename();
+    const fs::path made = folder / ("." + path.filename().string() + ".new");
+    fs::create_directory(folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code removeError;
+        if (it->is_symlink(removeError)) {
+            fs::remove(it->path(), removeError);
+        }
+    }
+    error.clear();
+    fs::create_symlink(fs::path("..") / path.filename(), made, error);
+    if (!error) {
+        fs::rename(made, link, error);
+    }
+    if (error) {
+        fs::remove(made, error);
+        return std::nullopt;
+    }
+    return link.string();
 }
 
 class GSettingsBackEnd final : public BackEnd {
@@ -99,10 +165,12 @@ class GSettingsBackEnd final : public BackEnd {
 
         // A restore's extras describe the user's own picture: where they are about that picture, they
         // give back its exact keys (dark variant, zoom...).
+        bool restoring = false;
         if (auto restored = Parse(overrides, layout_.pictureKey)) {
             std::string restoredPath =
                 PathFromPictureValue(g_variant_get_string(restored.get(), nullptr), layout_.pictureIsUri);
             if (restoredPath == state.wallpaper) {
+                restoring = true;
                 for (auto& [key, value] : writes) {
                     if (auto v = Parse(overrides, key)) {
                         value = std::move(v);
@@ -111,11 +179,29 @@ class GSettingsBackEnd final : public BackEnd {
             }
         }
 
+        // The same value again changes nothing and nobody reloads the picture, though its file may have
+        // new content. The desktop is pointed at the other of two names of that file instead, so that
+        // every write names a whole bitmap, whenever the process ends. The user's own picture given
+        // back unchanged needs no reload.
+        bool stepThroughEmpty = false;
+        if (!restoring && ShownAlready(settings.get(), writes)) {
+            if (std::optional<std::string> other = OtherName(state.wallpaper)) {
+                auto value = PictureValueFor(*other, layout_.pictureIsUri);
+                for (auto& [key, v] : writes) {
+                    if (key != layout_.optionsKey && value) {
+                        v.reset(g_variant_ref_sink(g_variant_new_string(value->c_str())));
+                    }
+                }
+            } else {
+                // Not one of ours, or a folder that takes no link: the empty value first (a kill between
+                // the writes leaves the desktop naming nothing).
+                stepThroughEmpty = true;
+            }
+        }
         for (auto& [key, value] : writes) {
-            // The same value again changes nothing and nobody reloads the picture (its file may have new
-            // content): step through the empty value first.
             GVariantPtr current(g_settings_get_value(settings.get(), key.c_str()));
-            if (key != layout_.optionsKey && g_variant_equal(current.get(), value.get()) &&
+            if (stepThroughEmpty && key != layout_.optionsKey &&
+                g_variant_equal(current.get(), value.get()) &&
                 !g_settings_set_string(settings.get(), key.c_str(), "")) {
                 return NotWritable(key);
             }
@@ -207,6 +293,18 @@ class GSettingsBackEnd final : public BackEnd {
         }
         out.reset(g_settings_new_full(schema.get(), nullptr, nullptr));
         return Status::Ok();
+    }
+
+    // Whether a picture key already holds what is about to be written.
+    bool ShownAlready(GSettings* settings,
+                      const std::vector<std::pair<std::string, GVariantPtr>>& writes) const {
+        for (const auto& [key, value] : writes) {
+            GVariantPtr current(g_settings_get_value(settings, key.c_str()));
+            if (key != layout_.optionsKey && g_variant_equal(current.get(), value.get())) {
+                return true;
+            }
+        }
+        return false;
     }
 
     static Status NotWritable(const std::string& key) {

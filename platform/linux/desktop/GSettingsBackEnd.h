@@ -16,6 +16,10 @@ struct GSettingsLayout {
     std::string optionsKey;  // "picture-options"
 };
 
+// The folder, beside a picture shown again, that holds its second name (a link to it): the desktop
+// reloads a picture only when the key changes.
+inline constexpr const char* kOtherNameFolder = ".again";
+
 GSettingsLayout GnomeLayout();
 GSettingsLayout CinnamonLayout();
 GSettingsLayout MateLayout();

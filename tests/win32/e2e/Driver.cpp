@@ -16,6 +16,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -572,6 +573,165 @@ int RectOf(const std::wstring& className) {
     return 0;
 }
 
+// The program's own counters as Windows keeps them (GetProcessHandleCount, GetGuiResources); where they
+// give nothing (Wine answers 0 to both), what they would count is counted directly: the process's
+// entries in the system's handle list, and the used entries of its GDI handle table (the one its
+// process block names).
+struct Counters {
+    DWORD handles = 0, gdi = 0, user = 0;
+};
+
+using QuerySystemFn = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+using QueryProcessFn = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+
+DWORD HandlesInSystemList(DWORD pid) {
+    static const auto query = reinterpret_cast<QuerySystemFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    struct Entry {
+        ULONG pid;
+        BYTE type;
+        BYTE flags;
+        USHORT handle;
+        void* object;
+        ULONG access;
+    };
+    if (query == nullptr) {
+        return 0;
+    }
+    std::vector<unsigned char> buffer(1 << 20);
+    ULONG needed = 0;
+    LONG status = 0;
+    while ((status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()),
+                           &needed)) == static_cast<LONG>(0xC0000004) /* length mismatch */
+           && buffer.size() < (1u << 28)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (status != 0) {
+        return 0;
+    }
+    ULONG count = 0;
+    std::memcpy(&count, buffer.data(), sizeof count);
+    const std::size_t first = sizeof(void*);  // the count, padded to the entries' alignment
+    DWORD mine = 0;
+    for (ULONG i = 0; i < count && first + (i + 1) * sizeof(Entry) <= buffer.size(); ++i) {
+        Entry e;
+        std::memcpy(&e, buffer.data() + first + i * sizeof(Entry), sizeof e);
+        mine += e.pid == pid ? 1 : 0;
+    }
+    return mine;
+}
+
+DWORD GdiTableEntries(HANDLE process) {
+    static const auto query = reinterpret_cast<QueryProcessFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct BasicInformation {
+        LONG exitStatus;
+        void* peb;
+        ULONG_PTR affinity;
+        LONG priority;
+        ULONG_PTR pid;
+        ULONG_PTR parent;
+    } info{};
+    if (query == nullptr ||
+        query(process, 0 /* ProcessBasicInformation */, &info, sizeof info, nullptr) != 0) {
+        return 0;
+    }
+    // The process block's GdiSharedHandleTable.
+    const std::size_t tableField = sizeof(void*) == 8 ? 0xf8 : 0x94;
+    void* table = nullptr;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, static_cast<char*>(info.peb) + tableField, &table, sizeof table, &got) ||
+        table == nullptr) {
+        return 0;
+    }
+    // Entries of 8 + 4 + 2 + 1 + 1 + 8 bytes (the object, owner, unique, type, flags, user pointer) on
+    // either machine; a used one has a type. Handles are handed out from the start of the table.
+    constexpr std::size_t kEntry = 24;
+    constexpr std::size_t kEntries = 16384;
+    std::vector<unsigned char> entries(kEntry * kEntries);
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size(), &got)) {
+        return 0;
+    }
+    DWORD used = 0;
+    for (std::size_t i = 0; i < got / kEntry; ++i) {
+        used += entries[i * kEntry + 14] != 0 ? 1 : 0;
+    }
+    return used;
+}
+
+Counters Count(HANDLE process, DWORD pid) {
+    Counters c;
+    GetProcessHandleCount(process, &c.handles);
+    c.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    c.user = GetGuiResources(process, GR_USEROBJECTS);
+    if (c.handles == 0) {
+        c.handles = HandlesInSystemList(pid);
+    }
+    if (c.gdi == 0) {
+        c.gdi = GdiTableEntries(process);
+    }
+    return c;
+}
+
+// A soak: `changes` times Next (the tray menu's command) to the window titled `title`, each awaited as
+// a new value of the desktop's wallpaper (up to `seconds`). After every change the program's own
+// counters are read: its kernel handles, GDI and USER objects. Prints one line per window of `window`
+// changes with the highest of each in it, then the first against the last window.
+int Soak(const std::wstring& title, long long changes, long long window, double seconds) {
+    HWND frame = FindWindowW(nullptr, title.c_str());
+    DWORD pid = 0;
+    if (frame == nullptr || GetWindowThreadProcessId(frame, &pid) == 0) {
+        return Fail(L"no window " + title);
+    }
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (process == nullptr) {
+        return Fail(L"the program's process cannot be opened");
+    }
+    struct Peak {
+        DWORD handles = 0, gdi = 0, user = 0;
+    };
+    std::vector<Peak> peaks;
+    const std::wstring desktop = L"HKCU\\Control Panel\\desktop";
+    std::wstring last = ReadValue(desktop, L"Wallpaper");
+    const ULONGLONG started = GetTickCount64();
+    int status = 0;
+    for (long long n = 0; n < changes; ++n) {
+        PostMessageW(frame, WM_COMMAND, 32777 /* ID_NEXT_PICTURE */, 0);
+        std::wstring now;
+        if (!WaitUntil(seconds, [&] {
+                now = ReadValue(desktop, L"Wallpaper");
+                return now != last;
+            })) {
+            status = Fail(L"no new wallpaper after change " + std::to_wstring(n));
+            break;
+        }
+        last = now;
+        const Counters c = Count(process, pid);
+        if (n % window == 0) {
+            peaks.emplace_back();
+        }
+        Peak& p = peaks.back();
+        p.handles = std::max(p.handles, c.handles);
+        p.gdi = std::max(p.gdi, c.gdi);
+        p.user = std::max(p.user, c.user);
+    }
+    const ULONGLONG took = GetTickCount64() - started;
+    CloseHandle(process);
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        Out(L"window " + std::to_wstring(i + 1) + L": handles " + std::to_wstring(peaks[i].handles) +
+            L" gdi " + std::to_wstring(peaks[i].gdi) + L" user " + std::to_wstring(peaks[i].user));
+    }
+    if (!peaks.empty()) {
+        const Peak& a = peaks.front();
+        const Peak& b = peaks.back();
+        Out(L"changes " + std::to_wstring(status == 0 ? changes : 0) + L" in " + std::to_wstring(took) +
+            L" ms; first/last: handles " + std::to_wstring(a.handles) + L"/" + std::to_wstring(b.handles) +
+            L" gdi " + std::to_wstring(a.gdi) + L"/" + std::to_wstring(b.gdi) + L" user " +
+            std::to_wstring(a.user) + L"/" + std::to_wstring(b.user));
+    }
+    return status;
+}
+
 int Usage() {
     std::fputs(
         "usage: Driver.exe <command> ...\n"
@@ -587,7 +747,7 @@ int Usage() {
         "  spin SECONDS | message-box CAPTION TEXT | cursor-at X Y SECONDS | hide TITLE SECONDS | tray-icon "
         "TITLE LOGFILE | "
         "log-url LOGFILE URL | "
-        "shell-open URL | metrics\n",
+        "shell-open URL | metrics | soak TITLE CHANGES WINDOW SECONDS\n",
         stderr);
     return 2;
 }
@@ -789,6 +949,9 @@ int Run(const std::vector<std::wstring>& a) {
             sink = sink + 1;
         }
         return 0;
+    }
+    if (cmd == L"soak" && n == 5) {
+        return Soak(a[1], Number(a[2]), std::max(1LL, Number(a[3])), static_cast<double>(Number(a[4])));
     }
     if (cmd == L"metrics" && n == 1) {
         RECT work{};

@@ -142,6 +142,73 @@ TEST_P(GSettingsDesktops, APicturePerMonitorIsOneSpannedComposite) {
     g_object_unref(s);
 }
 
+// The same bitmap shown again (new content under the same name) must change the key so that the desktop
+// reloads it, and no value written on the way may name nothing: a kill can come between any two writes.
+// The key moves between the bitmap and its second name, a link beside it, which shows the same file.
+TEST_P(GSettingsDesktops, TheSameBitmapAgainNeverNamesNothing) {
+    const GSettingsLayout layout = GetParam();
+    ASSERT_TRUE(SchemaInstalled(layout.schema)) << layout.schema;
+    namespace fs = std::filesystem;
+    const fs::path folder = Session::Get().Root() + "/data/Murello/again-" + layout.name;
+    fs::create_directories(folder);
+    const std::string bmp = (folder / "A.BMP").string();
+    const auto bytes = MakeBmp(4, 2, Pattern);
+    std::ofstream(bmp, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fs::create_directories(folder / kOtherNameFolder);
+    std::ofstream(folder / kOtherNameFolder / "stale.txt") << "not ours";
+
+    auto desktop = Only(MakeGSettingsBackEnd(layout));
+    EngineApplies(*desktop, bmp, 0);
+    GSettings* watch = g_settings_new(layout.schema.c_str());
+    std::vector<std::string> seen;
+    struct Watch {
+        std::vector<std::string>* seen;
+        const char* key;
+    } watched{&seen, layout.pictureKey.c_str()};
+    g_signal_connect(watch, ("changed::" + layout.pictureKey).c_str(),
+                     G_CALLBACK(+[](GSettings* s, gchar*, gpointer p) {
+                         auto* w = static_cast<Watch*>(p);
+                         w->seen->push_back(Get(s, w->key));
+                     }),
+                     &watched);
+    Get(watch, layout.pictureKey.c_str());  // subscribes
+    std::vector<std::string> shown;
+    for (int round = 0; round < 3; ++round) {
+        const std::size_t before = seen.size();
+        EngineApplies(*desktop, bmp, 0);
+        for (int i = 0; i < 200 && seen.size() == before; ++i) {
+            g_main_context_iteration(nullptr, FALSE);
+            g_usleep(10000);
+        }
+        ASSERT_GT(seen.size(), before) << "round " << round << ": the same bitmap again must change the key";
+        shown.push_back(PathFromPictureValue(Get(watch, layout.pictureKey.c_str()), layout.pictureIsUri));
+        EXPECT_TRUE(fs::equivalent(shown.back(), bmp)) << shown.back();
+        RgbImage image;
+        std::string error;
+        EXPECT_TRUE(ReadBmpFile(shown.back(), image, error)) << error;
+    }
+    for (const std::string& value : seen) {
+        EXPECT_FALSE(value.empty()) << "the key named nothing on the way";
+    }
+    // The second name, then the bitmap itself, then the second name again.
+    EXPECT_EQ(shown[0], (folder / kOtherNameFolder / "A.BMP").string());
+    EXPECT_EQ(shown[1], bmp);
+    EXPECT_EQ(shown[2], shown[0]);
+    EXPECT_TRUE(fs::exists(folder / kOtherNameFolder / "stale.txt")) << "only links are cleared there";
+
+    // A picture of the user's own, outside our data folder, gets no link beside it.
+    const fs::path pictures = Session::Get().Root() + "/pictures-" + layout.name;
+    fs::create_directories(pictures);
+    const std::string mine = (pictures / "mine.bmp").string();
+    fs::copy_file(bmp, mine, fs::copy_options::overwrite_existing);
+    EngineApplies(*desktop, mine, 0);
+    EngineApplies(*desktop, mine, 0);
+    EXPECT_EQ(PathFromPictureValue(Get(watch, layout.pictureKey.c_str()), layout.pictureIsUri), mine);
+    EXPECT_FALSE(fs::exists(pictures / kOtherNameFolder));
+    g_object_unref(watch);
+}
+
 INSTANTIATE_TEST_SUITE_P(Family, GSettingsDesktops,
                          ::testing::Values(GnomeLayout(), CinnamonLayout(), MateLayout()),
                          [](const auto& p) { return p.param.name; });
