@@ -73,6 +73,7 @@ class SlowImages : public ImageLibrary {
         std::this_thread::sleep_for(1ms);
         return 1;
     }
+    int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject image, const char* path, int) override {
         std::string source;
         {
