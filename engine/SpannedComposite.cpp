@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "ports/BmpHeader.h"
 #include "ports/ByteOrder.h"
 #include "ports/PathText.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kNames[] = {"spanned-a.bmp", "spanned-b.bmp"};
 // Far beyond any real layout (eight 8K monitors); a bogus rectangle is refused, not allocated.
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 constexpr std::int64_t kMaxPicturePixels = 100'000'000;
-constexpr std::size_t kHeader = 54;
+constexpr std::size_t kHeader = kBmp24HeaderSize;
 
 std::size_t Stride(std::int64_t width) {
     return static_cast<std::size_t>((width * 3 + 3) / 4 * 4);
@@ -33,24 +34,8 @@ class BmpCanvas {
     BmpCanvas(std::int32_t width, std::int32_t height)
         : width_(width), height_(height), stride_(Stride(width)) {
         file_.assign(kHeader + stride_ * static_cast<std::size_t>(height), '\0');
-        const auto put = [this](std::size_t at, std::uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i) {
-                file_[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
-            }
-        };
-        const auto dataSize = static_cast<std::uint32_t>(stride_ * static_cast<std::size_t>(height));
-        file_[0] = 'B';
-        file_[1] = 'M';
-        put(2, static_cast<std::uint32_t>(kHeader) + dataSize, 4);
-        put(10, kHeader, 4);
-        put(14, 40, 4);
-        put(18, static_cast<std::uint32_t>(width), 4);
-        put(22, static_cast<std::uint32_t>(height), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        put(34, dataSize, 4);
-        put(38, 2835, 4);
-        put(42, 2835, 4);
+        const auto header = Bmp24Header(width, height);
+        std::copy(header.begin(), header.end(), file_.begin());
     }
 
     std::int32_t Width() const { return width_; }

@@ -10,18 +10,10 @@
 
 #include "gravlet/Bitmap.h"
 #include "gravlet/Decoder.h"
+#include "ports/BmpHeader.h"
 
 namespace gravlet {
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFFu);
-    Put16(out, v >> 16);
-}
 
 std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
@@ -33,26 +25,8 @@ std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
 }
 
 bool WriteAll(const Bitmap& bitmap, std::FILE* f) {
-    const std::uint32_t stride = (static_cast<std::uint32_t>(bitmap.width) * 3 + 3) & ~3u;
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(bitmap.height);
-    std::vector<std::uint8_t> header;
-    header.reserve(54);
-    header.push_back('B');
-    header.push_back('M');
-    Put32(header, 54 + imageSize);  // bfSize
-    Put32(header, 0);               // bfReserved1, bfReserved2
-    Put32(header, 54);              // bfOffBits
-    Put32(header, 40);              // biSize: BITMAPINFOHEADER
-    Put32(header, static_cast<std::uint32_t>(bitmap.width));
-    Put32(header, static_cast<std::uint32_t>(bitmap.height));  // positive: bottom-up
-    Put16(header, 1);                                          // biPlanes
-    Put16(header, 24);                                         // biBitCount
-    Put32(header, 0);                                          // BI_RGB
-    Put32(header, imageSize);
-    Put32(header, 2835);  // 72 dpi
-    Put32(header, 2835);
-    Put32(header, 0);  // biClrUsed
-    Put32(header, 0);  // biClrImportant
+    const std::uint32_t stride = murello::Bmp24Stride(bitmap.width);
+    const auto header = murello::Bmp24Header(bitmap.width, bitmap.height);  // positive height: bottom-up
     if (std::fwrite(header.data(), 1, header.size(), f) != header.size()) {
         return false;
     }

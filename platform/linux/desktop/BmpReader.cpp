@@ -3,6 +3,7 @@
 #include <fstream>
 #include <limits>
 
+#include "ports/BmpHeader.h"
 #include "ports/ByteOrder.h"
 
 namespace murello::linuxdesktop {
@@ -110,33 +111,10 @@ bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error) {
 std::string EncodeBmp(const RgbImage& image) {
     const auto w = static_cast<std::uint32_t>(image.width);
     const auto h = static_cast<std::uint32_t>(image.height);
-    const std::uint32_t stride = (w * 3 + 3) / 4 * 4;
-    const std::uint32_t dataSize = stride * h;
-    std::string f;
-    f.reserve(54 + dataSize);
-    auto u16 = [&f](std::uint32_t v) {
-        f.push_back(static_cast<char>(v & 0xff));
-        f.push_back(static_cast<char>((v >> 8) & 0xff));
-    };
-    auto u32 = [&u16](std::uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    };
-    f += "BM";
-    u32(54 + dataSize);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(w);
-    u32(h);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(dataSize);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
+    const std::uint32_t stride = Bmp24Stride(image.width);
+    const auto header = Bmp24Header(image.width, image.height);
+    std::string f(header.begin(), header.end());
+    f.reserve(header.size() + std::size_t{stride} * h);
     for (std::uint32_t y = h; y-- > 0;) {
         const std::uint8_t* row = image.rgb.data() + static_cast<std::size_t>(y) * w * 3;
         for (std::uint32_t x = 0; x < w; ++x, row += 3) {
