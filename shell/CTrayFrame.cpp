@@ -27,6 +27,21 @@ void FillDialog(CPropertiesDlg& dialog, const RotationSettings& settings) {
     dialog.m_Seconds = static_cast<std::uint32_t>(settings.Seconds);
 }
 
+// The menu's check items and the option each shows and turns on or off.
+struct CheckItem {
+    int id;
+    std::int32_t RotationOptions::*option;
+};
+constexpr CheckItem kCheckItems[] = {
+    {res::ID_PAUSE, &RotationOptions::Paused},
+    {res::ID_OPTION_SHUFFLE, &RotationOptions::Shuffle},
+    {res::ID_OPTION_ALL_TYPES, &RotationOptions::AllPictureTypes},
+    {res::ID_OPTION_PER_MONITOR, &RotationOptions::PerMonitor},
+    {res::ID_OPTION_MATCH_ORIENTATION, &RotationOptions::MatchOrientation},
+    {res::ID_OPTION_PAUSE_FULL_SCREEN, &RotationOptions::PauseFullScreen},
+    {res::ID_OPTION_PAUSE_ON_BATTERY, &RotationOptions::PauseOnBattery},
+};
+
 }  // namespace
 
 CTrayFrame::CTrayFrame(FramePorts ports)
@@ -66,13 +81,7 @@ int CTrayFrame::OnCreate() {
     AddTrayIcon();
     m_Timer.SetTimerId(ports_.ui.SetTimer(IDT_INTERVAL, kTimerPeriodMs));
     ports_.state.g_pTrayFrame = this;
-    ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_FULL_SCREEN, m_Options.PauseFullScreen != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_ON_BATTERY, m_Options.PauseOnBattery != 0);
+    ShowMenuChecks();
     ConfigureAutoPause();
     return 0;
 }
@@ -192,28 +201,13 @@ bool CTrayFrame::OnCommand(int id) {
         case res::ID_NEXT_PICTURE:
             NextPicture();
             return true;
-        case res::ID_PAUSE:
-            SetPaused(m_Options.Paused == 0);
-            return true;
-        case res::ID_OPTION_SHUFFLE:
-            SetShuffle(m_Options.Shuffle == 0);
-            return true;
-        case res::ID_OPTION_ALL_TYPES:
-            SetAllPictureTypes(m_Options.AllPictureTypes == 0);
-            return true;
-        case res::ID_OPTION_PER_MONITOR:
-            SetPerMonitor(m_Options.PerMonitor == 0);
-            return true;
-        case res::ID_OPTION_MATCH_ORIENTATION:
-            SetMatchOrientation(m_Options.MatchOrientation == 0);
-            return true;
-        case res::ID_OPTION_PAUSE_FULL_SCREEN:
-            SetPauseFullScreen(m_Options.PauseFullScreen == 0);
-            return true;
-        case res::ID_OPTION_PAUSE_ON_BATTERY:
-            SetPauseOnBattery(m_Options.PauseOnBattery == 0);
-            return true;
         default:
+            for (const CheckItem& item : kCheckItems) {
+                if (item.id == id) {
+                    SetOption(item.option, m_Options.*item.option == 0);
+                    return true;
+                }
+            }
             return false;
     }
 }
@@ -369,11 +363,7 @@ bool CTrayFrame::NextPicture() {
 }
 
 void CTrayFrame::SetPaused(bool paused) {
-    if (!windowExists_ || (m_Options.Paused != 0) == paused) {
-        return;
-    }
-    m_Options.Paused = paused ? 1 : 0;
-    OptionsChanged();
+    SetOption(&RotationOptions::Paused, paused);
 }
 
 void CTrayFrame::SetShuffle(bool shuffle) {
@@ -408,16 +398,16 @@ void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {
     OptionsChanged();
 }
 
+void CTrayFrame::ShowMenuChecks() {
+    for (const CheckItem& item : kCheckItems) {
+        ports_.tray.SetMenuCheck(item.id, m_Options.*item.option != 0);
+    }
+}
+
 void CTrayFrame::OptionsChanged() {
     PublishSettings();
     SaveRotationOptions(ports_.profile, m_Options);
-    ports_.tray.SetMenuCheck(res::ID_PAUSE, m_Options.Paused != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_SHUFFLE, m_Options.Shuffle != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_ALL_TYPES, m_Options.AllPictureTypes != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PER_MONITOR, m_Options.PerMonitor != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_MATCH_ORIENTATION, m_Options.MatchOrientation != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_FULL_SCREEN, m_Options.PauseFullScreen != 0);
-    ports_.tray.SetMenuCheck(res::ID_OPTION_PAUSE_ON_BATTERY, m_Options.PauseOnBattery != 0);
+    ShowMenuChecks();
     // An option turned off, or Resume, may let a waiting change go.
     ConfigureAutoPause();
     LookAgainAtWaitingChange();

@@ -155,6 +155,7 @@ class CTrayFrame : public PropertiesOwner {
     // Turns one of the options on or off; a change is saved (OptionsChanged) and taken up at the next
     // change of picture.
     void SetOption(std::int32_t RotationOptions::*option, bool on);
+    void ShowMenuChecks();
     // Saves the options, sets the menu's check marks and the tip.
     void OptionsChanged();
     std::string TipText(std::string_view tip) const;
