@@ -53,42 +53,18 @@ int main(int argc, char** argv) {
         }
         std::ofstream(folder / ("notes-" + std::to_string(i) + ".txt"));
     }
-    fs::create_directories(base / "data" / "Wallpaper");
-
-    SharedSettings settings;
-    settings.SetStartPath(docs.string());
-    settings.SetIncludeSubfolders(1);
-    Event tick;
-    NoDesktop desktop;
-    NoLinks links;
-    NoTips tips;
-    Paths paths;
-    paths.wall = (base / "data" / "Wallpaper").string();
-    NoThreads threads;
-    WorkerPorts ports{
-        settings, tick,
-        desktop,  links,
-        tips,     paths,
-        threads,  [](const std::string&, const std::string&, Size) { return std::optional<std::string>(); }};
-    std::mutex lock;
-    Notices notices(nullptr);
-    const WorkerOptions options;
+    BenchWorker worker(
+        base, [](const std::string&, const std::string&, Size) { return std::optional<std::string>(); });
+    worker.settings.SetStartPath(docs.string());
+    worker.settings.SetIncludeSubfolders(1);
     std::vector<double> user;
     std::vector<double> system;
     std::vector<double> wall;
     for (int r = 0; r < repeats; ++r) {
-        WalkContext context{
-            .ports = ports,
-            .options = options,
-            .stop = {},
-            .awaitTick = [] { return false; },
-            .desktopLock = lock,
-            .wallpaperFolder = fs::canonical(base / "data" / "Wallpaper"),
-            .notices = notices,
-        };
+        WalkContext context = worker.Context();
         const auto [user0, system0] = CpuMs();
         const auto wall0 = std::chrono::steady_clock::now();
-        WalkOnce(settings.StartPath(), context);
+        WalkOnce(worker.settings.StartPath(), context);
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
         const auto [user1, system1] = CpuMs();

@@ -47,54 +47,27 @@ int main(int argc, char** argv) {
     const fs::path base = pattern;
     const fs::path pics = base / "pics";
     fs::create_directories(pics);
-    fs::create_directories(base / "data" / "Wallpaper");
     for (int i = 0; i < count; ++i) {
         std::ofstream(pics / ("holiday-" + std::to_string(i) + ".jpg"));
     }
 
-    SharedSettings settings;
-    settings.SetStartPath(pics.string());
-    settings.SetShuffle(1);
-    Event tick;
-    NoDesktop desktop;
-    NoLinks links;
-    NoTips tips;
-    Paths paths;
-    paths.wall = (base / "data" / "Wallpaper").string();
-    NoThreads threads;
     Clock::time_point handedOver;
-    WorkerPorts ports{settings,
-                      tick,
-                      desktop,
-                      links,
-                      tips,
-                      paths,
-                      threads,
-                      [&handedOver](const std::string&, const std::string&, murello::Size) {
-                          handedOver = Clock::now();
-                          return std::optional<std::string>();
-                      }};
-    std::mutex lock;
-    Notices notices(nullptr);
+    BenchWorker worker(base, [&handedOver](const std::string&, const std::string&, murello::Size) {
+        handedOver = Clock::now();
+        return std::optional<std::string>();
+    });
+    worker.settings.SetStartPath(pics.string());
+    worker.settings.SetShuffle(1);
     const fs::path stateFile = base / "data" / std::string(kShuffleStateName);
 
-    const WorkerOptions options;
     const auto pass = [&](const char* name) {
         const long rssBefore = StatusKb("VmRSS:");
         const Clock::time_point start = Clock::now();
         ShuffleRound round(stateFile);
         round.Load();
-        WalkContext context{
-            .ports = ports,
-            .options = options,
-            .stop = {},
-            .awaitTick = [] { return false; },
-            .desktopLock = lock,
-            .wallpaperFolder = fs::canonical(base / "data" / "Wallpaper"),
-            .notices = notices,
-        };
+        WalkContext context = worker.Context();
         context.round = &round;
-        ShuffleOnce(settings.StartPath(), context);
+        ShuffleOnce(worker.settings.StartPath(), context);
         const double ms = std::chrono::duration<double, std::milli>(handedOver - start).count();
         std::printf(
             "%-28s first picture after %7.1f ms, peak RSS %6.1f MB (%+.1f MB over the %6.1f MB before), "
