@@ -53,11 +53,17 @@ def figures(rows):
     return (max(r[1] for r in rows), max(r[2] for r in rows), max(r[3] for r in rows))
 
 
+def least(rows, column):
+    return min(r[column] for r in rows)
+
+
 (r1, f1, t1), (r2, f2, t2) = figures(first), figures(last_)
 print(f"changes: {changes} in {elapsed:.0f} s ({changes / elapsed:.1f}/s)")
 print(f"first {window}: RSS max {r1} kB, open files max {f1}, threads max {t1}")
 print(f"last {window}: RSS max {r2} kB, open files max {f2}, threads max {t2}")
-# Memory may settle a little (allocator caches); growth beyond a tenth plus 4 MB is a leak.
-if (check_rss and r2 > r1 * 1.1 + 4096) or f2 > f1 or t2 > t1:
+# Memory may settle a little (allocator caches); growth beyond a tenth plus 4 MB is a leak. A sample
+# can land while a picture is open or its bitmap written, so a file or thread is a leak only when the
+# last window never has fewer than the first window's most.
+if (check_rss and r2 > r1 * 1.1 + 4096) or least(last_, 2) > f1 or least(last_, 3) > t1:
     print("FAIL: grew from the first window to the last")
     sys.exit(1)
