@@ -592,15 +592,25 @@ WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
 
 namespace {
 
+// The options that change a walk, as one walk began with them.
+struct WalkOptions {
+    std::int32_t subfolders;
+    std::int32_t allTypes;
+    std::int32_t shuffle;
+    static WalkOptions Of(const SharedSettings& settings) {
+        return {settings.IncludeSubfolders(), settings.AllPictureTypes(), settings.Shuffle()};
+    }
+    bool operator==(const WalkOptions&) const = default;
+};
+
 // After a walk that showed nothing: no busy loop, but a picture or folder that appears is still taken up
 // within about idlePause. With a watch the tree is walked again only when it changed, at a tick, when an
-// option that changes the walk changed, or after rewalkPause where the watch does not cover the whole
-// tree; the wait sleeps until one of them wakes it.
+// option that changes the walk changed since the walk began (`walked`: a change made while it ran is not
+// missed), or after rewalkPause where the watch does not cover the whole tree; the wait sleeps until one
+// of them wakes it.
 void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
-                        const std::stop_token& stop) {
-    const std::int32_t subfolders = ports.settings.IncludeSubfolders();
-    const std::int32_t allTypes = ports.settings.AllPictureTypes();
-    const std::int32_t shuffle = ports.settings.Shuffle();
+                        const WalkOptions& walked, const std::stop_token& stop) {
+    const std::int32_t subfolders = walked.subfolders;
     // Before the watch: the watch's thread may set it until the watch is gone.
     std::atomic<bool> changed{false};
     std::unique_ptr<FolderWatch> watch;
@@ -625,8 +635,7 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
     const std::chrono::milliseconds pause =
         watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
     ports.tick.WaitFor(pause, stop, [&] {
-        return changed.load() || watch->Changed() || ports.settings.IncludeSubfolders() != subfolders ||
-               ports.settings.AllPictureTypes() != allTypes || ports.settings.Shuffle() != shuffle;
+        return changed.load() || watch->Changed() || !(WalkOptions::Of(ports.settings) == walked);
     });
 }
 
@@ -652,9 +661,10 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         bool roundLoaded = false;
         std::string startPath;
         while (!stop.stop_requested()) {
+            const WalkOptions walked = WalkOptions::Of(ports.settings);
             ports.threads.SetLowestPriority();
             try {
-                const bool shuffle = ports.settings.Shuffle() != 0;
+                const bool shuffle = walked.shuffle != 0;
                 if (shuffle && !roundLoaded) {
                     round.Load();
                     context.random.seed(std::random_device{}());
@@ -673,7 +683,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
             }
             ports.settings.SetNothingToShow(!context.showedPicture);
             if (!context.showedPicture) {
-                IdleAfterEmptyWalk(ports, options, startPath, stop);
+                IdleAfterEmptyWalk(ports, options, startPath, walked, stop);
             }
         }
         return 0;

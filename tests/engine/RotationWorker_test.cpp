@@ -390,6 +390,38 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     EXPECT_TRUE(WaitForWalks(5));
 }
 
+// An option of the walk changed while the walk ran (set here as the walk begins, no wake sent) has the
+// empty folder walked again at once with it, not after the re-walk pause.
+TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
+    FakeWatches watches;
+    WorkerOptions options;
+    options.idlePause = 20ms;
+    options.rewalkPause = 60s;
+    options.watchFolder = [&](const std::string& folder, bool subfolders,
+                              FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+        {
+            std::lock_guard lock(watches.mutex);
+            watches.asked.emplace_back(folder, subfolders);
+        }
+        return std::make_unique<FakeWatch>(watches, std::move(wake));
+    };
+    settings.SetStartPath(Folder("empty"));
+    settings.SetIncludeSubfolders(1);
+    threads.onWalk = [this] {
+        if (threads.walks.load() == 1) {
+            settings.SetIncludeSubfolders(0);
+        }
+    };
+    RotationWorker worker(ports, options);
+    worker.Start();
+    for (int i = 0; i < 500 && watches.Asked() < 2; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::lock_guard lock(watches.mutex);
+    ASSERT_EQ(watches.asked.size(), 2u);
+    EXPECT_EQ(watches.asked[1], std::pair(Folder("empty"), false));
+}
+
 // A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
 // the whole tree: that one is trusted, and only a change walks again.
 TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCoversTheTree) {
