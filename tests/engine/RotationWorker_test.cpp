@@ -321,6 +321,21 @@ struct FakeWatch : FolderWatch {
     FakeWatches& all_;
 };
 
+// A watchFolder that records what the worker asks for; a folder named "missing" gets no watch.
+decltype(WorkerOptions::watchFolder) RecordingWatches(FakeWatches& watches) {
+    return [&watches](const std::string& folder, bool subfolders,
+                      FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+        {
+            std::lock_guard lock(watches.mutex);
+            watches.asked.emplace_back(folder, subfolders);
+        }
+        if (folder.ends_with("missing")) {
+            return nullptr;
+        }
+        return std::make_unique<FakeWatch>(watches, std::move(wake));
+    };
+}
+
 // An empty folder under a watch is walked again at a change, a tick, a change of the walk's options or
 // after the re-walk pause, and the worker sleeps in between (the idle pause is not looked at); a folder
 // that cannot be watched (no watch given) keeps the idle pause.
@@ -336,17 +351,7 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     WorkerOptions options;
     options.idlePause = 20ms;
     options.rewalkPause = 60s;
-    options.watchFolder = [&](const std::string& folder, bool subfolders,
-                              FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
-        {
-            std::lock_guard lock(watches.mutex);
-            watches.asked.emplace_back(folder, subfolders);
-        }
-        if (folder.ends_with("missing")) {
-            return nullptr;
-        }
-        return std::make_unique<FakeWatch>(watches, std::move(wake));
-    };
+    options.watchFolder = RecordingWatches(watches);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     {
@@ -397,14 +402,7 @@ TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
     WorkerOptions options;
     options.idlePause = 20ms;
     options.rewalkPause = 60s;
-    options.watchFolder = [&](const std::string& folder, bool subfolders,
-                              FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
-        {
-            std::lock_guard lock(watches.mutex);
-            watches.asked.emplace_back(folder, subfolders);
-        }
-        return std::make_unique<FakeWatch>(watches, std::move(wake));
-    };
+    options.watchFolder = RecordingWatches(watches);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     threads.onWalk = [this] {
