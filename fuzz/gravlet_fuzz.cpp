@@ -1,7 +1,12 @@
-// The image library over any file: the seven functions in the order the worker calls them, once at a
-// small stretch target and once at the picture's own size (small pictures only, to keep runs fast).
+// The image library over any file, as the worker calls it: the header, the arguments it must refuse,
+// then one conversion, of a kind the input's own bytes pick (so a saved input replays the same way): the
+// picture at its own size (small pictures only), stretched to a small target, or a small part cropped,
+// stretched or not. A whole picture is decoded only up to a few million pixels: beyond that, the cost
+// under the sanitizers is in the pixel loops and no longer in reading the bytes, so larger pictures are
+// cropped near their top, which the decoders stop after.
 // A bitmap Save reports as written is read back by the X11 back end's reader; a failed Save leaves the
 // old file as it was and no temporary beside it. No picture starts a program.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +110,19 @@ void SaveAndCheck(void* image, const Folder& folder, const std::string& out, int
     }
 }
 
+// FNV-1a: the conversion an input gets follows from its bytes alone.
+std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+constexpr std::int64_t kOwnSizePixels = 512 * 512;
+constexpr std::int64_t kWholeDecodePixels = std::int64_t{1} << 22;
+constexpr int kCropRows = 256;  // a large picture's part starts within its first rows
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,13 +145,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(width > 0 && height > 0);
     FUZZ_CHECK(Stretch(image.get(), 0, 5) != 0);
     FUZZ_CHECK(Stretch(image.get(), 7, -1) != 0);
+    FUZZ_CHECK(Crop(image.get(), -1, 0, 1, 1) != 0);
+    FUZZ_CHECK(Crop(image.get(), 0, 0, 0, 1) != 0);
+    FUZZ_CHECK(Crop(image.get(), width, 0, 1, 1) != 0);
+    FUZZ_CHECK(Crop(image.get(), 0, 1, width, height) != 0);
 
-    if (static_cast<std::int64_t>(width) * height <= 512 * 512) {
-        SaveAndCheck(image.get(), folder, out, width, height);
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    std::uint64_t pick = Hash(data, size);
+    const auto take = [&pick](std::uint64_t n) {
+        const std::uint64_t value = pick % n;
+        pick /= n;
+        return static_cast<int>(value);
+    };
+    int kind = take(3);
+    if ((kind == 0 && pixels > kOwnSizePixels) || (kind == 1 && pixels > kWholeDecodePixels)) {
+        kind = 2;
     }
-    FUZZ_CHECK(Stretch(image.get(), 7, 5) == 0);
-    SaveAndCheck(image.get(), folder, out, 7, 5);
-    // A second Save of the same size gives the same answer.
-    SaveAndCheck(image.get(), folder, out, 7, 5);
+    int outWidth = width;
+    int outHeight = height;
+    if (kind == 1) {
+        FUZZ_CHECK(Stretch(image.get(), 7, 5) == 0);
+        outWidth = 7;
+        outHeight = 5;
+    } else if (kind == 2) {
+        const int left = take(static_cast<std::uint64_t>(width));
+        const int top = take(static_cast<std::uint64_t>(std::min(height, kCropRows)));
+        outWidth = 1 + take(static_cast<std::uint64_t>(std::min(16, width - left)));
+        outHeight = 1 + take(static_cast<std::uint64_t>(std::min(16, height - top)));
+        FUZZ_CHECK(Crop(image.get(), left, top, outWidth, outHeight) == 0);
+        if (take(2) == 1) {
+            FUZZ_CHECK(Stretch(image.get(), 7, 5) == 0);
+            outWidth = 7;
+            outHeight = 5;
+        }
+    }
+    SaveAndCheck(image.get(), folder, out, outWidth, outHeight);
+    // A second Save of the same request gives the same answer.
+    SaveAndCheck(image.get(), folder, out, outWidth, outHeight);
     return 0;
 }
