@@ -43,20 +43,16 @@ e2e_wait_for "the X server" 10 xdpyinfo
 
 desk_shot() { gjs "$here/gnome/screenshot.js" "$1"; }
 e2e_wait_for "gnome-shell's screenshots" 30 desk_shot "$E2E_ROOT/first.png"
-desk_set_own() {
+# desk_set_picture OPTIONS PATH: the picture as the settings panel sets it, light and dark alike.
+desk_set_picture() {
     local uri
-    uri="file://$(printf '%s' "$1" | sed 's/ /%20/g')"
-    gsettings set org.gnome.desktop.background picture-options zoom
+    uri="file://$(printf '%s' "$2" | sed 's/ /%20/g')"
+    gsettings set org.gnome.desktop.background picture-options "$1"
     gsettings set org.gnome.desktop.background picture-uri "$uri"
     gsettings set org.gnome.desktop.background picture-uri-dark "$uri"
 }
-desk_set_centred() {
-    local uri
-    uri="file://$(printf '%s' "$1" | sed 's/ /%20/g')"
-    gsettings set org.gnome.desktop.background picture-options centered
-    gsettings set org.gnome.desktop.background picture-uri "$uri"
-    gsettings set org.gnome.desktop.background picture-uri-dark "$uri"
-}
+desk_set_own() { desk_set_picture zoom "$1"; }
+desk_set_centred() { desk_set_picture centered "$1"; }
 # Under its software renderer here, gnome-shell draws a tile of any size stretched to one repeat per
 # monitor width (as it does when gsettings itself sets "wallpaper"): the check is that the placement is
 # the tiled one and both halves of the tile are on screen, side by side.

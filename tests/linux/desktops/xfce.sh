@@ -19,21 +19,17 @@ xfce_ready() { xfconf-query -c xfce4-desktop -l | grep -q '/workspace0/last-imag
 e2e_wait_for "xfdesktop to list its backdrops" 20 xfce_ready
 
 desk_shot() { desk_x_shot "$1"; }
-# As the settings dialog does: every workspace of every monitor xfdesktop lists.
-desk_set_own() {
+# desk_set_picture STYLE PATH, as the settings dialog does: every workspace of every monitor xfdesktop
+# lists (style 5 zoomed, 1 centred).
+desk_set_picture() {
     local p
     for p in $(xfconf-query -c xfce4-desktop -l | grep '/last-image$'); do
-        xfconf-query -c xfce4-desktop -p "${p%/last-image}/image-style" -s 5
-        xfconf-query -c xfce4-desktop -p "$p" -s "$1"
+        xfconf-query -c xfce4-desktop -p "${p%/last-image}/image-style" -s "$1"
+        xfconf-query -c xfce4-desktop -p "$p" -s "$2"
     done
 }
-desk_set_centred() {
-    local p
-    for p in $(xfconf-query -c xfce4-desktop -l | grep '/last-image$'); do
-        xfconf-query -c xfce4-desktop -p "${p%/last-image}/image-style" -s 1
-        xfconf-query -c xfce4-desktop -p "$p" -s "$1"
-    done
-}
+desk_set_own() { desk_set_picture 5 "$1"; }
+desk_set_centred() { desk_set_picture 1 "$1"; }
 desk_state() { xfconf-query -c xfce4-desktop -l -v; }
 # A fifth workspace added after xfdesktop started, and shown: the fitted picture must be painted there.
 desk_before_fit() {
