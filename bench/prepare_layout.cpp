@@ -8,6 +8,7 @@
 
 #include "engine/PreparePicture.h"
 #include "gravlet/GravletImageLibrary.h"
+#include "ports/ForwardingImageLibrary.h"
 #include "ports/Layout.h"
 
 namespace {
@@ -20,23 +21,11 @@ struct Screen final : murello::DesktopWallpaper {
     murello::Size ScreenSize() override { return size; }
 };
 
-// The library as it was: no part is ever kept.
-struct WholePictures final : murello::ImageLibrary {
-    murello::GravletImageLibrary gravlet;
-    murello::ImageObject InitImageObject(const char* path, void* hdc, int a, int b) override {
-        return gravlet.InitImageObject(path, hdc, a, b);
-    }
-    int ChangeImageFormat(murello::ImageObject image, int bits) override {
-        return gravlet.ChangeImageFormat(image, bits);
-    }
-    int GetWidth(murello::ImageObject image) override { return gravlet.GetWidth(image); }
-    int GetHeight(murello::ImageObject image) override { return gravlet.GetHeight(image); }
-    int Stretch(murello::ImageObject image, int w, int h) override { return gravlet.Stretch(image, w, h); }
+// The library as it was before parts were kept: Crop refused, every picture decoded and written whole.
+class WholePictureLibrary final : public murello::ForwardingImageLibrary {
+  public:
+    using ForwardingImageLibrary::ForwardingImageLibrary;
     int Crop(murello::ImageObject, int, int, int, int) override { return 1; }
-    int Save(murello::ImageObject image, const char* path, int format) override {
-        return gravlet.Save(image, path, format);
-    }
-    void DeleteImageObject(murello::ImageObject image) override { gravlet.DeleteImageObject(image); }
 };
 
 }  // namespace
@@ -54,7 +43,7 @@ int main(int argc, char** argv) {
                        : mode == "tile" ? murello::LayoutTile
                                         : murello::LayoutCenter);
     murello::GravletImageLibrary parts;
-    WholePictures whole;
+    WholePictureLibrary whole(parts);
     murello::ImageLibrary& images = mode == "whole" ? static_cast<murello::ImageLibrary&>(whole) : parts;
     std::remove(argv[2]);  // a bitmap left from before must not pass for this one
     const auto result = murello::PreparePicture(images, screen, settings, argv[1], argv[2]);

@@ -37,6 +37,7 @@
 #include "platform/linux/qt/QtTrayIcon.h"
 #include "platform/linux/qt/QtUiHost.h"
 #include "platform/linux/qt/TerminationSignals.h"
+#include "ports/ForwardingImageLibrary.h"
 #include "settings/ProfileStore.h"
 
 namespace {
@@ -95,33 +96,13 @@ namespace {
 
 // A conversion's buffers are many megabytes, freed when it ends; glibc keeps the freed heap for the
 // next one, which comes minutes later. Handed back once the picture's object is gone.
-class TrimmingImageLibrary final : public murello::ImageLibrary {
+class TrimmingImageLibrary final : public murello::ForwardingImageLibrary {
   public:
-    explicit TrimmingImageLibrary(murello::ImageLibrary& inner) : inner_(inner) {}
-    murello::ImageObject InitImageObject(const char* path, void* hdc, int a, int b) override {
-        return inner_.InitImageObject(path, hdc, a, b);
-    }
-    int ChangeImageFormat(murello::ImageObject image, int bitsPerPixel) override {
-        return inner_.ChangeImageFormat(image, bitsPerPixel);
-    }
-    int GetWidth(murello::ImageObject image) override { return inner_.GetWidth(image); }
-    int GetHeight(murello::ImageObject image) override { return inner_.GetHeight(image); }
-    int Stretch(murello::ImageObject image, int width, int height) override {
-        return inner_.Stretch(image, width, height);
-    }
-    int Crop(murello::ImageObject image, int left, int top, int width, int height) override {
-        return inner_.Crop(image, left, top, width, height);
-    }
-    int Save(murello::ImageObject image, const char* path, int format) override {
-        return inner_.Save(image, path, format);
-    }
+    using ForwardingImageLibrary::ForwardingImageLibrary;
     void DeleteImageObject(murello::ImageObject image) override {
-        inner_.DeleteImageObject(image);
+        ForwardingImageLibrary::DeleteImageObject(image);
         ::malloc_trim(0);
     }
-
-  private:
-    murello::ImageLibrary& inner_;
 };
 
 }  // namespace

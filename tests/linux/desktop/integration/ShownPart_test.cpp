@@ -21,31 +21,17 @@
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
 #include "platform/linux/desktop/ScreenGeometry.h"
 #include "platform/linux/desktop/X11RootBackEnd.h"
+#include "ports/ForwardingImageLibrary.h"
 #include "ports/Layout.h"
 
 namespace murello::linuxdesktop::test {
 namespace {
 
-// The library as it was before parts were kept: every picture decoded and written whole.
-class WholePictures final : public ImageLibrary {
+// The library as it was before parts were kept: Crop refused, every picture decoded and written whole.
+class WholePictureLibrary final : public ForwardingImageLibrary {
   public:
-    ImageObject InitImageObject(const char* path, void* hdc, int a, int b) override {
-        return gravlet_.InitImageObject(path, hdc, a, b);
-    }
-    int ChangeImageFormat(ImageObject image, int bits) override {
-        return gravlet_.ChangeImageFormat(image, bits);
-    }
-    int GetWidth(ImageObject image) override { return gravlet_.GetWidth(image); }
-    int GetHeight(ImageObject image) override { return gravlet_.GetHeight(image); }
-    int Stretch(ImageObject image, int w, int h) override { return gravlet_.Stretch(image, w, h); }
+    using ForwardingImageLibrary::ForwardingImageLibrary;
     int Crop(ImageObject, int, int, int, int) override { return 1; }
-    int Save(ImageObject image, const char* path, int format) override {
-        return gravlet_.Save(image, path, format);
-    }
-    void DeleteImageObject(ImageObject image) override { gravlet_.DeleteImageObject(image); }
-
-  private:
-    GravletImageLibrary gravlet_;
 };
 
 // An uncompressed top-down Targa whose every pixel differs from its neighbours.
@@ -138,8 +124,8 @@ std::vector<std::uint8_t> Show(ImageLibrary& images, const std::string& picture,
 
 // Odd and even overhangs on both axes, one axis inside the screen, and an overhang of one.
 void ExpectSameRoot(const std::vector<PictureSize>& sizes, bool perMonitor = false) {
-    WholePictures whole;
     GravletImageLibrary parts;
+    WholePictureLibrary whole(parts);
     for (const PictureSize size : sizes) {
         const std::string picture = WriteTga(size.w, size.h);
         for (const std::int32_t layout : {LayoutCenter, LayoutTile}) {
