@@ -635,7 +635,7 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
     const std::chrono::milliseconds pause =
         watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
     ports.tick.WaitFor(pause, stop, [&] {
-        return changed.load() || watch->Changed() || !(WalkOptions::Of(ports.settings) == walked);
+        return changed.load() || watch->Changed() || WalkOptions::Of(ports.settings) != walked;
     });
 }
 

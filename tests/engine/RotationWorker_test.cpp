@@ -72,6 +72,14 @@ class WorkerTest : public ::testing::Test, public testing::WorkerRig {
 
     std::string Folder(const char* name) const { return (tmp.path() / name).string(); }
 
+    // Waits are generous: a loaded machine (sanitizers, two cores) may be slow, never wrong.
+    bool WaitForWalks(int n) {
+        for (int i = 0; i < 500 && threads.walks.load() < n; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return threads.walks.load() >= n;
+    }
+
     std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size) override {
         std::function<void(const std::string&)> hook;
         {
@@ -299,9 +307,19 @@ struct FakeWatches {
             wake();
         }
     }
-    std::size_t Asked() {
+    // What the worker has asked for once it has asked n times (or after five seconds).
+    std::vector<std::pair<std::string, bool>> WaitForAsked(std::size_t n) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(mutex);
+                if (asked.size() >= n) {
+                    return asked;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
         std::lock_guard lock(mutex);
-        return asked.size();
+        return asked;
     }
 };
 
@@ -336,22 +354,21 @@ decltype(WorkerOptions::watchFolder) RecordingWatches(FakeWatches& watches) {
     };
 }
 
+// Options of a worker over watched folders: a short idle pause, the re-walk pause given.
+WorkerOptions WatchedOptions(FakeWatches& watches, std::chrono::milliseconds rewalkPause) {
+    WorkerOptions options;
+    options.idlePause = 20ms;
+    options.rewalkPause = rewalkPause;
+    options.watchFolder = RecordingWatches(watches);
+    return options;
+}
+
 // An empty folder under a watch is walked again at a change, a tick, a change of the walk's options or
 // after the re-walk pause, and the worker sleeps in between (the idle pause is not looked at); a folder
 // that cannot be watched (no watch given) keeps the idle pause.
 TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
-    // Waits are generous: a loaded machine (sanitizers, two cores) may be slow, never wrong.
-    const auto WaitForWalks = [this](int n) {
-        for (int i = 0; i < 500 && threads.walks.load() < n; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        return threads.walks.load() >= n;
-    };
     FakeWatches watches;
-    WorkerOptions options;
-    options.idlePause = 20ms;
-    options.rewalkPause = 60s;
-    options.watchFolder = RecordingWatches(watches);
+    const WorkerOptions options = WatchedOptions(watches, 60s);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     {
@@ -361,9 +378,9 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
         std::this_thread::sleep_for(400ms);
         EXPECT_EQ(threads.walks.load(), 1);  // twenty idle pauses, one walk
         {
-            std::lock_guard lock(watches.mutex);
-            ASSERT_EQ(watches.asked.size(), 1u);
-            EXPECT_EQ(watches.asked[0], std::pair(Folder("empty"), true));
+            const auto asked = watches.WaitForAsked(1);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], std::pair(Folder("empty"), true));
         }
         tick.Set();  // a tick still walks at once
         EXPECT_TRUE(WaitForWalks(2));
@@ -372,13 +389,10 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
         settings.SetIncludeSubfolders(0);
         tick.WakeAll();
         EXPECT_TRUE(WaitForWalks(3));
-        for (int i = 0; i < 500 && watches.Asked() < 3; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
         {
-            std::lock_guard lock(watches.mutex);
-            ASSERT_EQ(watches.asked.size(), 3u);
-            EXPECT_EQ(watches.asked[2], std::pair(Folder("empty"), false));
+            const auto asked = watches.WaitForAsked(3);
+            ASSERT_EQ(asked.size(), 3u);
+            EXPECT_EQ(asked[2], std::pair(Folder("empty"), false));
         }
         WriteFile(tmp.path() / "empty" / "e1.gif", kPicture);
         std::this_thread::sleep_for(100ms);
@@ -399,10 +413,7 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
 // empty folder walked again at once with it, not after the re-walk pause.
 TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
     FakeWatches watches;
-    WorkerOptions options;
-    options.idlePause = 20ms;
-    options.rewalkPause = 60s;
-    options.watchFolder = RecordingWatches(watches);
+    const WorkerOptions options = WatchedOptions(watches, 60s);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     threads.onWalk = [this] {
@@ -412,12 +423,9 @@ TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
     };
     RotationWorker worker(ports, options);
     worker.Start();
-    for (int i = 0; i < 500 && watches.Asked() < 2; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    std::lock_guard lock(watches.mutex);
-    ASSERT_EQ(watches.asked.size(), 2u);
-    EXPECT_EQ(watches.asked[1], std::pair(Folder("empty"), false));
+    const auto asked = watches.WaitForAsked(2);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], std::pair(Folder("empty"), false));
 }
 
 // A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
@@ -429,21 +437,13 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         const std::string folder = covers ? "covered" : "empty";
         FakeWatches watches;
         watches.covers = covers;
-        WorkerOptions options;
-        options.idlePause = 20ms;
-        options.rewalkPause = 50ms;
-        options.watchFolder = [&](const std::string&, bool,
-                                  FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
-            return std::make_unique<FakeWatch>(watches, std::move(wake));
-        };
+        const WorkerOptions options = WatchedOptions(watches, 50ms);
         fs::create_directories(tmp.path() / folder);
         settings.SetStartPath(Folder(folder.c_str()));
         threads.walks = 0;
         RotationWorker worker(ports, options);
         worker.Start();
-        for (int i = 0; i < 500 && threads.walks.load() < 1; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
+        ASSERT_TRUE(WaitForWalks(1));
         WriteFile(tmp.path() / folder / (std::string(1, prefix) + "1.gif"), kPicture);
         const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
         if (!covers) {
