@@ -629,14 +629,24 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
         ports.tick.WaitFor(options.idlePause, stop);
         return;
     }
-    // Changed() also catches what the watch saw before the wake was set up. A watch that covers the
-    // tree needs no re-walk: the wait is then for a day (not for ever: a wait that long is one more
-    // look, not a fault).
-    const std::chrono::milliseconds pause =
-        watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
-    ports.tick.WaitFor(pause, stop, [&] {
+    // Changed() also catches what the watch saw before the wake was set up.
+    const auto worthWalking = [&] {
         return changed.load() || watch->Changed() || WalkOptions::Of(ports.settings) != walked;
-    });
+    };
+    if (!watch->CoversTree()) {
+        ports.tick.WaitFor(options.rewalkPause, stop, worthWalking);
+        return;
+    }
+    // A watch that sees the whole tree and reported nothing: the empty result stands, ticks included,
+    // for up to a day (not for ever: a wait that long is one more look, not a fault).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::hours(24);
+    while (!stop.stop_requested()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ports.tick.WaitFor(left, stop, worthWalking) || worthWalking()) {
+            return;
+        }
+    }
 }
 
 }  // namespace

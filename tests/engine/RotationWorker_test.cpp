@@ -429,7 +429,7 @@ TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
 }
 
 // A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
-// the whole tree: that one is trusted, and only a change walks again.
+// the whole tree: that one is trusted, and only a change walks again (not the timer's ticks).
 TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCoversTheTree) {
     for (const bool covers : {false, true}) {
         SCOPED_TRACE(covers ? "covers the tree" : "does not cover the tree");
@@ -450,7 +450,11 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
             EXPECT_TRUE(log.WaitUntil(shown, 2000ms));
             continue;
         }
-        std::this_thread::sleep_for(500ms);  // ten re-walk pauses
+        // Ten re-walk pauses and the timer's ticks: the watch said nothing, so the tree stays as walked.
+        for (int i = 0; i < 10; ++i) {
+            tick.Set();
+            std::this_thread::sleep_for(50ms);
+        }
         EXPECT_EQ(threads.walks.load(), 1);
         EXPECT_FALSE(shown(log.Lines()));
         watches.Change();
