@@ -438,13 +438,15 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         FakeWatches watches;
         watches.covers = covers;
         const WorkerOptions options = WatchedOptions(watches, 50ms);
-        fs::create_directories(tmp.path() / folder);
+        // Deep in the tree, where the start folder's own time does not show it.
+        fs::create_directories(tmp.path() / folder / "deep");
         settings.SetStartPath(Folder(folder.c_str()));
+        settings.SetIncludeSubfolders(1);
         threads.walks = 0;
         RotationWorker worker(ports, options);
         worker.Start();
         ASSERT_TRUE(WaitForWalks(1));
-        WriteFile(tmp.path() / folder / (std::string(1, prefix) + "1.gif"), kPicture);
+        WriteFile(tmp.path() / folder / "deep" / (std::string(1, prefix) + "1.gif"), kPicture);
         const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
         if (!covers) {
             EXPECT_TRUE(log.WaitUntil(shown, 2000ms));
@@ -460,6 +462,22 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         watches.Change();
         EXPECT_TRUE(log.WaitUntil(shown, 5000ms));
     }
+}
+
+// A picture put into the start folder itself (before the watch began, or past a watch that missed its
+// folder being made anew) is taken up at the next tick: the tick looks at the folder's own time.
+TEST_F(WorkerTest, AtATickAQuietTrustedWatchStillSeesTheStartFolderChange) {
+    FakeWatches watches;
+    watches.covers = true;
+    fs::create_directories(tmp.path() / "covered");
+    settings.SetStartPath(Folder("covered"));
+    RotationWorker worker(ports, WatchedOptions(watches, 50ms));
+    worker.Start();
+    ASSERT_TRUE(WaitForWalks(1));
+    fs::remove_all(tmp.path() / "covered");
+    WriteFile(tmp.path() / "covered" / "c1.gif", kPicture);
+    tick.Set();
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('c')(l) == 1; }, 5000ms));
 }
 
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
