@@ -470,6 +470,8 @@ TEST_F(WorkerTest, AtATickAQuietTrustedWatchStillSeesTheStartFolderChange) {
     FakeWatches watches;
     watches.covers = true;
     fs::create_directories(tmp.path() / "covered");
+    // Made an hour ago: the folder made anew below cannot share its time (file times are coarse).
+    fs::last_write_time(tmp.path() / "covered", fs::file_time_type::clock::now() - std::chrono::hours(1));
     settings.SetStartPath(Folder("covered"));
     RotationWorker worker(ports, WatchedOptions(watches, 50ms));
     worker.Start();
