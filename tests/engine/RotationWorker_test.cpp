@@ -470,12 +470,15 @@ TEST_F(WorkerTest, AtATickAQuietTrustedWatchStillSeesTheStartFolderChange) {
     FakeWatches watches;
     watches.covers = true;
     fs::create_directories(tmp.path() / "covered");
-    // Made an hour ago: the folder made anew below cannot share its time (file times are coarse).
-    fs::last_write_time(tmp.path() / "covered", fs::file_time_type::clock::now() - std::chrono::hours(1));
     settings.SetStartPath(Folder("covered"));
     RotationWorker worker(ports, WatchedOptions(watches, 50ms));
     worker.Start();
     ASSERT_TRUE(WaitForWalks(1));
+    // File times are coarse: the folder made anew must not share the old one's.
+    const auto made = fs::last_write_time(tmp.path() / "covered");
+    do {
+        WriteFile(tmp.path() / "probe", "x");
+    } while (fs::last_write_time(tmp.path() / "probe") <= made);
     fs::remove_all(tmp.path() / "covered");
     WriteFile(tmp.path() / "covered" / "c1.gif", kPicture);
     tick.Set();
