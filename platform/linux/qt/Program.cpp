@@ -51,7 +51,7 @@ using namespace murello;
 // connection (there for the tray and the control server anyway): GIO's own connection, with its thread
 // and its library's pages, is then made only by a back end that uses GIO.
 linuxdesktop::Environment DesktopEnvironment() {
-    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess(false);
+    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess();
     if (!env.Has("DBUS_SESSION_BUS_ADDRESS")) {
         return env;
     }
