@@ -155,9 +155,13 @@ std::optional<std::size_t> ShuffleRound::Pick(const std::vector<std::uint64_t>& 
 }
 
 std::vector<std::uint32_t> ShuffleRound::BeginDraw(const std::vector<std::uint64_t>& keys) {
-    // Removed pictures leave the round, so it never grows past the folder.
-    const std::unordered_set<std::uint64_t> listed(keys.begin(), keys.end());
-    if (std::erase_if(shown_, [&listed](std::uint64_t key) { return listed.count(key) == 0; }) != 0) {
+    // Removed pictures leave the round, so it never grows past the folder. A sorted copy of the keys is a
+    // fifth of the memory of a set of them.
+    std::vector<std::uint64_t> listed(keys);
+    std::sort(listed.begin(), listed.end());
+    if (std::erase_if(shown_, [&listed](std::uint64_t key) {
+            return !std::binary_search(listed.begin(), listed.end(), key);
+        }) != 0) {
         rewrite_ = true;
     }
     std::vector<std::uint32_t> open;
