@@ -50,7 +50,7 @@ using namespace murello;
 // connection (there for the tray and the control server anyway): GIO's own connection, with its thread
 // and its library's pages, is then made only by a back end that uses GIO.
 linuxdesktop::Environment DesktopEnvironment() {
-    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess(false);
+    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess();
     if (!env.Has("DBUS_SESSION_BUS_ADDRESS")) {
         return env;
     }
@@ -163,7 +163,7 @@ int murello_program_main(int argc, char** argv) {
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(
-        hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
+        hive, [&murello] { murello.OnProfileChanged(); }, std::cerr);
     // Monitors added, removed or rotated: a picture per monitor follows at once.
     std::unique_ptr<qtui::DisplayWatcher> displays;
     if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
