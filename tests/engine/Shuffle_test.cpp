@@ -140,9 +140,10 @@ TEST(ShuffleRound, ExtendedWhileUntouchedWrittenWholeOtherwise) {
     WriteFile(file, "murello shuffle round 1\n0000000000000001\n");
     showNext();
     expectOnDisk(3);
-    // A link: replaced, not followed.
+    // A link: replaced, not followed (where links cannot be made: a file gone, written anew).
     fs::remove(file);
-    fs::create_symlink(outside, file);
+    std::error_code linkError;
+    fs::create_symlink(outside, file, linkError);
     showNext();
     EXPECT_FALSE(fs::is_symlink(file));
     expectOnDisk(4);
