@@ -3,6 +3,7 @@
 // (the toolkit, the desktop back ends, the image library) is opened from its own library.
 #include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
@@ -19,6 +20,26 @@ constexpr int kExitNotLoaded = 127;
 
 using ProgramMain = int (*)(int, char**);
 
+// The program's library: beside this program in the build, in its private folder (MURELLO_PROGRAM_DIR,
+// relative to this program's folder) installed. Looked for by path rather than through a run path,
+// which an interposed dlopen (the sanitizers') would not see as this program's.
+std::string ProgramLibrary() {
+    constexpr const char* kName = "libmurello-program.so";
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) {
+        return kName;
+    }
+    std::string folder(self, static_cast<std::size_t>(length));
+    folder.resize(folder.rfind('/') + 1);
+    for (const std::string& candidate : {folder + kName, folder + MURELLO_PROGRAM_DIR + "/" + kName}) {
+        if (::access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
+        }
+    }
+    return folder + MURELLO_PROGRAM_DIR + "/" + kName;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,9 +54,8 @@ int main(int argc, char** argv) {
         murello::linuxcontrol::DBusControlClient client;
         return murello::RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
     }
-    // Found through this program's run path: beside it in the build, in its private folder installed.
     // Never closed: the program runs in it until the process ends.
-    void* program = ::dlopen("libmurello-program.so", RTLD_NOW | RTLD_LOCAL);
+    void* program = ::dlopen(ProgramLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto entry = program != nullptr
                            ? reinterpret_cast<ProgramMain>(::dlsym(program, "murello_program_main"))
                            : nullptr;
