@@ -3,11 +3,12 @@
 // (the toolkit, the desktop back ends, the image library) is opened from its own library.
 #include <dlfcn.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -20,24 +21,26 @@ constexpr int kExitNotLoaded = 127;
 
 using ProgramMain = int (*)(int, char**);
 
-// The program's library: beside this program in the build, in its private folder (MURELLO_PROGRAM_DIR,
-// relative to this program's folder) installed. Looked for by path rather than through a run path,
-// which an interposed dlopen (the sanitizers') would not see as this program's.
-std::string ProgramLibrary() {
-    constexpr const char* kName = "libmurello-program.so";
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) {
-        return kName;
-    }
-    std::string folder(self, static_cast<std::size_t>(length));
-    folder.resize(folder.rfind('/') + 1);
-    for (const std::string& candidate : {folder + kName, folder + MURELLO_PROGRAM_DIR + "/" + kName}) {
-        if (::access(candidate.c_str(), R_OK) == 0) {
-            return candidate;
+constexpr const char* kProgramLibrary = "libmurello-program.so";
+
+// Opens the program library by its full path: beside this executable in the build, in the private
+// folder installed. Not by its bare name through the run path: a sanitizer's dlopen() stands in for
+// ours and the loader then reads the sanitizer runtime's run path (none), not this executable's.
+void* OpenProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = self.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / kProgramLibrary, folder / ".." / MURELLO_PROGRAM_LIBDIR / kProgramLibrary}) {
+            if (std::filesystem::exists(candidate, error)) {
+                if (void* program = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                    return program;
+                }
+            }
         }
     }
-    return folder + MURELLO_PROGRAM_DIR + "/" + kName;
+    return ::dlopen(kProgramLibrary, RTLD_NOW | RTLD_LOCAL);
 }
 
 }  // namespace
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
         return murello::RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
     }
     // Never closed: the program runs in it until the process ends.
-    void* program = ::dlopen(ProgramLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* program = OpenProgram();
     const auto entry = program != nullptr
                            ? reinterpret_cast<ProgramMain>(::dlsym(program, "murello_program_main"))
                            : nullptr;
