@@ -227,6 +227,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     }
     std::vector<DesktopWallpaper::MonitorPicture> pictures;
     std::vector<fs::path> outputs;
+    std::vector<std::string> sources;  // of the pictures on show, in the monitors' order
     std::string names;
     bool anyFound = false;
     bool failed = false;
@@ -263,6 +264,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         pictures.push_back({area, Utf8FromPath(*output)});
         outputs.push_back(*output);
+        sources.push_back(picture.source);
         names += (names.empty() ? "" : " | ") + picture.listedName;
     }
     if (!anyFound) {
@@ -277,7 +279,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     if (failed) {
         NoteFailedConversion(context);
     }
-    ports.settings.SetShownPicture(set.front().source);
+    ports.settings.SetShownPicture(set.front().source, std::move(sources));
     context.showedPicture = true;
     return ShowEnd::Shown;
 }
