@@ -86,7 +86,9 @@ std::string UsageText(std::string_view program) {
            " --resume     timed changes again\n"
            "       " +
            p +
-           " --status     the picture on show, the folder, paused or not, seconds to the next change\n"
+           " --status     one line each: picture, folder, paused, seconds to next change, shuffle,\n"
+           "                      all picture types, a picture per monitor, match orientation; with a\n"
+           "                      picture per monitor, a line per monitor: picture on monitor N\n"
            "       " +
            p +
            " --help       this text\n"
@@ -145,6 +147,9 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
                 << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+            for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
+                out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
+            }
             return kExitDone;
         }
     }
