@@ -11,11 +11,13 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 6> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 8> kOptions{{
     {"--next", CommandAction::Next},
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
+    {"--properties", CommandAction::Properties},
+    {"--about", CommandAction::About},
     {"--help", CommandAction::Help},
     {"--version", CommandAction::Version},
 }};
@@ -89,6 +91,12 @@ std::string UsageText(std::string_view program) {
            " --status     the picture on show, the folder, paused or not, seconds to the next change\n"
            "       " +
            p +
+           " --properties open the Properties window\n"
+           "       " +
+           p +
+           " --about      open the About window\n"
+           "       " +
+           p +
            " --help       this text\n"
            "       " +
            p +
@@ -131,6 +139,10 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
             return Unreached(client.Resume(kControlTimeout), program, client, err);
+        case CommandAction::Properties:
+            return Unreached(client.Properties(kControlTimeout), program, client, err);
+        case CommandAction::About:
+            return Unreached(client.About(kControlTimeout), program, client, err);
         case CommandAction::Status: {
             ControlStatus status;
             const Reach reach = client.Status(kControlTimeout, status);

@@ -17,6 +17,8 @@ class TrayIcon {
     virtual void ShowMenu(int menuId) = 0;
     // Sets the check mark of a checkable menu item (its command id). Hosts without one ignore it.
     virtual void SetMenuCheck(int /*command*/, bool /*checked*/) {}
+    // Whether the icon is on show in a tray now. Where the shell always has a tray, it is.
+    virtual bool Shown() const { return true; }
 };
 
 // Mouse messages as the shell reports them in lParam.

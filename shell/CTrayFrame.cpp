@@ -227,8 +227,19 @@ void CTrayFrame::OnProperties() {
 }
 
 void CTrayFrame::OnAppAbout() {
+    if (aboutOpen_ || !windowExists_) {
+        return;
+    }
+    aboutOpen_ = true;
     CAboutDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
     dialog.DoModal();
+    aboutOpen_ = false;
+}
+
+void CTrayFrame::OnSecondStart() {
+    if (windowExists_ && !ports_.tray.Shown()) {
+        OnProperties();
+    }
 }
 
 // The window is never shown, so hiding it is nothing: "Close" only dismisses the menu.

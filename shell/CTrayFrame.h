@@ -104,6 +104,9 @@ class CTrayFrame : public PropertiesOwner {
     bool OnCommand(int id);
     void OnProperties();
     void OnAppAbout();
+    // The program was started again while this one runs: Properties when no tray icon is on show (the
+    // user has no other way in), else nothing.
+    void OnSecondStart();
     void OnHide();
     void OnClose();
     void OnExit();
@@ -178,6 +181,7 @@ class CTrayFrame : public PropertiesOwner {
     SharedSettings m_Shared;
     std::unique_ptr<WorkerControl> m_Worker;
     bool windowExists_ = false;
+    bool aboutOpen_ = false;  // About is modal: asked again from outside while open, it stays one
 };
 
 }  // namespace murello

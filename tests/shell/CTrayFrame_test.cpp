@@ -123,6 +123,40 @@ TEST_F(TrayFrameTest, TrayNotificationsDecideLikeTheShell) {
     }
 }
 
+// Started again: only a user with no tray icon to click gets Properties; never a second dialog, and
+// nothing once the window is gone. About asked for while it is open stays one dialog too.
+TEST_F(TrayFrameTest, SecondStartOpensPropertiesOnlyWithoutATrayIcon) {
+    Start();
+    frame->OnSecondStart();
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 0);
+
+    rig.tray.shown = false;
+    int nested = 0;
+    rig.ui.propertiesScript = [&](FakeControls& c) {
+        frame->OnSecondStart();  // the launcher clicked again while the dialog is up
+        ++nested;
+        c.Click(res::IDOK);
+    };
+    frame->OnSecondStart();
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 1);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kSettings, "StartPath"), "/home/me/Pictures");  // OK applied
+
+    rig.ui.aboutScript = [&](FakeControls& c) {
+        frame->OnCommand(res::ID_APP_ABOUT);
+        c.Click(res::IDOK);
+    };
+    frame->OnCommand(res::ID_APP_ABOUT);
+    EXPECT_EQ(Count(rig.log, "RunAboutDialog"), 1);
+
+    rig.ui.answer = kIdNo;
+    frame->OnExit();
+    rig.log.clear();
+    frame->OnSecondStart();
+    frame->OnAppAbout();
+    EXPECT_EQ(rig.log, Log{});
+}
+
 TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {
     Start();
     Properties([this](FakeControls& c) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/win32/ui/FrameWindow.h"
@@ -53,6 +55,21 @@ class FakeTarget : public ControlTarget {
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }
     ControlStatus Status() override { return {"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true, false}; }
+    // A dialog stays open until the test lets it go: the caller must have had its answer by then.
+    void OpenProperties() override { Dialog("Properties"); }
+    void OpenAbout() override { Dialog("About"); }
+    void SecondStart() override { Dialog("SecondStart"); }
+    void Dialog(const std::string& name) {
+        std::unique_lock lock(mutex);
+        opened.push_back(name);
+        const std::size_t mine = opened.size();
+        changed.notify_all();
+        changed.wait(lock, [this, mine] { return released >= mine; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> opened;
+    std::size_t released = 0;  // dialogs let go so far
     std::atomic<int> nexts{0};
     std::atomic<bool> paused{false};
     std::atomic<bool> shown{true};
@@ -120,6 +137,28 @@ TEST(CopyData, CommandsAndTheStatusReachTheProgram) {
     EXPECT_EQ(status, (ControlStatus{"C:\\p\\a.jpg", "C:\\p", true, 42, true, false}));
     EXPECT_EQ(client.Resume(kWait), Reach::Answered);
     EXPECT_FALSE(server.target.paused);
+}
+
+// The dialogs are modal: the caller is answered first, and the dialog opens from the frame's loop.
+TEST(CopyData, DialogsOpenAfterTheCallerHasItsAnswer) {
+    ServerThread server;
+    ASSERT_NE(server.window, nullptr);
+    CopyDataClient client(server.window);
+    FakeTarget& target = server.target;
+    std::size_t count = 0;
+    for (const auto& [command, name] :
+         {std::pair{&CopyDataClient::Properties, "Properties"}, std::pair{&CopyDataClient::About, "About"},
+          std::pair{&CopyDataClient::SecondStart, "SecondStart"}}) {
+        EXPECT_EQ((client.*command)(kWait), Reach::Answered) << name << ": " << client.LastError();
+        ++count;
+        std::unique_lock lock(target.mutex);
+        ASSERT_TRUE(target.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return target.opened.size() == count;
+        })) << name;
+        EXPECT_EQ(target.opened.back(), name);
+        target.released = count;
+        target.changed.notify_all();
+    }
 }
 
 TEST(CopyData, AWindowThatIsNotOursOrDoesNotAnswer) {

@@ -56,14 +56,29 @@ Reach DBusControlClient::Next(std::chrono::milliseconds timeout, bool& shown) {
     return reach;
 }
 
-Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {
+Reach DBusControlClient::CallPlain(const char* method, std::chrono::milliseconds timeout) {
     QDBusMessage reply;
-    return Call(kInterface, QStringLiteral("Pause"), {}, timeout, reply);
+    return Call(kInterface, QString::fromLatin1(method), {}, timeout, reply);
+}
+
+Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {
+    return CallPlain("Pause", timeout);
 }
 
 Reach DBusControlClient::Resume(std::chrono::milliseconds timeout) {
-    QDBusMessage reply;
-    return Call(kInterface, QStringLiteral("Resume"), {}, timeout, reply);
+    return CallPlain("Resume", timeout);
+}
+
+Reach DBusControlClient::Properties(std::chrono::milliseconds timeout) {
+    return CallPlain("Properties", timeout);
+}
+
+Reach DBusControlClient::About(std::chrono::milliseconds timeout) {
+    return CallPlain("About", timeout);
+}
+
+Reach DBusControlClient::SecondStart(std::chrono::milliseconds timeout) {
+    return CallPlain("SecondStart", timeout);
 }
 
 Reach DBusControlClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {

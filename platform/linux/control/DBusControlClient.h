@@ -15,9 +15,14 @@ class DBusControlClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Properties(std::chrono::milliseconds timeout) override;
+    Reach About(std::chrono::milliseconds timeout) override;
+    Reach SecondStart(std::chrono::milliseconds timeout) override;
     std::string LastError() const override { return lastError_; }
 
   private:
+    // A method of ours with no arguments and no result.
+    Reach CallPlain(const char* method, std::chrono::milliseconds timeout);
     Reach Call(const QString& interface, const QString& method, const QVariantList& args,
                std::chrono::milliseconds timeout, QDBusMessage& reply);
 

@@ -63,6 +63,33 @@ void ControlAdaptor::Resume() {
     }
 }
 
+void ControlAdaptor::Properties() {
+    server_.Later(&ControlTarget::OpenProperties);
+}
+
+void ControlAdaptor::About() {
+    server_.Later(&ControlTarget::OpenAbout);
+}
+
+void ControlAdaptor::SecondStart() {
+    server_.Later(&ControlTarget::SecondStart);
+}
+
+void DBusControlServer::Later(void (ControlTarget::*call)()) {
+    if (object_ == nullptr) {
+        return;
+    }
+    // Queued on the object, so that a withdrawal before then drops it.
+    QMetaObject::invokeMethod(
+        object_.get(),
+        [this, call] {
+            if (target_ != nullptr) {
+                (target_->*call)();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 DBusControlServer::DBusControlServer(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
 
 DBusControlServer::~DBusControlServer() {

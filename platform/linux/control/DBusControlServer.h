@@ -42,6 +42,10 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool Next();
     void Pause();
     void Resume();
+    // Answered at once; the dialog opens from the event loop after the answer has gone.
+    void Properties();
+    void About();
+    void SecondStart();
 
   signals:
     void PictureChanged(const QString& picture);
@@ -66,6 +70,8 @@ class DBusControlServer final : public ControlServer {
     void StatusChanged(const ControlStatus& status) override;
 
     ControlTarget* Target() const { return target_; }
+    // Calls call on the target from the event loop, unless the target is withdrawn before then.
+    void Later(void (ControlTarget::*call)());
 
   private:
     void EmitPropertiesChanged(const ControlStatus& status);

@@ -35,6 +35,8 @@ class QtTrayIcon : public QObject, public TrayIcon {
     bool Remove(unsigned id) override;
     void ShowMenu(int menuId) override;
     void SetMenuCheck(int command, bool checked) override;
+    // Created only once a tray host is there.
+    bool Shown() const override { return icon_ != nullptr; }
 
     // True when the icon went to a StatusNotifierItem host (every click one activation, host's menu).
     bool UsesStatusNotifier() const { return statusNotifier_; }

@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
     // A second start ends at once, before it connects to any display.
     linux_base::InstanceLock lock(linux_base::LockFolder(paths.RuntimeDir(), paths.CacheHome()));
     if (lock.AnotherInstanceRuns()) {
+        // The running one opens Properties if it shows no tray icon: the launcher's click meant that.
+        QCoreApplication core(argc, argv);
+        linuxcontrol::DBusControlClient client;
+        client.SecondStart(kControlTimeout);
         return 0;
     }
 

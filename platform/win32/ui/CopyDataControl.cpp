@@ -69,12 +69,14 @@ bool CopyDataServer::Publish(ControlTarget& target) {
     target_ = &target;
     frame_.SetCopyDataHandler(
         [this](HWND from, const COPYDATASTRUCT& data) { return OnCopyData(from, data); });
+    frame_.SetDeferredHandler([this](WPARAM command) { OnDeferred(command); });
     return true;
 }
 
 void CopyDataServer::Withdraw() {
     target_ = nullptr;
     frame_.SetCopyDataHandler(nullptr);
+    frame_.SetDeferredHandler(nullptr);
 }
 
 LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
@@ -90,6 +92,10 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         case kCopyDataResume:
             target_->Resume();
             return kCopyDataDone;
+        case kCopyDataProperties:
+        case kCopyDataAbout:
+        case kCopyDataSecondStart:
+            return Defer(data.dwData);
         case kCopyDataStatus: {
             if (from == nullptr || !IsWindow(from)) {
                 return 0;
@@ -108,6 +114,30 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         }
         default:
             return 0;  // not ours
+    }
+}
+
+LRESULT CopyDataServer::Defer(ULONG_PTR command) {
+    return PostMessageW(frame_.Handle(), kWmControlDeferred, static_cast<WPARAM>(command), 0) ? kCopyDataDone
+                                                                                              : 0;
+}
+
+void CopyDataServer::OnDeferred(WPARAM command) {
+    if (target_ == nullptr) {
+        return;
+    }
+    switch (command) {
+        case kCopyDataProperties:
+            target_->OpenProperties();
+            break;
+        case kCopyDataAbout:
+            target_->OpenAbout();
+            break;
+        case kCopyDataSecondStart:
+            target_->SecondStart();
+            break;
+        default:
+            break;
     }
 }
 
@@ -157,6 +187,11 @@ Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout,
     return Reach::Answered;
 }
 
+Reach CopyDataClient::SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout) {
+    LRESULT result = 0;
+    return Send(command, timeout, result);
+}
+
 Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
     LRESULT result = 0;
     const Reach reach = Send(kCopyDataNext, timeout, result);
@@ -165,13 +200,23 @@ Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
 }
 
 Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataPause, timeout, result);
+    return SendPlain(kCopyDataPause, timeout);
 }
 
 Reach CopyDataClient::Resume(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataResume, timeout, result);
+    return SendPlain(kCopyDataResume, timeout);
+}
+
+Reach CopyDataClient::Properties(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataProperties, timeout);
+}
+
+Reach CopyDataClient::About(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataAbout, timeout);
+}
+
+Reach CopyDataClient::SecondStart(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataSecondStart, timeout);
 }
 
 Reach CopyDataClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {
