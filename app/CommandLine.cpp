@@ -157,6 +157,9 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
                 << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+            if (!status.problem.empty()) {
+                out << "problem: " << status.problem << "\n";
+            }
             return kExitDone;
         }
     }

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "engine/EmptyFolder.h"
 
 namespace murello {
 
@@ -41,10 +44,20 @@ class SharedSettings {
     void SetShownPicture(std::string source) {
         std::lock_guard lock(mutex_);
         shownPicture_ = std::move(source);
+        emptyFolder_.reset();
         nothingToShow_.store(false);
     }
     bool NothingToShow() const { return nothingToShow_.load(); }
     void SetNothingToShow(bool value) { nothingToShow_.store(value); }
+    // Why the last walk found no picture at all; nothing once a picture is shown again.
+    std::optional<EmptyFolder> EmptyFolderReport() const {
+        std::lock_guard lock(mutex_);
+        return emptyFolder_;
+    }
+    void SetEmptyFolderReport(std::optional<EmptyFolder> report) {
+        std::lock_guard lock(mutex_);
+        emptyFolder_ = std::move(report);
+    }
 
     // User-interface thread -> worker: show the picture on show again (the layout changed). Taken once.
     void RequestRedraw() { redraw_.store(true); }
@@ -54,6 +67,7 @@ class SharedSettings {
     mutable std::mutex mutex_;
     std::string startPath_;
     std::string shownPicture_;
+    std::optional<EmptyFolder> emptyFolder_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};
     std::atomic<std::int32_t> perMonitor_{0};

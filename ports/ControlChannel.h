@@ -17,6 +17,7 @@ struct ControlStatus {
     bool allPictureTypes = false;
     bool perMonitor = false;  // "A picture per monitor"
     bool matchOrientation = false;
+    std::string problem;  // why nothing changes ("no pictures in FOLDER"); empty: none
 
     bool operator==(const ControlStatus&) const = default;
 };

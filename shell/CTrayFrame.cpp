@@ -150,6 +150,17 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
     m_PictureTip = tip;
     m_TrayIconData.szTip = TipText(tip);
     ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
+    TellNoPictures();
+}
+
+void CTrayFrame::TellNoPictures() {
+    const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport();
+    if (!report || m_Options.QuietNoPictures != 0) {
+        return;
+    }
+    if (const std::optional<Balloon> balloon = m_NoPictures.Consider(*report)) {
+        ports_.tray.ShowBalloon(kTrayIconId, balloon->title, balloon->text, balloon->action);
+    }
 }
 
 void CTrayFrame::OnTimer(unsigned nIDEvent) {
@@ -180,6 +191,8 @@ long CTrayFrame::OnTrayNotify(unsigned wParam, long lParam) {
         OnProperties();
     } else if (lParam == kWmRButtonUp) {
         ports_.tray.ShowMenu(res::IDR_TRAYMENU);
+    } else if (lParam == kNinBalloonUserClick && m_NoPictures.TakeOffer()) {
+        SetAllPictureTypes(true);
     }
     return 1;
 }
@@ -438,6 +451,9 @@ ControlStatus CTrayFrame::Status() const {
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
     status.perMonitor = m_Options.PerMonitor != 0;
     status.matchOrientation = m_Options.MatchOrientation != 0;
+    if (const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport()) {
+        status.problem = NoPicturesIn(report->folder);
+    }
     return status;
 }
 

@@ -28,6 +28,7 @@
 #include "settings/ProfileStore.h"
 #include "shell/AutoPause.h"
 #include "shell/IntervalTimer.h"
+#include "shell/NoPicturesNotice.h"
 #include "shell/WorkerControl.h"
 
 namespace murello {
@@ -166,6 +167,9 @@ class CTrayFrame : public PropertiesOwner {
     void ConfigureAutoPause();
     // While a change waits and nothing holds any more (or the options no longer ask): made now.
     void LookAgainAtWaitingChange();
+    // The worker found no picture in the folder: told once per folder and cause, unless the options
+    // say to keep quiet.
+    void TellNoPictures();
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 
@@ -180,6 +184,7 @@ class CTrayFrame : public PropertiesOwner {
     AutoPause m_AutoPause;
     SharedSettings m_Shared;
     std::unique_ptr<WorkerControl> m_Worker;
+    NoPicturesNotice m_NoPictures;
     bool windowExists_ = false;
     bool aboutOpen_ = false;  // About is modal: asked again from outside while open, it stays one
 };

@@ -75,7 +75,7 @@ class FakeClient : public ControlClient {
 
     Reach reach = Reach::Answered;
     bool shown = true;
-    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false};
+    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, ""};
     std::vector<std::string> calls;
 };
 
@@ -155,6 +155,10 @@ TEST(CommandLine, StatusPrintsOneValuePerLine) {
     EXPECT_EQ(o.out,
               "picture: /pics/a.jpg\nfolder: /pics\npaused: yes\nseconds to next change: 42\nshuffle: off\n"
               "all picture types: on\na picture per monitor: on\nmatch orientation: off\n");
+    // A folder with nothing to show: one more line says so.
+    client.status.problem = "no pictures in /pics";
+    EXPECT_TRUE(RunCommand({"--status"}, client)
+                    .out.ends_with("match orientation: off\nproblem: no pictures in /pics\n"));
 }
 
 // Records what the composition tells the platform's server.

@@ -57,6 +57,7 @@ const Property kProperties[] = {
     {"AllPictureTypes", false, nullptr, &ControlStatus::allPictureTypes},
     {"PerMonitor", false, nullptr, &ControlStatus::perMonitor},
     {"MatchOrientation", false, nullptr, &ControlStatus::matchOrientation},
+    {"Problem", false, &ControlStatus::problem},
 };
 constexpr std::size_t kPropertyCount = std::size(kProperties);
 

@@ -46,6 +46,10 @@ bool ControlAdaptor::MatchOrientation() const {
     return Status().matchOrientation;
 }
 
+QString ControlAdaptor::Problem() const {
+    return QString::fromStdString(Status().problem);
+}
+
 bool ControlAdaptor::Next() {
     ControlTarget* target = server_.Target();
     return target != nullptr && target->Next();
@@ -163,6 +167,7 @@ void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     changed.insert(QStringLiteral("AllPictureTypes"), status.allPictureTypes);
     changed.insert(QStringLiteral("PerMonitor"), status.perMonitor);
     changed.insert(QStringLiteral("MatchOrientation"), status.matchOrientation);
+    changed.insert(QStringLiteral("Problem"), QString::fromStdString(status.problem));
     // SecondsToNext changes every second: listeners read it when they need it.
     QDBusMessage signal = QDBusMessage::createSignal(
         kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));

@@ -25,6 +25,7 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool AllPictureTypes READ AllPictureTypes)
     Q_PROPERTY(bool PerMonitor READ PerMonitor)
     Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
+    Q_PROPERTY(QString Problem READ Problem)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -36,6 +37,7 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool AllPictureTypes() const;
     bool PerMonitor() const;
     bool MatchOrientation() const;
+    QString Problem() const;
 
   public slots:
     // False when the folder had no picture to show.

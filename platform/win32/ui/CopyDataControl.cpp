@@ -28,7 +28,7 @@ std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0");
+           (status.matchOrientation ? "1" : "0") + "\n" + status.problem;
 }
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
@@ -40,10 +40,11 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    // Six lines from a program of before the monitor options: both read as off.
-    if (lines.size() != 8 && lines.size() != 6) {
+    // Six lines from a program of before the monitor options: both read as off; eight: no problem said.
+    if (lines.size() != 9 && lines.size() != 8 && lines.size() != 6) {
         return false;
     }
+    const std::string problem = lines.size() == 9 ? lines[8] : std::string();
     lines.resize(8, "0");
     ControlStatus parsed;
     parsed.picture = lines[0];
@@ -57,6 +58,7 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
         !ReadFlag(lines[7], parsed.matchOrientation)) {
         return false;
     }
+    parsed.problem = problem;
     status = parsed;
     return true;
 }
