@@ -170,6 +170,8 @@ class CTrayFrame : public PropertiesOwner {
     // The worker found no picture in the folder: told once per folder and cause, unless the options
     // say to keep quiet.
     void TellNoPictures();
+    // A change made now, between two ticks: the next one comes a whole interval later.
+    void RestartCountdown();
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 
