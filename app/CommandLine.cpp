@@ -88,7 +88,9 @@ std::string UsageText(std::string_view program) {
            " --resume     timed changes again\n"
            "       " +
            p +
-           " --status     the picture on show, the folder, paused or not, seconds to the next change\n"
+           " --status     one line each: picture, folder, paused, seconds to next change, shuffle,\n"
+           "                      all picture types, a picture per monitor, match orientation; with a\n"
+           "                      picture per monitor, a line per monitor: picture on monitor N\n"
            "       " +
            p +
            " --properties open the Properties window\n"
@@ -157,6 +159,9 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
                 << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+            for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
+                out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
+            }
             if (!status.problem.empty()) {
                 out << "problem: " << status.problem << "\n";
             }

@@ -304,6 +304,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     }
     std::vector<DesktopWallpaper::MonitorPicture> pictures;
     std::vector<fs::path> outputs;
+    std::vector<std::string> sources;  // of the pictures on show, in the monitors' order
     std::string names;
     bool anyFound = false;
     bool failed = false;
@@ -340,6 +341,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         pictures.push_back({area, Utf8FromPath(*output)});
         outputs.push_back(*output);
+        sources.push_back(picture.source);
         if (!onePicture || names.empty()) {
             names += (names.empty() ? "" : " | ") + picture.listedName;
         }
@@ -356,7 +358,9 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     if (failed) {
         NoteFailedConversion(context);
     }
-    ports.settings.SetShownPicture(set.front().source);
+    // One picture on every monitor is one picture on show.
+    ports.settings.SetShownPicture(set.front().source,
+                                   onePicture ? std::vector<std::string>{} : std::move(sources));
     context.showedPicture = true;
     return ShowEnd::Shown;
 }

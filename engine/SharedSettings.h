@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/EmptyFolder.h"
 
@@ -35,16 +36,22 @@ class SharedSettings {
     std::int32_t MatchOrientation() const { return matchOrientation_.load(); }
     void SetMatchOrientation(std::int32_t value) { matchOrientation_.store(value); }
 
-    // Worker -> user-interface thread: the source of the picture last put on show, and whether the last
+    // Worker -> user-interface thread: the source of the picture last put on show (with a picture per
+    // monitor, the first monitor's; then each monitor's too, in the monitors' order), and whether the last
     // walk found nothing to show.
     std::string ShownPicture() const {
         std::lock_guard lock(mutex_);
         return shownPicture_;
     }
-    void SetShownPicture(std::string source) {
+    std::vector<std::string> ShownPictures() const {
+        std::lock_guard lock(mutex_);
+        return shownPictures_;
+    }
+    void SetShownPicture(std::string source, std::vector<std::string> perMonitor = {}) {
         std::lock_guard lock(mutex_);
         shownPicture_ = std::move(source);
         emptyFolder_.reset();
+        shownPictures_ = std::move(perMonitor);
         nothingToShow_.store(false);
     }
     bool NothingToShow() const { return nothingToShow_.load(); }
@@ -75,6 +82,7 @@ class SharedSettings {
     std::string startPath_;
     std::string shownPicture_;
     std::optional<EmptyFolder> emptyFolder_;
+    std::vector<std::string> shownPictures_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};
     std::atomic<std::int32_t> perMonitor_{0};

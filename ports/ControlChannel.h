@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace murello {
 
@@ -17,6 +18,9 @@ struct ControlStatus {
     bool allPictureTypes = false;
     bool perMonitor = false;  // "A picture per monitor"
     bool matchOrientation = false;
+    // With a picture per monitor: the source on show on each monitor, in the monitors' order (those whose
+    // picture could not be shown left out); empty otherwise.
+    std::vector<std::string> monitorPictures;
     std::string problem;  // why nothing changes ("no pictures in FOLDER"); empty: none
 
     bool operator==(const ControlStatus&) const = default;

@@ -462,6 +462,9 @@ ControlStatus CTrayFrame::Status() const {
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
     status.perMonitor = m_Options.PerMonitor != 0;
     status.matchOrientation = m_Options.MatchOrientation != 0;
+    if (status.perMonitor) {
+        status.monitorPictures = m_Shared.ShownPictures();
+    }
     if (const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport()) {
         status.problem = NoPicturesIn(report->folder);
     }

@@ -75,7 +75,7 @@ class FakeClient : public ControlClient {
 
     Reach reach = Reach::Answered;
     bool shown = true;
-    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, ""};
+    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, {}, ""};
     std::vector<std::string> calls;
 };
 
@@ -155,10 +155,16 @@ TEST(CommandLine, StatusPrintsOneValuePerLine) {
     EXPECT_EQ(o.out,
               "picture: /pics/a.jpg\nfolder: /pics\npaused: yes\nseconds to next change: 42\nshuffle: off\n"
               "all picture types: on\na picture per monitor: on\nmatch orientation: off\n");
-    // A folder with nothing to show: one more line says so.
+
+    // With a picture per monitor, each monitor's after the eight.
+    client.status.monitorPictures = {"/pics/a.jpg", "/pics/b.jpg"};
+    EXPECT_TRUE(RunCommand({"--status"}, client)
+                    .out.ends_with("match orientation: off\npicture on monitor 1: /pics/a.jpg\n"
+                                   "picture on monitor 2: /pics/b.jpg\n"));
+    // A folder with nothing to show: one more line, the last, says so.
     client.status.problem = "no pictures in /pics";
     EXPECT_TRUE(RunCommand({"--status"}, client)
-                    .out.ends_with("match orientation: off\nproblem: no pictures in /pics\n"));
+                    .out.ends_with("picture on monitor 2: /pics/b.jpg\nproblem: no pictures in /pics\n"));
 }
 
 // Records what the composition tells the platform's server.

@@ -27,10 +27,15 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
         true,
         true,
         false,
+        {},
         "no pictures in C:\\Bilder"};
     ControlStatus back;
     ASSERT_TRUE(ParseStatusText(StatusText(status), back));
     EXPECT_EQ(back, status);
+    ControlStatus perMonitor = status;
+    perMonitor.monitorPictures = {"C:\\Bilder\\a.jpg", "C:\\Bilder\\b.jpg"};
+    ASSERT_TRUE(ParseStatusText(StatusText(perMonitor), back));
+    EXPECT_EQ(back, perMonitor);
     // The six lines of a program from before the monitor options: both off.
     ControlStatus older = status;
     older.perMonitor = false;
@@ -41,7 +46,7 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
                         back));
     EXPECT_EQ(back, older);
     for (const char* bad :
-         {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\nproblem\nextra", "a\nb\nyes\n5\n0\n1\n0\n0",
+         {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\n\n", "a\nb\nyes\n5\n0\n1\n0\n0",
           "a\nb\n1\n-5\n0\n1\n0\n0", "a\nb\n1\n\n0\n1\n0\n0", "a\nb\n1\n99999999999\n0\n1\n0\n0",
           "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2"}) {
         EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
@@ -57,8 +62,8 @@ class FakeTarget : public ControlTarget {
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }
     ControlStatus Status() override {
-        return {"C:\\p\\a.jpg", "C:\\p", paused.load(),         42, true, false,
-                false,          false,   "no pictures in C:\\q"};
+        return {"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true,
+                false,          false,   false,         {}, "no pictures in C:\\q"};
     }
     // A dialog stays open until the test lets it go: the caller must have had its answer by then.
     void OpenProperties() override { Dialog("Properties"); }
@@ -139,8 +144,9 @@ TEST(CopyData, CommandsAndTheStatusReachTheProgram) {
     EXPECT_TRUE(server.target.paused);
     ControlStatus status;
     ASSERT_EQ(client.Status(kWait, status), Reach::Answered) << client.LastError();
-    EXPECT_EQ(status, (ControlStatus{"C:\\p\\a.jpg", "C:\\p", true, 42, true, false, false, false,
-                                     "no pictures in C:\\q"}));
+    EXPECT_EQ(status,
+              (ControlStatus{
+                  "C:\\p\\a.jpg", "C:\\p", true, 42, true, false, false, false, {}, "no pictures in C:\\q"}));
     EXPECT_EQ(client.Resume(kWait), Reach::Answered);
     EXPECT_FALSE(server.target.paused);
 }

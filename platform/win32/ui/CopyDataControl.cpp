@@ -1,5 +1,6 @@
 #include "platform/win32/ui/CopyDataControl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace murello::win32 {
 namespace {
 
 constexpr wchar_t kClientClass[] = L"MurelloControlClient";
-// The longest status reply taken (two paths and a few numbers).
+// The longest status reply taken (the paths of a few dozen monitors and a few numbers).
 constexpr DWORD kMaxReplyBytes = 1u << 16;
 
 bool ReadFlag(const std::string& text, bool& value) {
@@ -22,13 +23,22 @@ bool ReadFlag(const std::string& text, bool& value) {
     return true;
 }
 
+// Each monitor's picture, a line each after the problem's (a path holds no line break on Windows).
+std::string MonitorLines(const ControlStatus& status) {
+    std::string lines;
+    for (const std::string& picture : status.monitorPictures) {
+        lines += "\n" + picture;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0") + "\n" + status.problem;
+           (status.matchOrientation ? "1" : "0") + "\n" + status.problem + MonitorLines(status);
 }
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
@@ -40,13 +50,23 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    // Six lines from a program of before the monitor options: both read as off; eight: no problem said.
-    if (lines.size() != 9 && lines.size() != 8 && lines.size() != 6) {
+    // Six lines from a program of before the monitor options: both read as off. After the eight, the
+    // problem (empty: none), then each monitor's picture.
+    if (lines.size() < 8 && lines.size() != 6) {
         return false;
     }
-    const std::string problem = lines.size() == 9 ? lines[8] : std::string();
-    lines.resize(8, "0");
+    if (lines.size() == 6) {
+        lines.resize(8, "0");
+    }
     ControlStatus parsed;
+    if (lines.size() > 8) {
+        parsed.problem = lines[8];
+        parsed.monitorPictures.assign(lines.begin() + 9, lines.end());
+    }
+    if (std::find(parsed.monitorPictures.begin(), parsed.monitorPictures.end(), "") !=
+        parsed.monitorPictures.end()) {
+        return false;
+    }
     parsed.picture = lines[0];
     parsed.folder = lines[1];
     const std::string& seconds = lines[3];
@@ -58,7 +78,6 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
         !ReadFlag(lines[7], parsed.matchOrientation)) {
         return false;
     }
-    parsed.problem = problem;
     status = parsed;
     return true;
 }
