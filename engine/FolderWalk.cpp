@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
+#include "engine/PictureListing.h"
 #include "engine/ShuffleRound.h"
 #include "engine/SpannedComposite.h"
 #include "ports/Layout.h"
@@ -530,7 +531,7 @@ WalkEnd TakePicture(const std::string& full, const std::string& source, const st
                     const std::string& listedName, WalkContext& context) {
     ++context.picturesFound;
     if (context.collect != nullptr) {
-        context.collect->push_back({full, source == full ? std::string() : source});
+        context.collect->Add(full, source == full ? std::string_view() : std::string_view(source));
         return WalkEnd::Finished;
     }
     return ShowPicture(source, upperSource, listedName, context);
@@ -702,38 +703,97 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     return end;
 }
 
-WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
-    std::vector<PictureEntry> pictures;
-    context.collect = &pictures;
-    WalkEnd listed = WalkEnd::Finished;
+struct KeptListing {
+    PictureListing pictures;
+    std::vector<std::uint32_t> open;  // the pictures the round has not shown, see ShuffleRound::Draw
+    std::unique_ptr<FolderWatch> watch;
+    std::string startPath;
+    std::int32_t subfolders = 0;
+    std::int32_t allTypes = 0;
+};
+
+namespace {
+
+// The listing of the last pass while nothing it depends on has changed, else null.
+KeptListing* TrustedListing(const std::string& startPath, WalkContext& context) {
+    KeptListing* kept = context.kept.get();
+    SharedSettings& settings = context.ports.settings;
+    if (kept == nullptr || context.round == nullptr || kept->startPath != startPath ||
+        kept->subfolders != settings.IncludeSubfolders() || kept->allTypes != settings.AllPictureTypes() ||
+        kept->watch->Changed()) {
+        return nullptr;
+    }
+    return kept;
+}
+
+// Lists every picture of the walk. Kept in the context when a watch covers the tree; the watch begins
+// before the walk, so that a change while it lists is seen at the next pass.
+WalkEnd ListPictures(const std::string& startPath, WalkContext& context, std::shared_ptr<KeptListing>& out) {
+    context.kept.reset();  // the old listing's memory goes before the new one grows
+    auto listing = std::make_shared<KeptListing>();
+    listing->startPath = startPath;
+    listing->subfolders = context.ports.settings.IncludeSubfolders();
+    listing->allTypes = context.ports.settings.AllPictureTypes();
+    if (context.options.watchFolder) {
+        try {
+            listing->watch = context.options.watchFolder(startPath, listing->subfolders != 0, [] {});
+        } catch (...) {
+            listing->watch.reset();  // listed anew at each pass, as without a watch
+        }
+        if (listing->watch && !listing->watch->CoversTree()) {
+            listing->watch.reset();
+        }
+    }
+    context.collect = &listing->pictures;
+    WalkEnd end = WalkEnd::Finished;
     try {
-        listed = WalkOnce(startPath, context);
+        end = WalkOnce(startPath, context);
     } catch (...) {
         context.collect = nullptr;
         throw;
     }
     context.collect = nullptr;
-    if (listed == WalkEnd::Stopped || context.round == nullptr) {
+    if (end == WalkEnd::Stopped || context.round == nullptr) {
+        return end;
+    }
+    listing->pictures.Trim();
+    std::vector<std::uint64_t> keys(listing->pictures.Size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = PictureKey(listing->pictures.Listed(i));
+    }
+    listing->open = context.round->BeginDraw(keys);
+    out = std::move(listing);
+    return end;
+}
+
+}  // namespace
+
+WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
+    context.showedPicture = false;
+    std::shared_ptr<KeptListing> listing;
+    if (TrustedListing(startPath, context) != nullptr) {
+        listing = context.kept;
+    } else if (const WalkEnd listed = ListPictures(startPath, context, listing);
+               listed == WalkEnd::Stopped || context.round == nullptr) {
         return listed;
     }
-    std::vector<std::uint64_t> keys;
-    keys.reserve(pictures.size());
-    for (const PictureEntry& picture : pictures) {
-        keys.push_back(PictureKey(picture.listed));
-    }
-    const std::optional<std::size_t> chosen = context.round->Pick(keys, context.random);
+    const std::optional<std::size_t> chosen =
+        context.round->Draw(listing->open, listing->pictures.Size(), context.random);
     if (!chosen) {
+        context.kept.reset();
         return WalkEnd::Finished;
     }
+    const std::string listed = listing->pictures.Listed(*chosen);
+    const std::string target = listing->pictures.Target(*chosen);
     // Marked before it is shown: a picture that cannot be shown is not picked again in this round.
-    context.round->MarkShown(keys[*chosen]);
+    context.round->MarkShown(PictureKey(listed));
     context.round->Save();
-    // The listing is let go before the wait on show.
-    const PictureEntry picture = std::move(pictures[*chosen]);
-    std::vector<PictureEntry>().swap(pictures);
-    std::vector<std::uint64_t>().swap(keys);
-    const std::string& source = picture.target.empty() ? picture.listed : picture.target;
-    const std::string listedName = Utf8FromPath(PathFromUtf8(picture.listed).filename());
+    // Without a watch that covers the tree the listing is let go before the wait on show, and the next
+    // pass lists anew.
+    context.kept = listing->watch ? std::move(listing) : nullptr;
+    listing.reset();
+    const std::string& source = target.empty() ? listed : target;
+    const std::string listedName = Utf8FromPath(PathFromUtf8(listed).filename());
     const WalkEnd end = ShowPicture(source, UpperAscii(source), listedName, context);
     // A pass that only passed a picture over still found some: the next pass tries another at once.
     context.showedPicture = true;
@@ -845,6 +905,9 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                     roundLoaded = true;
                 }
                 context.round = shuffle ? &round : nullptr;
+                if (!shuffle) {
+                    context.kept.reset();  // the shuffle's listing is not held while it is off
+                }
                 startPath = ports.settings.StartPath();
                 stamp = FolderStamp(startPath);
                 if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
