@@ -529,6 +529,7 @@ namespace {
 // Where the walk goes with a picture it found: shown, or listed for the shuffle.
 WalkEnd TakePicture(const std::string& full, const std::string& source, const std::string& upperSource,
                     const std::string& listedName, WalkContext& context) {
+    ++context.picturesFound;
     if (context.collect != nullptr) {
         context.collect->Add(full, source == full ? std::string_view() : std::string_view(source));
         return WalkEnd::Finished;
@@ -622,6 +623,10 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
     const bool folderHasEnding = MatchEnding(UpperAscii(Utf8FromPath(folder))).has_value();
     std::error_code error;
     fs::directory_iterator it(folder, error);
+    if (error && canonical == context.startCanonical) {
+        context.startUnlisted = true;
+    }
+    const bool allTypes = context.ports.settings.AllPictureTypes() != 0;
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const fs::path& path = it->path();
         std::error_code kindError;
@@ -632,10 +637,17 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
                 WalkFolder(path, subCanonical, context) == WalkEnd::Stopped) {
                 return WalkEnd::Stopped;
             }
-        } else if ((folderHasEnding || NameMayMatch(UpperAscii(Utf8FromPath(path.filename())),
-                                                    context.ports.settings.AllPictureTypes() != 0)) &&
-                   MatchEntry(path, context) == WalkEnd::Stopped) {
-            return WalkEnd::Stopped;
+        } else {
+            ++context.filesSeen;
+            const std::string upperName = UpperAscii(Utf8FromPath(path.filename()));
+            // Counted for the report of a walk that finds nothing (what the option would show).
+            if (!allTypes && HasExtraPictureEnding(upperName)) {
+                ++context.otherTypeFiles;
+            }
+            if ((folderHasEnding || NameMayMatch(upperName, allTypes)) &&
+                MatchEntry(path, context) == WalkEnd::Stopped) {
+                return WalkEnd::Stopped;
+            }
         }
         if (context.stop.stop_requested()) {
             return WalkEnd::Stopped;
@@ -644,8 +656,33 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
     return WalkEnd::Finished;
 }
 
+std::optional<EmptyFolder> EmptyFolderOf(const std::string& startPath, const WalkContext& context) {
+    if (context.showedPicture || context.picturesFound > 0) {
+        return std::nullopt;
+    }
+    EmptyFolder report{startPath};
+    std::error_code error;
+    if (context.startCanonical.empty() || !fs::is_directory(context.startCanonical, error)) {
+        report.cause = EmptyCause::Missing;
+    } else if (context.startUnlisted) {
+        report.cause = EmptyCause::Unreadable;
+    } else if (context.filesSeen == 0) {
+        report.cause = EmptyCause::Empty;
+    } else if (context.otherTypeFiles > 0) {
+        report.cause = EmptyCause::TypesOff;
+        report.otherTypes = context.otherTypeFiles;
+    } else {
+        report.cause = EmptyCause::OtherTypes;
+    }
+    return report;
+}
+
 WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     context.showedPicture = false;
+    context.filesSeen = 0;
+    context.picturesFound = 0;
+    context.otherTypeFiles = 0;
+    context.startUnlisted = false;
     context.setShownThisWalk = false;
     context.followedLinks.clear();
     const fs::path start = PathFromUtf8(startPath);
@@ -855,6 +892,8 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         bool roundLoaded = false;
         std::string startPath;
         std::optional<fs::file_time_type> stamp;
+        // The report last sent: said again only when it changes, or after a picture was shown.
+        std::optional<EmptyFolder> told;
         while (!stop.stop_requested()) {
             const WalkOptions walked = WalkOptions::Of(ports.settings);
             ports.threads.SetLowestPriority();
@@ -879,6 +918,18 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 // Outside any one entry (the listing, the start folder): the next walk tries again.
                 notices.SayOnce("walk", "the picture folder could not be walked: " + CurrentErrorText());
                 context.showedPicture = false;
+                context.picturesFound = 1;  // what it found is not known: no report
+            }
+            if (context.showedPicture) {
+                told.reset();
+            } else if (std::optional<EmptyFolder> report = EmptyFolderOf(startPath, context);
+                       report != told) {
+                // Before the tip, which the frame takes as the sign to look at it.
+                ports.settings.SetEmptyFolderReport(report);
+                told = std::move(report);
+                if (told) {
+                    ports.tips.PostTip("Murello - " + NoPicturesIn(startPath));
+                }
             }
             ports.settings.EndWalk(!context.showedPicture);
             if (!context.showedPicture) {

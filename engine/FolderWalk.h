@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/EmptyFolder.h"
 #include "engine/Notices.h"
 #include "engine/RotationWorker.h"
 #include "ports/AsciiCase.h"
@@ -89,6 +90,13 @@ struct WalkContext {
     std::filesystem::path startCanonical{};
     std::vector<std::filesystem::path> followedLinks{};
     bool showedPicture = false;
+    // Per walk, for the report of a walk that found nothing: files looked at, pictures matched, files
+    // that "All picture types" would have taken while it was off, and whether the start folder could be
+    // listed at all.
+    std::size_t filesSeen = 0;
+    std::size_t picturesFound = 0;
+    std::uint32_t otherTypeFiles = 0;
+    bool startUnlisted = false;
 
     // With "A picture per monitor": the pictures found since the last set was shown, a slot per monitor in
     // the monitors' order, and those found that suit no open slot (the look-ahead); kept over the end of
@@ -97,6 +105,10 @@ struct WalkContext {
     std::vector<PendingPicture> spare{};
     bool setShownThisWalk = false;
 };
+
+// Why the walk context last ran found no picture, when it found none at all (a folder whose pictures
+// all failed to convert is not reported here).
+std::optional<EmptyFolder> EmptyFolderOf(const std::string& startPath, const WalkContext& context);
 
 // One walk over startPath (UTF-8), with subfolders while IncludeSubfolders is set.
 WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
