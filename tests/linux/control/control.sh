@@ -38,6 +38,8 @@ for args in "--bogus" "--pause --resume" "--next extra" "-n"; do
     expect_rc 2 $args
     grep -q "^Usage: murello" "$E2E_ROOT/err" || e2e_fail "no usage for '$args'"
 done
+# The command line is a bus call and no more: it loads none of the toolkit.
+! ldd "$MURELLO" | grep -q libQt6 || e2e_fail "the command line links the toolkit: $(ldd "$MURELLO" | grep libQt6)"
 expect_rc 0 --help
 grep -q -- "--status" "$E2E_ROOT/out" || e2e_fail "help: $(cat "$E2E_ROOT/out")"
 expect_rc 0 --version
