@@ -608,8 +608,16 @@ struct WalkOptions {
 // option that changes the walk changed since the walk began (`walked`: a change made while it ran is not
 // missed), or after rewalkPause where the watch does not cover the whole tree; the wait sleeps until one
 // of them wakes it.
+// When the start folder was last written, as a walk began (nothing when it cannot be had).
+std::optional<fs::file_time_type> FolderStamp(const std::string& startPath) {
+    std::error_code error;
+    const fs::file_time_type stamp = fs::last_write_time(PathFromUtf8(startPath), error);
+    return error ? std::nullopt : std::optional(stamp);
+}
+
 void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
-                        const WalkOptions& walked, const std::stop_token& stop) {
+                        const WalkOptions& walked, const std::optional<fs::file_time_type>& stamp,
+                        const std::stop_token& stop) {
     const std::int32_t subfolders = walked.subfolders;
     // Before the watch: the watch's thread may set it until the watch is gone.
     std::atomic<bool> changed{false};
@@ -629,14 +637,27 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
         ports.tick.WaitFor(options.idlePause, stop);
         return;
     }
-    // Changed() also catches what the watch saw before the wake was set up. A watch that covers the
-    // tree needs no re-walk: the wait is then for a day (not for ever: a wait that long is one more
-    // look, not a fault).
-    const std::chrono::milliseconds pause =
-        watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
-    ports.tick.WaitFor(pause, stop, [&] {
+    // Changed() also catches what the watch saw before the wake was set up.
+    const auto worthWalking = [&] {
         return changed.load() || watch->Changed() || WalkOptions::Of(ports.settings) != walked;
-    });
+    };
+    if (!watch->CoversTree()) {
+        ports.tick.WaitFor(options.rewalkPause, stop, worthWalking);
+        return;
+    }
+    // A watch that sees the whole tree and reported nothing: the empty result stands, ticks included,
+    // for up to a day (not for ever: a wait that long is one more look, not a fault). A tick only looks
+    // at the start folder itself: what came in before the watch began, or a folder removed and made
+    // anew (which some watches never report), changed its time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::hours(24);
+    while (!stop.stop_requested()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ports.tick.WaitFor(left, stop, worthWalking) || worthWalking() ||
+            FolderStamp(startPath) != stamp) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -660,6 +681,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         ShuffleRound round(context.wallpaperFolder.parent_path() / PathFromUtf8(kShuffleStateName));
         bool roundLoaded = false;
         std::string startPath;
+        std::optional<fs::file_time_type> stamp;
         while (!stop.stop_requested()) {
             const WalkOptions walked = WalkOptions::Of(ports.settings);
             ports.threads.SetLowestPriority();
@@ -672,6 +694,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 }
                 context.round = shuffle ? &round : nullptr;
                 startPath = ports.settings.StartPath();
+                stamp = FolderStamp(startPath);
                 if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
                     WalkEnd::Stopped) {
                     return 0;
@@ -683,7 +706,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
             }
             ports.settings.SetNothingToShow(!context.showedPicture);
             if (!context.showedPicture) {
-                IdleAfterEmptyWalk(ports, options, startPath, walked, stop);
+                IdleAfterEmptyWalk(ports, options, startPath, walked, stamp, stop);
             }
         }
         return 0;

@@ -163,7 +163,7 @@ int murello_program_main(int argc, char** argv) {
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(
-        hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
+        hive, [&murello] { murello.OnProfileChanged(); }, std::cerr);
     // Monitors added, removed or rotated: a picture per monitor follows at once.
     std::unique_ptr<qtui::DisplayWatcher> displays;
     if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
