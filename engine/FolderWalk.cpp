@@ -4,10 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
 #include "engine/ShuffleRound.h"
+#include "engine/SpannedComposite.h"
+#include "ports/Layout.h"
 #include "ports/PathText.h"
 
 namespace murello {
@@ -213,8 +216,82 @@ void RemoveFilesOutside(const fs::path& folder, const std::vector<fs::path>& kee
     }
 }
 
-// Puts a set on show, one picture per monitor, without the wait.
-ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context) {
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// Puts one picture on show spanned over monitors (two or more), without the wait: filled over the box
+// around them all, and each monitor given its own part of that one bitmap.
+ShowEnd ShowSpannedOnce(const std::string& source, const std::string& upperSource,
+                        const std::string& listedName, const std::vector<Rect>& monitors,
+                        WalkContext& context) {
+    const std::optional<fs::path> whole = OutputFor(source, upperSource, "", context);
+    std::vector<fs::path> outputs;
+    for (std::size_t i = 0; whole && i < monitors.size(); ++i) {
+        if (std::optional<fs::path> part =
+                OutputFor(source, upperSource, std::to_string(i + 1) + "-", context)) {
+            outputs.push_back(*part);
+        } else {
+            return ShowEnd::PassedOver;
+        }
+    }
+    if (!whole) {
+        return ShowEnd::PassedOver;
+    }
+    const WorkerPorts& ports = context.ports;
+    const fs::path converting = context.wallpaperFolder / kConvertingFolder;
+    const Rect box = BoundingRect(monitors);
+    std::lock_guard lock(context.desktopLock);
+    if (context.stop.stop_requested()) {
+        return ShowEnd::Stopped;
+    }
+    std::error_code error;
+    RemoveFilesBut(converting, fs::path());
+    fs::create_directory(converting, error);
+    const fs::path temp = converting / whole->filename();
+    bool converted =
+        ports.prepare(source, Utf8FromPath(temp), Size{box.right - box.left, box.bottom - box.top})
+            .has_value() &&
+        fs::is_regular_file(temp, error);
+    std::vector<DesktopWallpaper::MonitorPicture> parts;
+    for (std::size_t i = 0; converted && i < monitors.size(); ++i) {
+        parts.push_back({monitors[i], Utf8FromPath(converting / outputs[i].filename())});
+    }
+    std::string why;
+    converted = converted && CutSpannedParts(Utf8FromPath(temp), parts, WriteFile, why);
+    fs::remove(temp, error);
+    if (context.stop.stop_requested()) {
+        RemoveFilesBut(converting, fs::path());
+        return ShowEnd::Stopped;
+    }
+    for (std::size_t i = 0; converted && i < parts.size(); ++i) {
+        converted = !fs::is_directory(outputs[i], error);
+        if (converted) {
+            fs::rename(PathFromUtf8(parts[i].path), outputs[i], error);
+            converted = !error;
+        }
+        parts[i].path = Utf8FromPath(outputs[i]);
+    }
+    if (converted) {
+        ApplyMonitorWallpapers(ports.desktop, parts, ports.settings.Layout());
+        RemoveFilesOutside(context.wallpaperFolder, outputs);
+        context.notices.Forget(std::string(kFolderNotice));
+    } else {
+        RemoveFilesBut(converting, fs::path());
+        NoteFailedConversion(context);
+    }
+    ports.settings.SetShownPicture(source);
+    ports.tips.PostTip("Wallpaper - " + listedName);
+    context.showedPicture = true;
+    return ShowEnd::Shown;
+}
+
+// Puts a set on show, one picture per monitor, without the wait. onePicture: the same picture on every
+// monitor, each made for its own size, named once in the tip.
+ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context, bool onePicture = false) {
     const WorkerPorts& ports = context.ports;
     const std::vector<Rect> monitors = ports.desktop.Monitors();
     if (set.empty() || monitors.empty()) {
@@ -263,7 +340,9 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         pictures.push_back({area, Utf8FromPath(*output)});
         outputs.push_back(*output);
-        names += (names.empty() ? "" : " | ") + picture.listedName;
+        if (!onePicture || names.empty()) {
+            names += (names.empty() ? "" : " | ") + picture.listedName;
+        }
     }
     if (!anyFound) {
         return ShowEnd::PassedOver;
@@ -283,9 +362,10 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
 }
 
 // The monitors when the walk gives each its own picture now, else none (and a set begun is dropped).
+// A spanned picture covers them all: the option waits.
 std::vector<Rect> PerMonitorLayout(WalkContext& context) {
     std::vector<Rect> monitors;
-    if (context.ports.settings.PerMonitor() != 0) {
+    if (context.ports.settings.PerMonitor() != 0 && context.ports.settings.Layout() != LayoutSpan) {
         monitors = context.ports.desktop.Monitors();
     }
     if (monitors.size() < 2) {
@@ -375,6 +455,35 @@ WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context) {
     return ShowAndWait([&] { return ShowSetOnce(set, context); }, context);
 }
 
+namespace {
+
+bool SameSizes(const std::vector<Rect>& monitors) {
+    return std::all_of(monitors.begin(), monitors.end(), [&monitors](const Rect& m) {
+        const Rect& first = monitors.front();
+        return m.right - m.left == first.right - first.left && m.bottom - m.top == first.bottom - first.top;
+    });
+}
+
+// One picture for all monitors, placed as the layout asks at the time it is shown: spanned over them;
+// filled or stretched on each monitor of its own size when their sizes differ; else one bitmap that the
+// desktop shows on each.
+ShowEnd ShowSingleOnce(const std::string& source, const std::string& upperSource,
+                       const std::string& listedName, WalkContext& context) {
+    const std::int32_t layout = context.ports.settings.Layout();
+    if (layout == LayoutSpan || layout == LayoutFill || layout == LayoutStretch) {
+        const std::vector<Rect> monitors = context.ports.desktop.Monitors();
+        if (monitors.size() >= 2 && layout == LayoutSpan) {
+            return ShowSpannedOnce(source, upperSource, listedName, monitors, context);
+        }
+        if (monitors.size() >= 2 && !SameSizes(monitors)) {
+            return ShowSetOnce({PendingPicture{source, upperSource, listedName}}, context, true);
+        }
+    }
+    return ShowOnce(source, upperSource, listedName, context);
+}
+
+}  // namespace
+
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context) {
     if (const std::vector<Rect> monitors = PerMonitorLayout(context); !monitors.empty()) {
@@ -407,7 +516,7 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
         }
         return ShowMonitorSet(std::move(set), context);
     }
-    return ShowAndWait([&] { return ShowOnce(source, upperSource, listedName, context); }, context);
+    return ShowAndWait([&] { return ShowSingleOnce(source, upperSource, listedName, context); }, context);
 }
 
 namespace {
