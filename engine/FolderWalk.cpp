@@ -813,7 +813,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 notices.SayOnce("walk", "the picture folder could not be walked: " + CurrentErrorText());
                 context.showedPicture = false;
             }
-            ports.settings.SetNothingToShow(!context.showedPicture);
+            ports.settings.EndWalk(!context.showedPicture);
             if (!context.showedPicture) {
                 IdleAfterEmptyWalk(ports, options, startPath, walked, stamp, stop);
             }

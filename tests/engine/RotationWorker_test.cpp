@@ -79,6 +79,13 @@ class WorkerTest : public ::testing::Test, public testing::WorkerRig {
         }
         return threads.walks.load() >= n;
     }
+    // The count above is of walks begun; a test that changes the folder after a walk waits for its end.
+    bool WaitForWalksEnded(std::uint64_t n) {
+        for (int i = 0; i < 500 && settings.WalksEnded() < n; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return settings.WalksEnded() >= n;
+    }
 
     std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size) override {
         std::function<void(const std::string&)> hook;
@@ -276,10 +283,7 @@ TEST_F(WorkerTest, AnEmptyOrMissingFolderCostsNoProcessor) {
         // A tick ends the pause at once.
         const int walks = threads.walks.load();
         tick.Set();
-        for (int i = 0; i < 200 && threads.walks.load() == walks; ++i) {
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_GT(threads.walks.load(), walks);
+        EXPECT_TRUE(WaitForWalks(walks + 1));
     }
 }
 
@@ -443,9 +447,11 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         settings.SetStartPath(Folder(folder.c_str()));
         settings.SetIncludeSubfolders(1);
         threads.walks = 0;
+        const std::uint64_t ended = settings.WalksEnded();
         RotationWorker worker(ports, options);
         worker.Start();
-        ASSERT_TRUE(WaitForWalks(1));
+        // Written once the first walk is over: a walk still listing the folder would find it.
+        ASSERT_TRUE(WaitForWalksEnded(ended + 1));
         WriteFile(tmp.path() / folder / "deep" / (std::string(1, prefix) + "1.gif"), kPicture);
         const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
         if (!covers) {

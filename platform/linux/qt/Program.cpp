@@ -34,6 +34,7 @@
 #include "platform/linux/qt/QtTrayIcon.h"
 #include "platform/linux/qt/QtUiHost.h"
 #include "platform/linux/qt/TerminationSignals.h"
+#include "platform/linux/qt/ToolkitExit.h"
 #include "ports/ForwardingImageLibrary.h"
 #include "settings/ProfileStore.h"
 
@@ -115,6 +116,8 @@ int murello_program_main(int argc, char** argv) {
 
     bool ourPlatform = false;
     const bool noDisplay = ChooseFallbackPlatform(&ourPlatform);
+    // Before the QApplication: the display may go away in its destructor too.
+    const qtui::ToolkitExitGuard toolkitExit;
     QApplication application(argc, argv);
     if (ourPlatform) {
         ::unsetenv("QT_QPA_PLATFORM");

@@ -5,8 +5,10 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -18,6 +20,28 @@ namespace {
 constexpr int kExitNotLoaded = 127;
 
 using ProgramMain = int (*)(int, char**);
+
+constexpr const char* kProgramLibrary = "libmurello-program.so";
+
+// Opens the program library by its full path: beside this executable in the build, in the private
+// folder installed. Not by its bare name through the run path: a sanitizer's dlopen() stands in for
+// ours and the loader then reads the sanitizer runtime's run path (none), not this executable's.
+void* OpenProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = self.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / kProgramLibrary, folder / ".." / MURELLO_PROGRAM_LIBDIR / kProgramLibrary}) {
+            if (std::filesystem::exists(candidate, error)) {
+                if (void* program = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                    return program;
+                }
+            }
+        }
+    }
+    return ::dlopen(kProgramLibrary, RTLD_NOW | RTLD_LOCAL);
+}
 
 }  // namespace
 
@@ -33,9 +57,8 @@ int main(int argc, char** argv) {
         murello::linuxcontrol::DBusControlClient client;
         return murello::RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
     }
-    // Found through this program's run path: beside it in the build, in its private folder installed.
     // Never closed: the program runs in it until the process ends.
-    void* program = ::dlopen("libmurello-program.so", RTLD_NOW | RTLD_LOCAL);
+    void* program = OpenProgram();
     const auto entry = program != nullptr
                            ? reinterpret_cast<ProgramMain>(::dlsym(program, "murello_program_main"))
                            : nullptr;
