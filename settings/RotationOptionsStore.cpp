@@ -19,6 +19,7 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
     options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
+    options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
     return options;
 }
 
@@ -30,7 +31,8 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
                                        std::pair{kMatchOrientationEntry, options.MatchOrientation},
                                        std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
-                                       std::pair{kPauseOnBatteryEntry, options.PauseOnBattery}}) {
+                                       std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
+                                       std::pair{kBlurredBarsEntry, options.BlurredBars}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }
