@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -188,27 +189,31 @@ bool WriteBlurredBars(const std::string& fitted, Size area, const std::string& o
         error = "no screen size";
         return false;
     }
-    bmp::BmpRows picture;
-    if (!picture.Open(fitted, error)) {
-        return false;
-    }
-    if (picture.Width() >= area.width && picture.Height() >= area.height) {
-        return true;  // no bars to fill
-    }
-    Small small;
-    bmp::BmpCanvas out(area.width, area.height);
-    if (!ShrinkCovering(picture, area, small)) {
-        error = "cannot read " + fitted;
-        return false;
-    }
-    for (int pass = 0; pass < kBlurPasses; ++pass) {
-        BoxBlur(small, true);
-        BoxBlur(small, false);
-    }
-    ScaleUp(small, out);
-    if (!PasteCentred(picture, out)) {
-        error = "cannot read " + fitted;
-        return false;
+    std::optional<bmp::BmpCanvas> out;
+    {
+        // Closed before the result replaces it (Windows renames over no open file).
+        bmp::BmpRows picture;
+        if (!picture.Open(fitted, error)) {
+            return false;
+        }
+        if (picture.Width() >= area.width && picture.Height() >= area.height) {
+            return true;  // no bars to fill
+        }
+        out.emplace(area.width, area.height);
+        Small small;
+        if (!ShrinkCovering(picture, area, small)) {
+            error = "cannot read " + fitted;
+            return false;
+        }
+        for (int pass = 0; pass < kBlurPasses; ++pass) {
+            BoxBlur(small, true);
+            BoxBlur(small, false);
+        }
+        ScaleUp(small, *out);
+        if (!PasteCentred(picture, *out)) {
+            error = "cannot read " + fitted;
+            return false;
+        }
     }
     namespace fs = std::filesystem;
     const fs::path target = PathFromUtf8(output);
@@ -216,7 +221,7 @@ bool WriteBlurredBars(const std::string& fitted, Size area, const std::string& o
     temp += ".blur";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file.write(out.File().data(), static_cast<std::streamsize>(out.File().size()));
+        file.write(out->File().data(), static_cast<std::streamsize>(out->File().size()));
         file.close();
         if (!file) {
             std::error_code ec;
