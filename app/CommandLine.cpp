@@ -11,11 +11,13 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 6> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 8> kOptions{{
     {"--next", CommandAction::Next},
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
+    {"--properties", CommandAction::Properties},
+    {"--about", CommandAction::About},
     {"--help", CommandAction::Help},
     {"--version", CommandAction::Version},
 }};
@@ -91,6 +93,12 @@ std::string UsageText(std::string_view program) {
            "                      picture per monitor, a line per monitor: picture on monitor N\n"
            "       " +
            p +
+           " --properties open the Properties window\n"
+           "       " +
+           p +
+           " --about      open the About window\n"
+           "       " +
+           p +
            " --help       this text\n"
            "       " +
            p +
@@ -133,6 +141,10 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
             return Unreached(client.Resume(kControlTimeout), program, client, err);
+        case CommandAction::Properties:
+            return Unreached(client.Properties(kControlTimeout), program, client, err);
+        case CommandAction::About:
+            return Unreached(client.About(kControlTimeout), program, client, err);
         case CommandAction::Status: {
             ControlStatus status;
             const Reach reach = client.Status(kControlTimeout, status);
@@ -149,6 +161,9 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "match orientation: " << OnOff(status.matchOrientation) << "\n";
             for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
                 out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
+            }
+            if (!status.problem.empty()) {
+                out << "problem: " << status.problem << "\n";
             }
             return kExitDone;
         }

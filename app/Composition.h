@@ -62,6 +62,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void Pause() override;
     void Resume() override;
     ControlStatus Status() override;
+    void OpenProperties() override;
+    void OpenAbout() override;
+    void SecondStart() override;
 
     // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
     void OnProfileChanged();

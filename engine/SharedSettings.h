@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/EmptyFolder.h"
 
 namespace murello {
 
@@ -49,11 +52,21 @@ class SharedSettings {
     void SetShownPicture(std::string source, std::vector<std::string> perMonitor = {}) {
         std::lock_guard lock(mutex_);
         shownPicture_ = std::move(source);
+        emptyFolder_.reset();
         shownPictures_ = std::move(perMonitor);
         nothingToShow_.store(false);
     }
     bool NothingToShow() const { return nothingToShow_.load(); }
     void SetNothingToShow(bool value) { nothingToShow_.store(value); }
+    // Why the last walk found no picture at all; nothing once a picture is shown again.
+    std::optional<EmptyFolder> EmptyFolderReport() const {
+        std::lock_guard lock(mutex_);
+        return emptyFolder_;
+    }
+    void SetEmptyFolderReport(std::optional<EmptyFolder> report) {
+        std::lock_guard lock(mutex_);
+        emptyFolder_ = std::move(report);
+    }
     // The end of each whole walk, with whether it found nothing to show; counted, so that a watcher can
     // tell a walk that is over from one that has only begun.
     void EndWalk(bool nothingToShow) {
@@ -70,6 +83,7 @@ class SharedSettings {
     mutable std::mutex mutex_;
     std::string startPath_;
     std::string shownPicture_;
+    std::optional<EmptyFolder> emptyFolder_;
     std::vector<std::string> shownPictures_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};

@@ -133,9 +133,7 @@ TEST_F(FrameControlTest, StoredOptionValuesReadAsOffOrOn) {
         {"any number", [](MemoryHive& h) { h.SetDword(kOptions, "Shuffle", 0xFFFFFFFFu); }, {0, 1, 0}},
         {"text", [](MemoryHive& h) { h.SetString(kOptions, "AllPictureTypes", "1"); }, {0, 0, 1}},
         {"per monitor", [](MemoryHive& h) { h.SetDword(kOptions, "PerMonitor", 2); }, {0, 0, 0, 1}},
-        {"blurred bars",
-         [](MemoryHive& h) { h.SetDword(kOptions, "BlurredBars", 1); },
-         {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"blurred bars", [](MemoryHive& h) { h.SetDword(kOptions, "BlurredBars", 1); }, {.BlurredBars = 1}},
         {"other names only", [](MemoryHive& h) { h.SetDword(kOptions, "Pause", 1); }, {}},
     };
     for (const Case& c : cases) {

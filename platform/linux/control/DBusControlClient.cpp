@@ -64,6 +64,7 @@ const Property kProperties[] = {
     {"PerMonitor", false, nullptr, &ControlStatus::perMonitor},
     {"MatchOrientation", false, nullptr, &ControlStatus::matchOrientation},
     {"MonitorPictures", false, nullptr, nullptr, nullptr, &ControlStatus::monitorPictures},
+    {"Problem", false, &ControlStatus::problem},
 };
 constexpr std::size_t kPropertyCount = std::size(kProperties);
 
@@ -196,6 +197,18 @@ Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {
 
 Reach DBusControlClient::Resume(std::chrono::milliseconds timeout) {
     return CallPlain("Resume", timeout);
+}
+
+Reach DBusControlClient::Properties(std::chrono::milliseconds timeout) {
+    return CallPlain("Properties", timeout);
+}
+
+Reach DBusControlClient::About(std::chrono::milliseconds timeout) {
+    return CallPlain("About", timeout);
+}
+
+Reach DBusControlClient::SecondStart(std::chrono::milliseconds timeout) {
+    return CallPlain("SecondStart", timeout);
 }
 
 Reach DBusControlClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {

@@ -60,6 +60,10 @@ bool ControlAdaptor::MatchOrientation() const {
     return Status().matchOrientation;
 }
 
+QString ControlAdaptor::Problem() const {
+    return QString::fromStdString(Status().problem);
+}
+
 QStringList ControlAdaptor::MonitorPictures() const {
     return TextList(Status().monitorPictures);
 }
@@ -79,6 +83,33 @@ void ControlAdaptor::Resume() {
     if (ControlTarget* target = server_.Target()) {
         target->Resume();
     }
+}
+
+void ControlAdaptor::Properties() {
+    server_.Later(&ControlTarget::OpenProperties);
+}
+
+void ControlAdaptor::About() {
+    server_.Later(&ControlTarget::OpenAbout);
+}
+
+void ControlAdaptor::SecondStart() {
+    server_.Later(&ControlTarget::SecondStart);
+}
+
+void DBusControlServer::Later(void (ControlTarget::*call)()) {
+    if (object_ == nullptr) {
+        return;
+    }
+    // Queued on the object, so that a withdrawal before then drops it.
+    QMetaObject::invokeMethod(
+        object_.get(),
+        [this, call] {
+            if (target_ != nullptr) {
+                (target_->*call)();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 DBusControlServer::DBusControlServer(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
@@ -167,6 +198,7 @@ void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     flag("AllPictureTypes", &ControlStatus::allPictureTypes);
     flag("PerMonitor", &ControlStatus::perMonitor);
     flag("MatchOrientation", &ControlStatus::matchOrientation);
+    text("Problem", &ControlStatus::problem);
     if (status.monitorPictures != announced_.monitorPictures) {
         changed.insert(QStringLiteral("MonitorPictures"), TextList(status.monitorPictures));
     }

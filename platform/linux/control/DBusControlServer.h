@@ -26,6 +26,9 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
         "    <method name=\"Next\"><arg name=\"shown\" type=\"b\" direction=\"out\"/></method>\n"
         "    <method name=\"Pause\"/>\n"
         "    <method name=\"Resume\"/>\n"
+        "    <method name=\"Properties\"/>\n"
+        "    <method name=\"About\"/>\n"
+        "    <method name=\"SecondStart\"/>\n"
         "    <signal name=\"PictureChanged\"><arg name=\"picture\" type=\"s\"/></signal>\n"
         "    <property name=\"Picture\" type=\"s\" access=\"read\"/>\n"
         "    <property name=\"Folder\" type=\"s\" access=\"read\"/>\n"
@@ -38,6 +41,7 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
         "    <property name=\"PerMonitor\" type=\"b\" access=\"read\"/>\n"
         "    <property name=\"MatchOrientation\" type=\"b\" access=\"read\"/>\n"
         "    <property name=\"MonitorPictures\" type=\"as\" access=\"read\"/>\n"
+        "    <property name=\"Problem\" type=\"s\" access=\"read\"/>\n"
         "  </interface>\n")
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(QString Folder READ Folder)
@@ -48,6 +52,7 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool PerMonitor READ PerMonitor)
     Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
     Q_PROPERTY(QStringList MonitorPictures READ MonitorPictures)
+    Q_PROPERTY(QString Problem READ Problem)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -60,12 +65,17 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool PerMonitor() const;
     bool MatchOrientation() const;
     QStringList MonitorPictures() const;
+    QString Problem() const;
 
   public slots:
     // False when the folder had no picture to show.
     bool Next();
     void Pause();
     void Resume();
+    // Answered at once; the dialog opens from the event loop after the answer has gone.
+    void Properties();
+    void About();
+    void SecondStart();
 
   signals:
     void PictureChanged(const QString& picture);
@@ -90,6 +100,8 @@ class DBusControlServer final : public ControlServer {
     void StatusChanged(const ControlStatus& status) override;
 
     ControlTarget* Target() const { return target_; }
+    // Calls call on the target from the event loop, unless the target is withdrawn before then.
+    void Later(void (ControlTarget::*call)());
 
   private:
     void EmitPropertiesChanged(const ControlStatus& status);
