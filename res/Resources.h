@@ -154,10 +154,14 @@ struct StringResource {
     std::string_view text;
 };
 
+struct IconImage {
+    int size;  // square, in pixels
+    int bitsPerPixel;
+};
+
 struct IconResource {
     int id;
-    std::array<int, 2> sizes;  // square images, in pixels
-    int colors;
+    std::array<IconImage, 8> images;  // in the file's order
 };
 
 struct BitmapResource {
@@ -198,7 +202,10 @@ inline constexpr std::array<StringResource, 2> kStrings{{
     {IDS_APP_TITLE, "Murello"},
 }};
 
-inline constexpr IconResource kMainIcon{IDI_MAINICON, {32, 16}, 16};
+// 16 colours at 16 and 32 px as first drawn, then the same artwork in full colour for every size that
+// Windows and app grids ask for (res/art/make-art.py makes them).
+inline constexpr IconResource kMainIcon{
+    IDI_MAINICON, {{{32, 4}, {16, 4}, {16, 32}, {32, 32}, {48, 32}, {64, 32}, {128, 32}, {256, 32}}}};
 inline constexpr BitmapResource kPicture{IDB_PICTURE, 130, 210, 8};
 
 // clang-format off

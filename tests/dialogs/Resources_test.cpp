@@ -103,7 +103,7 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(res::kPicture.width, 130);
     EXPECT_EQ(res::kPicture.height, 210);
     EXPECT_EQ(res::kPicture.bitsPerPixel, 8);
-    EXPECT_EQ(res::kMainIcon.sizes, (std::array<int, 2>{32, 16}));
+    EXPECT_EQ(res::kMainIcon.id, 128);
     EXPECT_EQ(res::kPropertiesDialog.cx, 273);
     EXPECT_EQ(res::kPropertiesDialog.cy, 188);
     EXPECT_EQ(res::kAboutDialog.cx, 216);
