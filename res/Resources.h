@@ -35,6 +35,7 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 // The automatic pause, numbered apart from the options above.
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
+inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -173,11 +174,12 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 7> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 8> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
     {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
+    {"Blurred bars", ID_OPTION_BLURRED_BARS, false, true},
     {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},

@@ -20,6 +20,7 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
     options.QuietNoPictures = LoadFlag(profile, kQuietNoPicturesEntry);
+    options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
     return options;
 }
 
@@ -32,7 +33,8 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
                                        std::pair{kMatchOrientationEntry, options.MatchOrientation},
                                        std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
                                        std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
-                                       std::pair{kQuietNoPicturesEntry, options.QuietNoPictures}}) {
+                                       std::pair{kQuietNoPicturesEntry, options.QuietNoPictures},
+                                       std::pair{kBlurredBarsEntry, options.BlurredBars}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }

@@ -65,15 +65,16 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 7u);
+    ASSERT_EQ(menu->items[2].popupCount, 8u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
     EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
     EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
-    EXPECT_TRUE(menu->items[2].popup[4].separator);
-    EXPECT_EQ(menu->items[2].popup[5].text, "Pause while a full-screen window is shown");
-    EXPECT_EQ(menu->items[2].popup[6].text, "Pause on battery");
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6}) {
+    EXPECT_EQ(menu->items[2].popup[4].text, "Blurred bars");
+    EXPECT_TRUE(menu->items[2].popup[5].separator);
+    EXPECT_EQ(menu->items[2].popup[6].text, "Pause while a full-screen window is shown");
+    EXPECT_EQ(menu->items[2].popup[7].text, "Pause on battery");
+    for (const std::size_t i : {0, 1, 2, 3, 4, 6, 7}) {
         EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
     }
     EXPECT_TRUE(menu->items[3].separator);
