@@ -35,6 +35,8 @@ class SharedSettings {
     void SetPerMonitor(std::int32_t value) { perMonitor_.store(value); }
     std::int32_t MatchOrientation() const { return matchOrientation_.load(); }
     void SetMatchOrientation(std::int32_t value) { matchOrientation_.store(value); }
+    std::int32_t BlurredBars() const { return blurredBars_.load(); }
+    void SetBlurredBars(std::int32_t value) { blurredBars_.store(value); }
 
     // Worker -> user-interface thread: the source of the picture last put on show (with a picture per
     // monitor, the first monitor's; then each monitor's too, in the monitors' order), and whether the last
@@ -87,6 +89,7 @@ class SharedSettings {
     std::atomic<std::int32_t> allPictureTypes_{0};
     std::atomic<std::int32_t> perMonitor_{0};
     std::atomic<std::int32_t> matchOrientation_{0};
+    std::atomic<std::int32_t> blurredBars_{0};
     std::atomic<bool> nothingToShow_{false};
     std::atomic<bool> redraw_{false};
     std::atomic<std::uint64_t> walksEnded_{0};
