@@ -8,16 +8,16 @@ namespace murello {
 
 Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
     : ports_(ports),
-      app_(AppPorts{
-          ports.instance,
-          ports.hive,
-          {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links, ports.threads,
-           ports.tips, TickEvent(),
-           [this](const std::string& source, const std::string& output, Size fit) {
-               return Prepare(source, output, fit);
-           },
-           std::move(makeWorker), ports.diagnostics,
-           [this](const std::string& source) { return PictureSize(ports_.images, source); }, ports.pause}}) {}
+      app_(AppPorts{ports.instance,
+                    ports.hive,
+                    {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links,
+                     ports.threads, ports.tips, TickEvent(),
+                     [this](const std::string& source, const std::string& output, Size fit) {
+                         return Prepare(source, output, fit);
+                     },
+                     std::move(makeWorker), ports.diagnostics,
+                     [this](const std::string& source) { return PictureSize(ports_.images, source); },
+                     ports.pause, ports.extras}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -161,6 +161,13 @@ void Composition::OnClose() {
 void Composition::OnEndSession() {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->OnEndSession();
+    }
+}
+
+void Composition::OnHotKey(int id) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnHotKey(id);
+        Notify();
     }
 }
 

@@ -36,6 +36,8 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
 inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
+inline constexpr int ID_OPTION_DESKTOP_MENU = 32792;  // Windows only
+inline constexpr int ID_OPTION_HOTKEYS = 32793;       // Windows only
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -140,6 +142,7 @@ struct MenuItem {
     // A submenu: its items, shown under text.
     const MenuItem* popup = nullptr;
     std::size_t popupCount = 0;
+    bool windowsOnly = false;  // left out of the Linux menu
 };
 
 // A menu resource of one popup whose caption is never shown.
@@ -174,7 +177,7 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 8> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
@@ -183,6 +186,9 @@ inline constexpr std::array<MenuItem, 8> kOptionsMenuItems{{
     {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
+    {"", 0, true, false, nullptr, 0, true},
+    {"Next picture on the desktop's menu", ID_OPTION_DESKTOP_MENU, false, true, nullptr, 0, true},
+    {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr, 0, true},
 }};
 inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},

@@ -65,7 +65,7 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 8u);
+    ASSERT_EQ(menu->items[2].popupCount, 11u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
     EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
@@ -74,9 +74,15 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_TRUE(menu->items[2].popup[5].separator);
     EXPECT_EQ(menu->items[2].popup[6].text, "Pause while a full-screen window is shown");
     EXPECT_EQ(menu->items[2].popup[7].text, "Pause on battery");
-    for (const std::size_t i : {0, 1, 2, 3, 4, 6, 7}) {
+    // Windows' own two, under a separator of their own: the Linux menu leaves all three out.
+    EXPECT_TRUE(menu->items[2].popup[8].separator);
+    EXPECT_EQ(menu->items[2].popup[9].text, "Next picture on the desktop's menu");
+    EXPECT_EQ(menu->items[2].popup[10].text, "Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)");
+    for (const std::size_t i : {0, 1, 2, 3, 4, 6, 7, 9, 10}) {
         EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
+        EXPECT_EQ(menu->items[2].popup[i].windowsOnly, i >= 8) << i;
     }
+    EXPECT_TRUE(menu->items[2].popup[8].windowsOnly);
     EXPECT_TRUE(menu->items[3].separator);
     const auto old = menu->items.subspan(4);
     EXPECT_EQ(old[0].text, "Properties");
