@@ -11,11 +11,13 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 6> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 8> kOptions{{
     {"--next", CommandAction::Next},
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
+    {"--properties", CommandAction::Properties},
+    {"--about", CommandAction::About},
     {"--help", CommandAction::Help},
     {"--version", CommandAction::Version},
 }};
@@ -86,7 +88,15 @@ std::string UsageText(std::string_view program) {
            " --resume     timed changes again\n"
            "       " +
            p +
-           " --status     the picture on show, the folder, paused or not, seconds to the next change\n"
+           " --status     one line each: picture, folder, paused, seconds to next change, shuffle,\n"
+           "                      all picture types, a picture per monitor, match orientation; with a\n"
+           "                      picture per monitor, a line per monitor: picture on monitor N\n"
+           "       " +
+           p +
+           " --properties open the Properties window\n"
+           "       " +
+           p +
+           " --about      open the About window\n"
            "       " +
            p +
            " --help       this text\n"
@@ -131,6 +141,10 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
             return Unreached(client.Resume(kControlTimeout), program, client, err);
+        case CommandAction::Properties:
+            return Unreached(client.Properties(kControlTimeout), program, client, err);
+        case CommandAction::About:
+            return Unreached(client.About(kControlTimeout), program, client, err);
         case CommandAction::Status: {
             ControlStatus status;
             const Reach reach = client.Status(kControlTimeout, status);
@@ -145,6 +159,12 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
                 << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+            for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
+                out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
+            }
+            if (!status.problem.empty()) {
+                out << "problem: " << status.problem << "\n";
+            }
             return kExitDone;
         }
     }

@@ -2,21 +2,22 @@
 
 #include "engine/Event.h"
 #include "engine/PreparePicture.h"
+#include "res/Resources.h"
 
 namespace murello {
 
 Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
     : ports_(ports),
-      app_(AppPorts{
-          ports.instance,
-          ports.hive,
-          {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links, ports.threads,
-           ports.tips, TickEvent(),
-           [this](const std::string& source, const std::string& output, Size fit) {
-               return Prepare(source, output, fit);
-           },
-           std::move(makeWorker), ports.diagnostics,
-           [this](const std::string& source) { return PictureSize(ports_.images, source); }, ports.pause}}) {}
+      app_(AppPorts{ports.instance,
+                    ports.hive,
+                    {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links,
+                     ports.threads, ports.tips, TickEvent(),
+                     [this](const std::string& source, const std::string& output, Size fit) {
+                         return Prepare(source, output, fit);
+                     },
+                     std::move(makeWorker), ports.diagnostics,
+                     [this](const std::string& source) { return PictureSize(ports_.images, source); },
+                     ports.pause, ports.extras}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -114,6 +115,22 @@ ControlStatus Composition::Status() {
     return frame != nullptr ? frame->Status() : ControlStatus{};
 }
 
+// OK in the dialog may change the status (the folder): told as after a menu choice.
+void Composition::OpenProperties() {
+    OnCommand(res::ID_PROPERTIES);
+}
+
+void Composition::OpenAbout() {
+    OnCommand(res::ID_APP_ABOUT);
+}
+
+void Composition::SecondStart() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnSecondStart();
+        Notify();
+    }
+}
+
 // The seconds count down all the time; only the rest is news.
 void Composition::Notify() {
     if (server_ == nullptr) {
@@ -144,6 +161,13 @@ void Composition::OnClose() {
 void Composition::OnEndSession() {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->OnEndSession();
+    }
+}
+
+void Composition::OnHotKey(int id) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnHotKey(id);
+        Notify();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/CRotatorApp.h"
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
+#include "ports/DesktopExtras.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
@@ -38,6 +39,7 @@ struct PlatformPorts {
     EventLoop& loop;
     Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
     PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
+    DesktopExtras* extras = nullptr;     // the desktop menu's command and the shortcuts; null: none
 };
 
 class Composition final : public FrameEvents, public ControlTarget {
@@ -62,6 +64,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void Pause() override;
     void Resume() override;
     ControlStatus Status() override;
+    void OpenProperties() override;
+    void OpenAbout() override;
+    void SecondStart() override;
 
     // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
     void OnProfileChanged();
@@ -75,6 +80,7 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OnEndSession() override;
     void OnTaskbarCreated() override;
     void OnDisplayChange() override;
+    void OnHotKey(int id) override;
 
   private:
     CTrayFrame* LiveFrame() const;

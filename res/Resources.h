@@ -35,6 +35,9 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 // The automatic pause, numbered apart from the options above.
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
+inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
+inline constexpr int ID_OPTION_DESKTOP_MENU = 32792;  // Windows only
+inline constexpr int ID_OPTION_HOTKEYS = 32793;       // Windows only
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -139,6 +142,7 @@ struct MenuItem {
     // A submenu: its items, shown under text.
     const MenuItem* popup = nullptr;
     std::size_t popupCount = 0;
+    bool windowsOnly = false;  // left out of the Linux menu
 };
 
 // A menu resource of one popup whose caption is never shown.
@@ -153,10 +157,14 @@ struct StringResource {
     std::string_view text;
 };
 
+struct IconImage {
+    int size;  // square, in pixels
+    int bitsPerPixel;
+};
+
 struct IconResource {
     int id;
-    std::array<int, 2> sizes;  // square images, in pixels
-    int colors;
+    std::array<IconImage, 8> images;  // in the file's order
 };
 
 struct BitmapResource {
@@ -169,14 +177,18 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 7> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
     {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
+    {"Blurred bars", ID_OPTION_BLURRED_BARS, false, true},
     {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
+    {"", 0, true, false, nullptr, 0, true},
+    {"Next picture on the desktop's menu", ID_OPTION_DESKTOP_MENU, false, true, nullptr, 0, true},
+    {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr, 0, true},
 }};
 inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},
@@ -196,7 +208,10 @@ inline constexpr std::array<StringResource, 2> kStrings{{
     {IDS_APP_TITLE, "Murello"},
 }};
 
-inline constexpr IconResource kMainIcon{IDI_MAINICON, {32, 16}, 16};
+// 16 colours at 16 and 32 px as first drawn, then the same artwork in full colour for every size that
+// Windows and app grids ask for (res/art/make-art.py makes them).
+inline constexpr IconResource kMainIcon{
+    IDI_MAINICON, {{{32, 4}, {16, 4}, {16, 32}, {32, 32}, {48, 32}, {64, 32}, {128, 32}, {256, 32}}}};
 inline constexpr BitmapResource kPicture{IDB_PICTURE, 130, 210, 8};
 
 // clang-format off

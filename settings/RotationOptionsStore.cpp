@@ -19,6 +19,10 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
     options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
+    options.QuietNoPictures = LoadFlag(profile, kQuietNoPicturesEntry);
+    options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
+    options.DesktopMenu = LoadFlag(profile, kDesktopMenuEntry);
+    options.HotKeys = LoadFlag(profile, kHotKeysEntry);
     return options;
 }
 
@@ -27,10 +31,14 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
     // Written only once set, so that a profile of a program without these options stays as it was.
-    for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
-                                       std::pair{kMatchOrientationEntry, options.MatchOrientation},
-                                       std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
-                                       std::pair{kPauseOnBatteryEntry, options.PauseOnBattery}}) {
+    for (const auto& [entry, value] :
+         {std::pair{kPerMonitorEntry, options.PerMonitor},
+          std::pair{kMatchOrientationEntry, options.MatchOrientation},
+          std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
+          std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
+          std::pair{kQuietNoPicturesEntry, options.QuietNoPictures},
+          std::pair{kBlurredBarsEntry, options.BlurredBars},
+          std::pair{kDesktopMenuEntry, options.DesktopMenu}, std::pair{kHotKeysEntry, options.HotKeys}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }

@@ -17,6 +17,10 @@ inline constexpr std::string_view kPerMonitorEntry = "PerMonitor";
 inline constexpr std::string_view kMatchOrientationEntry = "MatchOrientation";
 inline constexpr std::string_view kPauseFullScreenEntry = "PauseFullScreen";
 inline constexpr std::string_view kPauseOnBatteryEntry = "PauseOnBattery";
+inline constexpr std::string_view kQuietNoPicturesEntry = "QuietNoPictures";
+inline constexpr std::string_view kBlurredBarsEntry = "BlurredBars";
+inline constexpr std::string_view kDesktopMenuEntry = "DesktopMenu";
+inline constexpr std::string_view kHotKeysEntry = "HotKeys";
 
 RotationOptions LoadRotationOptions(ProfileStore& profile);
 void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);

@@ -1,6 +1,7 @@
 #include "shell/CTrayFrame.h"
 
 #include "dialogs/CAboutDlg.h"
+#include "ports/Layout.h"
 #include "ports/Utf8.h"
 #include "res/Resources.h"
 #include "settings/AutoRun.h"
@@ -40,6 +41,9 @@ constexpr CheckItem kCheckItems[] = {
     {res::ID_OPTION_MATCH_ORIENTATION, &RotationOptions::MatchOrientation},
     {res::ID_OPTION_PAUSE_FULL_SCREEN, &RotationOptions::PauseFullScreen},
     {res::ID_OPTION_PAUSE_ON_BATTERY, &RotationOptions::PauseOnBattery},
+    {res::ID_OPTION_BLURRED_BARS, &RotationOptions::BlurredBars},
+    {res::ID_OPTION_DESKTOP_MENU, &RotationOptions::DesktopMenu},
+    {res::ID_OPTION_HOTKEYS, &RotationOptions::HotKeys},
 };
 
 }  // namespace
@@ -83,7 +87,46 @@ int CTrayFrame::OnCreate() {
     ports_.state.g_pTrayFrame = this;
     ShowMenuChecks();
     ConfigureAutoPause();
+    ConfigureExtras(true);
     return 0;
+}
+
+void CTrayFrame::ConfigureExtras(bool atStart) {
+    if (ports_.extras == nullptr) {
+        return;
+    }
+    const bool menu = m_Options.DesktopMenu != 0;
+    if (atStart || menu != m_DesktopMenuOn) {
+        m_DesktopMenuOn = menu;
+        ports_.extras->SetDesktopMenuCommand(menu);
+    }
+    const bool keys = m_Options.HotKeys != 0;
+    if (!atStart && keys == m_HotKeysOn) {
+        return;
+    }
+    m_HotKeysOn = keys;
+    std::string said;
+    for (const HotKey& key : ports_.extras->SetHotKeys(keys ? DefaultHotKeys() : std::vector<HotKey>{})) {
+        if (m_TakenSaid.insert(key.keys).second) {
+            said += (said.empty() ? "" : ", ") + key.keys;
+        }
+    }
+    if (!said.empty()) {
+        m_NoPictures.Superseded();
+        ports_.tray.ShowBalloon(kTrayIconId, "Murello",
+                                "Taken by another program, so Murello goes without it: " + said + ".", "");
+    }
+}
+
+void CTrayFrame::OnHotKey(int id) {
+    if (!windowExists_ || !m_HotKeysOn) {
+        return;
+    }
+    if (id == kHotKeyNext) {
+        NextPicture();
+    } else if (id == kHotKeyPause) {
+        SetPaused(m_Options.Paused == 0);
+    }
 }
 
 void CTrayFrame::PublishSettings() {
@@ -94,6 +137,7 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
     m_Shared.SetPerMonitor(m_Options.PerMonitor);
     m_Shared.SetMatchOrientation(m_Options.MatchOrientation);
+    m_Shared.SetBlurredBars(m_Options.BlurredBars);
     // A worker waiting on a watched folder walks again at once if the walk's options changed.
     ports_.tick.WakeAll();
 }
@@ -161,6 +205,17 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
     m_PictureTip = tip;
     m_TrayIconData.szTip = TipText(tip);
     ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
+    TellNoPictures();
+}
+
+void CTrayFrame::TellNoPictures() {
+    const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport();
+    if (!report || m_Options.QuietNoPictures != 0) {
+        return;
+    }
+    if (const std::optional<Balloon> balloon = m_NoPictures.Consider(*report)) {
+        ports_.tray.ShowBalloon(kTrayIconId, balloon->title, balloon->text, balloon->action);
+    }
 }
 
 void CTrayFrame::OnTimer(unsigned nIDEvent) {
@@ -191,6 +246,8 @@ long CTrayFrame::OnTrayNotify(unsigned wParam, long lParam) {
         OnProperties();
     } else if (lParam == kWmRButtonUp) {
         ports_.tray.ShowMenu(res::IDR_TRAYMENU);
+    } else if (lParam == kNinBalloonUserClick && m_NoPictures.TakeOffer()) {
+        SetAllPictureTypes(true);
     }
     return 1;
 }
@@ -238,8 +295,19 @@ void CTrayFrame::OnProperties() {
 }
 
 void CTrayFrame::OnAppAbout() {
+    if (aboutOpen_ || !windowExists_) {
+        return;
+    }
+    aboutOpen_ = true;
     CAboutDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
     dialog.DoModal();
+    aboutOpen_ = false;
+}
+
+void CTrayFrame::OnSecondStart() {
+    if (windowExists_ && !ports_.tray.Shown()) {
+        OnProperties();
+    }
 }
 
 // The window is never shown, so hiding it is nothing: "Close" only dismisses the menu.
@@ -271,6 +339,11 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     if (m_Timer.TimerId() != 0) {
         ports_.ui.KillTimer(m_Timer.TimerId());
     }
+    // The shortcuts go with the window; the desktop menu's command stays for the next start.
+    if (ports_.extras != nullptr && m_HotKeysOn) {
+        ports_.extras->SetHotKeys({});
+        m_HotKeysOn = false;
+    }
     // Joined before the question, so no picture can land after a restore.
     if (m_Worker) {
         m_Worker->Stop();
@@ -283,7 +356,17 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
 }
 
 void CTrayFrame::OnDisplayChange() {
-    if (!windowExists_ || m_Options.PerMonitor == 0 || m_Shared.ShownPicture().empty()) {
+    // Pictures made for each monitor's size, or spanned over all of them, follow the monitors.
+    const std::int32_t layout = m_Settings.Layout;
+    if (!windowExists_ || (m_Options.PerMonitor == 0 && layout != LayoutFill && layout != LayoutStretch &&
+                           layout != LayoutSpan)) {
+        return;
+    }
+    RedrawPictureOnShow();
+}
+
+void CTrayFrame::RedrawPictureOnShow() {
+    if (m_Shared.ShownPicture().empty()) {
         return;
     }
     m_Shared.RequestRedraw();
@@ -307,9 +390,8 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Shared.SetLayout(m_Settings.Layout);
     ports_.tick.WakeAll();  // see PublishSettings
     // The picture on show is drawn again in the new layout at once; the interval goes on as it was.
-    if (newLayout && !m_Shared.ShownPicture().empty() && m_Settings.StartPath == dialog->m_StartPath) {
-        m_Shared.RequestRedraw();
-        ports_.tick.Set();
+    if (newLayout && m_Settings.StartPath == dialog->m_StartPath) {
+        RedrawPictureOnShow();
     }
     // Compared byte for byte: a folder that differs only in case is another folder on most systems.
     if (m_Settings.StartPath != dialog->m_StartPath) {
@@ -407,6 +489,11 @@ void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {
     }
     m_Options.*option = on ? 1 : 0;
     OptionsChanged();
+    // The picture on show gets its bars, or loses them, at once.
+    if (option == &RotationOptions::BlurredBars &&
+        (m_Settings.Layout == LayoutFitDesktop || m_Settings.Layout == LayoutCenterWorkArea)) {
+        RedrawPictureOnShow();
+    }
 }
 
 void CTrayFrame::ShowMenuChecks() {
@@ -419,6 +506,7 @@ void CTrayFrame::OptionsChanged() {
     PublishSettings();
     SaveRotationOptions(ports_.profile, m_Options);
     ShowMenuChecks();
+    ConfigureExtras(false);
     // An option turned off, or Resume, may let a waiting change go.
     ConfigureAutoPause();
     LookAgainAtWaitingChange();
@@ -438,6 +526,12 @@ ControlStatus CTrayFrame::Status() const {
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
     status.perMonitor = m_Options.PerMonitor != 0;
     status.matchOrientation = m_Options.MatchOrientation != 0;
+    if (status.perMonitor) {
+        status.monitorPictures = m_Shared.ShownPictures();
+    }
+    if (const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport()) {
+        status.problem = NoPicturesIn(report->folder);
+    }
     return status;
 }
 

@@ -6,6 +6,7 @@
 // the end of the session -> OnEndSession() (a clean stop without the question).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
+#include "ports/DesktopExtras.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/PauseConditions.h"
@@ -28,6 +30,7 @@
 #include "settings/ProfileStore.h"
 #include "shell/AutoPause.h"
 #include "shell/IntervalTimer.h"
+#include "shell/NoPicturesNotice.h"
 #include "shell/WorkerControl.h"
 
 namespace murello {
@@ -63,6 +66,7 @@ struct FrameServices {
     Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
     PictureSizeFn pictureSize = {};      // the shape of a picture, bound to the image library
     PauseConditions* pause = nullptr;    // what the automatic pause watches; null: nothing ever holds
+    DesktopExtras* extras = nullptr;     // the desktop menu's command and the shortcuts; null: none
 };
 
 // Every dependency of the frame, in one place.
@@ -104,6 +108,9 @@ class CTrayFrame : public PropertiesOwner {
     bool OnCommand(int id);
     void OnProperties();
     void OnAppAbout();
+    // The program was started again while this one runs: Properties when no tray icon is on show (the
+    // user has no other way in), else nothing.
+    void OnSecondStart();
     void OnHide();
     void OnClose();
     void OnExit();
@@ -111,6 +118,8 @@ class CTrayFrame : public PropertiesOwner {
     // With a picture per monitor, the pictures on show are drawn again at once for the new monitors;
     // the walk and the interval go on as they were. Otherwise nothing (the next change fits the screen).
     void OnDisplayChange();
+    // A keyboard shortcut of DesktopExtras was pressed.
+    void OnHotKey(int id);
 
     void AddTrayIcon();
     void SetTrayTip(std::string_view tip);
@@ -148,6 +157,8 @@ class CTrayFrame : public PropertiesOwner {
     void OnProfileChanged();
 
   private:
+    // The picture on show drawn again at once (a new layout, bars, monitors); the interval goes on.
+    void RedrawPictureOnShow();
     // DestroyWindow: OnDestroy once, then the message loop is told to end.
     void DestroyWindow(bool askToRestore);
     void OnDestroy(bool askToRestore);
@@ -163,8 +174,13 @@ class CTrayFrame : public PropertiesOwner {
     void ConfigureAutoPause();
     // While a change waits and nothing holds any more (or the options no longer ask): made now.
     void LookAgainAtWaitingChange();
+    // The worker found no picture in the folder: told once per folder and cause, unless the options
+    // say to keep quiet.
+    void TellNoPictures();
     // A change made now, between two ticks: the next one comes a whole interval later.
     void RestartCountdown();
+    // Makes the desktop menu's command and the shortcuts agree with the options (all of them at start).
+    void ConfigureExtras(bool atStart);
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 
@@ -179,7 +195,12 @@ class CTrayFrame : public PropertiesOwner {
     AutoPause m_AutoPause;
     SharedSettings m_Shared;
     std::unique_ptr<WorkerControl> m_Worker;
+    NoPicturesNotice m_NoPictures;
+    bool m_DesktopMenuOn = false;  // as last given to DesktopExtras
+    bool m_HotKeysOn = false;
+    std::set<std::string> m_TakenSaid;  // shortcuts said to be taken, once each
     bool windowExists_ = false;
+    bool aboutOpen_ = false;  // About is modal: asked again from outside while open, it stays one
 };
 
 }  // namespace murello

@@ -65,17 +65,24 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(menu->items[1].text, "Pause");
     EXPECT_TRUE(menu->items[1].checkable);
     EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 7u);
+    ASSERT_EQ(menu->items[2].popupCount, 11u);
     EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
     EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
     EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
     EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
-    EXPECT_TRUE(menu->items[2].popup[4].separator);
-    EXPECT_EQ(menu->items[2].popup[5].text, "Pause while a full-screen window is shown");
-    EXPECT_EQ(menu->items[2].popup[6].text, "Pause on battery");
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6}) {
+    EXPECT_EQ(menu->items[2].popup[4].text, "Blurred bars");
+    EXPECT_TRUE(menu->items[2].popup[5].separator);
+    EXPECT_EQ(menu->items[2].popup[6].text, "Pause while a full-screen window is shown");
+    EXPECT_EQ(menu->items[2].popup[7].text, "Pause on battery");
+    // Windows' own two, under a separator of their own: the Linux menu leaves all three out.
+    EXPECT_TRUE(menu->items[2].popup[8].separator);
+    EXPECT_EQ(menu->items[2].popup[9].text, "Next picture on the desktop's menu");
+    EXPECT_EQ(menu->items[2].popup[10].text, "Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)");
+    for (const std::size_t i : {0, 1, 2, 3, 4, 6, 7, 9, 10}) {
         EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
+        EXPECT_EQ(menu->items[2].popup[i].windowsOnly, i >= 8) << i;
     }
+    EXPECT_TRUE(menu->items[2].popup[8].windowsOnly);
     EXPECT_TRUE(menu->items[3].separator);
     const auto old = menu->items.subspan(4);
     EXPECT_EQ(old[0].text, "Properties");
@@ -102,7 +109,7 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(res::kPicture.width, 130);
     EXPECT_EQ(res::kPicture.height, 210);
     EXPECT_EQ(res::kPicture.bitsPerPixel, 8);
-    EXPECT_EQ(res::kMainIcon.sizes, (std::array<int, 2>{32, 16}));
+    EXPECT_EQ(res::kMainIcon.id, 128);
     EXPECT_EQ(res::kPropertiesDialog.cx, 273);
     EXPECT_EQ(res::kPropertiesDialog.cy, 188);
     EXPECT_EQ(res::kAboutDialog.cx, 216);

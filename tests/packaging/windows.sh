@@ -69,9 +69,15 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
 mkdir -p "$HOME"
 
-# --- The portable zip: exactly the program, its DLL and the read-me, in a folder of their own.
+# --- The portable zip: exactly the program, its DLL, the read-me and the licences of the libraries in
+# the DLL, in a folder of their own.
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-[ "$listing" = "Murello/Gravlet.dll Murello/Murello.exe Murello/README.txt " ] || fail "the zip holds: $listing"
+[ "$listing" = "Murello/Gravlet.dll Murello/Licences.txt Murello/Murello.exe Murello/README.txt " ] ||
+    fail "the zip holds: $listing"
+licences=$(unzip -p "$zip" Murello/Licences.txt)
+for library in libjpeg-turbo tiff libpng1.6 giflib libwebp zlib; do
+    grep -qF "==== $library ====" <<<"$licences" || fail "Licences.txt lacks $library"
+done
 unzip -q "$zip" -d "$root/portable"
 
 # --- A fresh prefix with a virtual desktop on a private X server, no crash dialog.
@@ -115,7 +121,7 @@ install() {
     wine "$setup" /S >>"$root/wine.log" 2>&1 </dev/null || rc=$?
     [ "$rc" -eq 0 ] || fail "the silent install ended with status $rc"
     local f
-    for f in Murello.exe Gravlet.dll README.txt Uninstall.exe; do
+    for f in Murello.exe Gravlet.dll README.txt Licences.txt Uninstall.exe; do
         [ -f "$instdir/$f" ] || fail "not installed: %LOCALAPPDATA%\\Programs\\Murello\\$f"
     done
     cmp -s "$instdir/Murello.exe" "$root/portable/Murello/Murello.exe" || fail "the installer and the zip hold different programs"
@@ -146,9 +152,12 @@ uninstaller_gone() {
         ! grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || return 1
     done
 }
+# Written by "Next picture on the desktop's menu"; each uninstall must take it away.
+desktop_menu_key='HKCU\Software\Classes\DesktopBackground\Shell\Murello.Next'
 # Runs the uninstaller silently and waits for it and the program.
 uninstall() {
     kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
+    w reg add "$desktop_menu_key" /v MUIVerb /t REG_SZ /d 'Next desktop background' /f
     wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
     wait_for "the program to end" 30 exited "$program"
     local rc=0
@@ -159,6 +168,7 @@ uninstall() {
     [ ! -e "$menu/Murello.lnk" ] || fail "the Start menu entry is left"
     [ ! -e "$startup/Murello.lnk" ] || fail "the Startup shortcut is left"
     ! has_key "$uninstall_key" || fail "the \"Add or remove programs\" entry is left"
+    ! has_key "$desktop_menu_key" || fail "the desktop menu's command is left"
 }
 
 # 1. Install, start, uninstall keeping the settings: the profile and the program's backup stay. While

@@ -5,6 +5,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <iosfwd>
 #include <memory>
 
@@ -17,6 +18,31 @@ class DBusControlServer;
 class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.murello.Murello1")
+    // Written out for the names of the arguments and the annotation, which Qt cannot derive.
+    // SecondsToNext counts down every second unannounced: listeners read it when they need it.
+    Q_CLASSINFO(
+        "D-Bus Introspection",
+        "  <interface name=\"org.murello.Murello1\">\n"
+        "    <method name=\"Next\"><arg name=\"shown\" type=\"b\" direction=\"out\"/></method>\n"
+        "    <method name=\"Pause\"/>\n"
+        "    <method name=\"Resume\"/>\n"
+        "    <method name=\"Properties\"/>\n"
+        "    <method name=\"About\"/>\n"
+        "    <method name=\"SecondStart\"/>\n"
+        "    <signal name=\"PictureChanged\"><arg name=\"picture\" type=\"s\"/></signal>\n"
+        "    <property name=\"Picture\" type=\"s\" access=\"read\"/>\n"
+        "    <property name=\"Folder\" type=\"s\" access=\"read\"/>\n"
+        "    <property name=\"Paused\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"SecondsToNext\" type=\"u\" access=\"read\">\n"
+        "      <annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/>\n"
+        "    </property>\n"
+        "    <property name=\"Shuffle\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"AllPictureTypes\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"PerMonitor\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"MatchOrientation\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"MonitorPictures\" type=\"as\" access=\"read\"/>\n"
+        "    <property name=\"Problem\" type=\"s\" access=\"read\"/>\n"
+        "  </interface>\n")
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(QString Folder READ Folder)
     Q_PROPERTY(bool Paused READ Paused)
@@ -25,6 +51,8 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool AllPictureTypes READ AllPictureTypes)
     Q_PROPERTY(bool PerMonitor READ PerMonitor)
     Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
+    Q_PROPERTY(QStringList MonitorPictures READ MonitorPictures)
+    Q_PROPERTY(QString Problem READ Problem)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -36,12 +64,18 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool AllPictureTypes() const;
     bool PerMonitor() const;
     bool MatchOrientation() const;
+    QStringList MonitorPictures() const;
+    QString Problem() const;
 
   public slots:
     // False when the folder had no picture to show.
     bool Next();
     void Pause();
     void Resume();
+    // Answered at once; the dialog opens from the event loop after the answer has gone.
+    void Properties();
+    void About();
+    void SecondStart();
 
   signals:
     void PictureChanged(const QString& picture);
@@ -66,6 +100,8 @@ class DBusControlServer final : public ControlServer {
     void StatusChanged(const ControlStatus& status) override;
 
     ControlTarget* Target() const { return target_; }
+    // Calls call on the target from the event loop, unless the target is withdrawn before then.
+    void Later(void (ControlTarget::*call)());
 
   private:
     void EmitPropertiesChanged(const ControlStatus& status);
@@ -74,6 +110,7 @@ class DBusControlServer final : public ControlServer {
     std::unique_ptr<QObject> object_;
     ControlAdaptor* adaptor_ = nullptr;  // owned by object_
     ControlTarget* target_ = nullptr;
+    ControlStatus announced_;  // what listeners were last told (or read at Publish)
     bool registered_ = false;
 };
 

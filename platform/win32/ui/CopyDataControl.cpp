@@ -1,5 +1,6 @@
 #include "platform/win32/ui/CopyDataControl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace murello::win32 {
 namespace {
 
 constexpr wchar_t kClientClass[] = L"MurelloControlClient";
-// The longest status reply taken (two paths and a few numbers).
+// The longest status reply taken (the paths of a few dozen monitors and a few numbers).
 constexpr DWORD kMaxReplyBytes = 1u << 16;
 
 bool ReadFlag(const std::string& text, bool& value) {
@@ -22,13 +23,22 @@ bool ReadFlag(const std::string& text, bool& value) {
     return true;
 }
 
+// Each monitor's picture, a line each after the problem's (a path holds no line break on Windows).
+std::string MonitorLines(const ControlStatus& status) {
+    std::string lines;
+    for (const std::string& picture : status.monitorPictures) {
+        lines += "\n" + picture;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0");
+           (status.matchOrientation ? "1" : "0") + "\n" + status.problem + MonitorLines(status);
 }
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
@@ -40,12 +50,23 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    // Six lines from a program of before the monitor options: both read as off.
-    if (lines.size() != 8 && lines.size() != 6) {
+    // Six lines from a program of before the monitor options: both read as off. After the eight, the
+    // problem (empty: none), then each monitor's picture.
+    if (lines.size() < 8 && lines.size() != 6) {
         return false;
     }
-    lines.resize(8, "0");
+    if (lines.size() == 6) {
+        lines.resize(8, "0");
+    }
     ControlStatus parsed;
+    if (lines.size() > 8) {
+        parsed.problem = lines[8];
+        parsed.monitorPictures.assign(lines.begin() + 9, lines.end());
+    }
+    if (std::find(parsed.monitorPictures.begin(), parsed.monitorPictures.end(), "") !=
+        parsed.monitorPictures.end()) {
+        return false;
+    }
     parsed.picture = lines[0];
     parsed.folder = lines[1];
     const std::string& seconds = lines[3];
@@ -69,12 +90,14 @@ bool CopyDataServer::Publish(ControlTarget& target) {
     target_ = &target;
     frame_.SetCopyDataHandler(
         [this](HWND from, const COPYDATASTRUCT& data) { return OnCopyData(from, data); });
+    frame_.SetDeferredHandler([this](WPARAM command) { OnDeferred(command); });
     return true;
 }
 
 void CopyDataServer::Withdraw() {
     target_ = nullptr;
     frame_.SetCopyDataHandler(nullptr);
+    frame_.SetDeferredHandler(nullptr);
 }
 
 LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
@@ -90,6 +113,10 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         case kCopyDataResume:
             target_->Resume();
             return kCopyDataDone;
+        case kCopyDataProperties:
+        case kCopyDataAbout:
+        case kCopyDataSecondStart:
+            return Defer(data.dwData);
         case kCopyDataStatus: {
             if (from == nullptr || !IsWindow(from)) {
                 return 0;
@@ -108,6 +135,30 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         }
         default:
             return 0;  // not ours
+    }
+}
+
+LRESULT CopyDataServer::Defer(ULONG_PTR command) {
+    return PostMessageW(frame_.Handle(), kWmControlDeferred, static_cast<WPARAM>(command), 0) ? kCopyDataDone
+                                                                                              : 0;
+}
+
+void CopyDataServer::OnDeferred(WPARAM command) {
+    if (target_ == nullptr) {
+        return;
+    }
+    switch (command) {
+        case kCopyDataProperties:
+            target_->OpenProperties();
+            break;
+        case kCopyDataAbout:
+            target_->OpenAbout();
+            break;
+        case kCopyDataSecondStart:
+            target_->SecondStart();
+            break;
+        default:
+            break;
     }
 }
 
@@ -157,6 +208,11 @@ Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout,
     return Reach::Answered;
 }
 
+Reach CopyDataClient::SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout) {
+    LRESULT result = 0;
+    return Send(command, timeout, result);
+}
+
 Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
     LRESULT result = 0;
     const Reach reach = Send(kCopyDataNext, timeout, result);
@@ -165,13 +221,23 @@ Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
 }
 
 Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataPause, timeout, result);
+    return SendPlain(kCopyDataPause, timeout);
 }
 
 Reach CopyDataClient::Resume(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataResume, timeout, result);
+    return SendPlain(kCopyDataResume, timeout);
+}
+
+Reach CopyDataClient::Properties(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataProperties, timeout);
+}
+
+Reach CopyDataClient::About(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataAbout, timeout);
+}
+
+Reach CopyDataClient::SecondStart(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataSecondStart, timeout);
 }
 
 Reach CopyDataClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {

@@ -19,6 +19,9 @@ inline constexpr ULONG_PTR kCopyDataNext = 0x4D524C01;
 inline constexpr ULONG_PTR kCopyDataPause = 0x4D524C02;
 inline constexpr ULONG_PTR kCopyDataResume = 0x4D524C03;
 inline constexpr ULONG_PTR kCopyDataStatus = 0x4D524C04;
+inline constexpr ULONG_PTR kCopyDataProperties = 0x4D524C05;
+inline constexpr ULONG_PTR kCopyDataAbout = 0x4D524C06;
+inline constexpr ULONG_PTR kCopyDataSecondStart = 0x4D524C07;
 inline constexpr ULONG_PTR kCopyDataStatusReply = 0x4D524C53;
 // Results: the command was done; Next found no picture to show.
 inline constexpr LRESULT kCopyDataDone = 1;
@@ -43,8 +46,13 @@ class CopyDataServer final : public ControlServer {
 
     // One WM_COPYDATA: the command's result.
     LRESULT OnCopyData(HWND from, const COPYDATASTRUCT& data);
+    // kWmControlDeferred: a dialog asked for, now that the caller has its answer.
+    void OnDeferred(WPARAM command);
 
   private:
+    // The caller is answered at once; the modal dialog opens from the frame's loop.
+    LRESULT Defer(ULONG_PTR command);
+
     FrameWindow& frame_;
     ControlTarget* target_ = nullptr;
 };
@@ -60,10 +68,15 @@ class CopyDataClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Properties(std::chrono::milliseconds timeout) override;
+    Reach About(std::chrono::milliseconds timeout) override;
+    Reach SecondStart(std::chrono::milliseconds timeout) override;
     std::string LastError() const override { return lastError_; }
 
   private:
     Reach Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result);
+    // A command whose answer says only that it was taken.
+    Reach SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout);
     std::optional<LRESULT> OnReply(UINT message, LPARAM lParam);
 
     HWND target_;

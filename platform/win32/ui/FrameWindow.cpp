@@ -76,6 +76,12 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         return copyData_ && data != nullptr ? copyData_(reinterpret_cast<HWND>(wParam), *data) : FALSE;
     }
+    if (message == kWmControlDeferred) {
+        if (deferred_) {
+            deferred_(wParam);
+        }
+        return 0;
+    }
     if (message == WM_POWERBROADCAST) {
         if (power_) {
             power_();
@@ -103,6 +109,9 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_CLOSE:
             events->OnClose();  // hides only; the window stays
+            return 0;
+        case WM_HOTKEY:
+            events->OnHotKey(static_cast<int>(wParam));
             return 0;
         case WM_DISPLAYCHANGE:
             events->OnDisplayChange();

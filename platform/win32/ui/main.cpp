@@ -21,6 +21,7 @@
 #include "platform/win32/profile/Win32RegistryHive.h"
 #include "platform/win32/ui/CopyDataControl.h"
 #include "platform/win32/ui/FrameWindow.h"
+#include "platform/win32/ui/Win32DesktopExtras.h"
 #include "platform/win32/ui/Win32EventLoop.h"
 #include "platform/win32/ui/Win32TrayIcon.h"
 #include "platform/win32/ui/Win32UiHost.h"
@@ -117,8 +118,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
+    // Nothing is added to the desktop until an option asks for it.
+    Win32DesktopExtras extras(frame.Handle(), Wide(paths.ExecutablePath()));
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics, &pause},
+                         images, loop, &diagnostics, &pause, &extras},
                         makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had

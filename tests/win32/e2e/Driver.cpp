@@ -427,6 +427,32 @@ int HideWindow(const std::wstring& title, double seconds) {
     return 0;
 }
 
+// Whether the shortcut MODS (MOD_* flags) + VK can be had now: "free" or "taken". Taken for a moment
+// and let go at once.
+int HotKeyFree(UINT modifiers, UINT key) {
+    if (RegisterHotKey(nullptr, 0x7000, modifiers, key)) {
+        UnregisterHotKey(nullptr, 0x7000);
+        Out(L"free");
+    } else {
+        Out(L"taken");
+    }
+    return 0;
+}
+
+// Holds the shortcut MODS + VK, as another program would, until the process is ended; prints "held".
+int HoldHotKey(UINT modifiers, UINT key) {
+    if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) {
+        return Fail(L"the shortcut is taken already");
+    }
+    Out(L"held");
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 // A tray icon of one flat colour (magenta, easy to find on the taskbar) with the program's uID and
 // callback message, on a hidden window of the given title; each callback's mouse message is
 // appended to the log as a decimal line. Ends on WM_CLOSE.
@@ -527,6 +553,24 @@ int Statics(const std::wstring& caption, double seconds) {
                 Out(t);
             }
         }
+    }
+    return 0;
+}
+
+// The size of each picture a dialog shows (SS_BITMAP statics, which take their bitmap's size; the bitmap
+// itself is the other process's): "<width>x<height>" a line.
+int Pictures(const std::wstring& caption) {
+    HWND d = FindDialog(caption);
+    if (d == nullptr) {
+        return Fail(L"no dialog \"" + caption + L"\"");
+    }
+    for (HWND c = GetWindow(d, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) {
+            continue;
+        }
+        RECT box{};  // its edge drawn over the picture's own border
+        GetWindowRect(c, &box);
+        Out(std::to_wstring(box.right - box.left) + L"x" + std::to_wstring(box.bottom - box.top));
     }
     return 0;
 }
@@ -736,9 +780,11 @@ int Usage() {
     std::fputs(
         "usage: Driver.exe <command> ...\n"
         "  find TITLE | wait-window TITLE SECONDS | wait-gone TITLE SECONDS\n"
+        "  hotkey-free MODS VK | hold-hotkey MODS VK\n"
         "  post TITLE MSG WPARAM LPARAM | send TITLE MSG WPARAM LPARAM\n"
         "  dialog CAPTION SECONDS | dialog-gone CAPTION SECONDS | windows\n"
-        "  text CAPTION ID | statics CAPTION SECONDS | set-text CAPTION ID TEXT | click CAPTION ID\n"
+        "  text CAPTION ID | statics CAPTION SECONDS | pictures CAPTION | set-text CAPTION ID TEXT | click "
+        "CAPTION ID\n"
         "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION | rect CLASS\n"
         "  reg-get KEY NAME | reg-values KEY | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE "
         "VALUE\n"
@@ -809,6 +855,9 @@ int Run(const std::vector<std::wstring>& a) {
         }
         Out(WindowText(c));
         return 0;
+    }
+    if (cmd == L"pictures" && n == 2) {
+        return Pictures(a[1]);
     }
     if (cmd == L"statics" && n == 3) {
         return Statics(a[1], static_cast<double>(Number(a[2])));
@@ -911,6 +960,12 @@ int Run(const std::vector<std::wstring>& a) {
         Out(path);
         CoTaskMemFree(path);
         return 0;
+    }
+    if (cmd == L"hotkey-free" && n == 3) {
+        return HotKeyFree(static_cast<UINT>(Number(a[1])), static_cast<UINT>(Number(a[2])));
+    }
+    if (cmd == L"hold-hotkey" && n == 3) {
+        return HoldHotKey(static_cast<UINT>(Number(a[1])), static_cast<UINT>(Number(a[2])));
     }
     if (cmd == L"hide" && n == 3) {
         return HideWindow(a[1], static_cast<double>(Number(a[2])));
