@@ -16,6 +16,7 @@
 #include "platform/linux/base/AtomicFile.h"
 #include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/BmpReader.h"
+#include "platform/linux/desktop/MappedBmp.h"
 #include "platform/linux/desktop/XcbHandles.h"
 
 namespace murello::linuxdesktop {
