@@ -53,6 +53,7 @@ struct TiffApi {
     X(TIFFRGBAImageBegin)                   \
     X(TIFFRGBAImageGet)                     \
     X(TIFFRGBAImageEnd)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, declared
 #define GRAVLET_TIFF_POINTER(name) decltype(&::name) name = nullptr;
     GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_POINTER)
 #undef GRAVLET_TIFF_POINTER
