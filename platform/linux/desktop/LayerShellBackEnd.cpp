@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/desktop/MappedBmp.h"
+
 // The protocol names a parameter "namespace".
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
