@@ -1,5 +1,7 @@
 #include "platform/linux/desktop/LayerShellBackEnd.h"
 
+#include "platform/linux/desktop/MappedBmp.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -23,6 +25,8 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
+
+#include "platform/linux/desktop/MappedBmp.h"
 
 namespace murello::linuxdesktop {
 
