@@ -1,7 +1,5 @@
 #include "platform/linux/desktop/LayerShellBackEnd.h"
 
-#include "platform/linux/desktop/MappedBmp.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -25,8 +23,6 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
-
-#include "platform/linux/desktop/MappedBmp.h"
 
 namespace murello::linuxdesktop {
 
