@@ -11,8 +11,11 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 6> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 9> kOptions{{
     {"--next", CommandAction::Next},
+    {"--previous", CommandAction::Previous},
+    {"--never-again", CommandAction::NeverAgain},
+    {"--favourite", CommandAction::Favourite},
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
@@ -33,6 +36,17 @@ const char* OnOff(bool value) {
     return value ? "on" : "off";
 }
 
+const char* OrderName(std::uint32_t order) {
+    switch (order) {
+        case 1:
+            return "by name";
+        case 2:
+            return "newest first";
+        default:
+            return "as listed";
+    }
+}
+
 int Unreached(Reach reach, std::string_view program, const ControlClient& client, std::ostream& err) {
     switch (reach) {
         case Reach::Answered:
@@ -49,6 +63,18 @@ int Unreached(Reach reach, std::string_view program, const ControlClient& client
     }
     err << program << ": cannot reach the running Murello: " << client.LastError() << "\n";
     return kExitNoProgram;
+}
+
+// A command whose target may answer no: said in one line, still done (status 0), as --next.
+int Answered(Reach reach, bool done, std::string_view refusal, std::string_view program,
+             const ControlClient& client, std::ostream& out, std::ostream& err) {
+    if (reach != Reach::Answered) {
+        return Unreached(reach, program, client, err);
+    }
+    if (!done) {
+        out << program << ": " << refusal << "\n";
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -80,13 +106,23 @@ std::string UsageText(std::string_view program) {
            " --next       show the next picture now (also while paused)\n"
            "       " +
            p +
+           " --previous   show the picture before it again (the last 100 changes are kept)\n"
+           "       " +
+           p +
+           " --never-again  never show the picture on show again, and show the next now\n"
+           "       " +
+           p +
+           " --favourite  mark the picture on show as a favourite\n"
+           "       " +
+           p +
            " --pause      no more timed changes until --resume\n"
            "       " +
            p +
            " --resume     timed changes again\n"
            "       " +
            p +
-           " --status     the picture on show, the folder, paused or not, seconds to the next change\n"
+           " --status     the picture on show, the folder, paused or not, seconds to the next change,\n"
+           "                      the options, the order, favourite or not, the history\n"
            "       " +
            p +
            " --help       this text\n"
@@ -127,6 +163,23 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             }
             return kExitDone;
         }
+        case CommandAction::Previous: {
+            bool done = false;
+            const Reach reach = client.Previous(kControlTimeout, done);
+            return Answered(reach, done, "no earlier picture to show", program, client, out, err);
+        }
+        case CommandAction::NeverAgain: {
+            bool done = false;
+            const Reach reach = client.NeverAgain(kControlTimeout, done);
+            return Answered(reach, done, "no picture on show to leave out (or the list could not be written)",
+                            program, client, out, err);
+        }
+        case CommandAction::Favourite: {
+            bool done = false;
+            const Reach reach = client.SetFavourite(kControlTimeout, true, done);
+            return Answered(reach, done, "no picture on show to mark (or the list could not be written)",
+                            program, client, out, err);
+        }
         case CommandAction::Pause:
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
@@ -144,7 +197,11 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "shuffle: " << OnOff(status.shuffle) << "\n"
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
-                << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+                << "match orientation: " << OnOff(status.matchOrientation) << "\n"
+                << "order: " << OrderName(status.order) << "\n"
+                << "favourite: " << (status.favourite ? "yes" : "no") << "\n"
+                << "favourites only: " << OnOff(status.favouritesOnly) << "\n"
+                << "history: " << status.historyLength << " changes, " << status.historyBack << " back\n";
             return kExitDone;
         }
     }

@@ -11,7 +11,7 @@
 
 namespace murello {
 
-enum class CommandAction { Run, Next, Pause, Resume, Status, Help, Version };
+enum class CommandAction { Run, Next, Pause, Resume, Status, Help, Version, Previous, NeverAgain, Favourite };
 
 struct Invocation {
     CommandAction action = CommandAction::Run;

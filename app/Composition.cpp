@@ -7,16 +7,16 @@ namespace murello {
 
 Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
     : ports_(ports),
-      app_(AppPorts{
-          ports.instance,
-          ports.hive,
-          {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links, ports.threads,
-           ports.tips, TickEvent(),
-           [this](const std::string& source, const std::string& output, Size fit) {
-               return Prepare(source, output, fit);
-           },
-           std::move(makeWorker), ports.diagnostics,
-           [this](const std::string& source) { return PictureSize(ports_.images, source); }, ports.pause}}) {}
+      app_(AppPorts{ports.instance,
+                    ports.hive,
+                    {ports.ui, ports.tray, ports.desktop, ports.autoRun, ports.paths, ports.links,
+                     ports.threads, ports.tips, TickEvent(),
+                     [this](const std::string& source, const std::string& output, Size fit) {
+                         return Prepare(source, output, fit);
+                     },
+                     std::move(makeWorker), ports.diagnostics,
+                     [this](const std::string& source) { return PictureSize(ports_.images, source); },
+                     ports.pause, ports.launcher}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -107,6 +107,23 @@ void Composition::Resume() {
         frame->SetPaused(false);
         Notify();
     }
+}
+
+bool Composition::Previous() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr && frame->PreviousPicture();
+}
+
+bool Composition::NeverAgain() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr && frame->NeverAgain();
+}
+
+bool Composition::SetFavourite(bool favourite) {
+    CTrayFrame* frame = LiveFrame();
+    const bool kept = frame != nullptr && frame->SetFavourite(favourite);
+    Notify();
+    return kept;
 }
 
 ControlStatus Composition::Status() {

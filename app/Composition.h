@@ -13,6 +13,7 @@
 #include "ports/InstanceGuard.h"
 #include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
+#include "ports/ProcessLauncher.h"
 #include "ports/RegistryHive.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -36,8 +37,9 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
-    Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
-    PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
+    Diagnostics* diagnostics = nullptr;   // where failures are said; null: standard error
+    PauseConditions* pause = nullptr;     // the automatic pause's conditions; null: none
+    ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none runs
 };
 
 class Composition final : public FrameEvents, public ControlTarget {
@@ -62,6 +64,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void Pause() override;
     void Resume() override;
     ControlStatus Status() override;
+    bool Previous() override;
+    bool NeverAgain() override;
+    bool SetFavourite(bool favourite) override;
 
     // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
     void OnProfileChanged();

@@ -1,10 +1,9 @@
 #include "engine/ShuffleRound.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
+
+#include "engine/StateFile.h"
 
 namespace murello {
 
@@ -30,22 +29,12 @@ ShuffleRound::ShuffleRound(fs::path stateFile) : file_(std::move(stateFile)) {}
 
 bool ShuffleRound::Load() {
     shown_.clear();
-    std::error_code error;
-    // A link, a pipe or a device could point anywhere or block the read: only a plain file is read.
-    const fs::file_status status = fs::symlink_status(file_, error);
-    if (error || !fs::is_regular_file(status)) {
+    StateFileRead why = StateFileRead::Read;
+    const std::optional<std::string> text = ReadStateFile(file_, kMaxShuffleStateBytes, why);
+    if (!text) {
         return false;
     }
-    const std::uintmax_t size = fs::file_size(file_, error);
-    if (error || size > kMaxShuffleStateBytes) {
-        return false;
-    }
-    std::ifstream in(file_, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        return false;
-    }
-    std::string_view rest(text);
+    std::string_view rest(*text);
     const auto nextLine = [&rest](std::string_view& line) {
         const std::size_t end = rest.find('\n');
         if (end == std::string_view::npos) {
@@ -87,27 +76,7 @@ bool ShuffleRound::Save() const {
         text.append(digits, length);
         text += '\n';
     }
-    // Beside the file, under a name of this thread's own, then renamed over it: a reader finds the old
-    // round or the new one. A folder that cannot be written leaves the old file as it was.
-    std::ostringstream tempName;
-    tempName << file_.filename().string() << ".tmp" << std::random_device{}();
-    const fs::path temp = file_.parent_path() / tempName.str();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, file_, error);
-    if (error) {
-        fs::remove(temp, error);
-        return false;
-    }
-    return true;
+    return WriteStateFile(file_, text);
 }
 
 std::optional<std::size_t> ShuffleRound::Pick(const std::vector<std::uint64_t>& keys,

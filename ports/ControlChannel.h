@@ -17,6 +17,11 @@ struct ControlStatus {
     bool allPictureTypes = false;
     bool perMonitor = false;  // "A picture per monitor"
     bool matchOrientation = false;
+    std::uint32_t order = 0;  // OrderCode
+    bool favourite = false;   // the picture on show
+    bool favouritesOnly = false;
+    std::uint32_t historyLength = 0;  // changes remembered for Previous
+    std::uint32_t historyBack = 0;    // how far Previous went back; 0: the latest is on show
 
     bool operator==(const ControlStatus&) const = default;
 };
@@ -30,6 +35,14 @@ class ControlTarget {
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual ControlStatus Status() = 0;
+    // One change back; false when there is none further back to show.
+    virtual bool Previous() = 0;
+    // The picture on show leaves the rotation for good, and the next comes at once. False when no
+    // picture is on show or it could not be kept out.
+    virtual bool NeverAgain() = 0;
+    // Marks the picture on show as a favourite or not; false when none is on show or it could not be
+    // kept.
+    virtual bool SetFavourite(bool favourite) = 0;
 };
 
 class ControlServer {
@@ -59,6 +72,10 @@ class ControlClient {
     virtual Reach Pause(std::chrono::milliseconds timeout) = 0;
     virtual Reach Resume(std::chrono::milliseconds timeout) = 0;
     virtual Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) = 0;
+    // done: the target's answer (see ControlTarget).
+    virtual Reach Previous(std::chrono::milliseconds timeout, bool& done) = 0;
+    virtual Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) = 0;
+    virtual Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) = 0;
     // What went wrong, for the one line the user sees (the bus's own message).
     virtual std::string LastError() const = 0;
 };

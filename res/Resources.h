@@ -35,6 +35,15 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 // The automatic pause, numbered apart from the options above.
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
+// Going back, leaving out, keeping, and the order of the walk.
+inline constexpr int ID_PREVIOUS_PICTURE = 32800;
+inline constexpr int ID_NEVER_AGAIN = 32801;
+inline constexpr int ID_FAVOURITE = 32802;  // checked while the picture on show is a favourite
+inline constexpr int ID_OPTION_FAVOURITES_ONLY = 32803;
+inline constexpr int ID_SHOW_EXCLUDED_AGAIN = 32804;
+inline constexpr int ID_ORDER_AS_LISTED = 32805;  // the three checked as the order in force
+inline constexpr int ID_ORDER_BY_NAME = 32806;
+inline constexpr int ID_ORDER_NEWEST_FIRST = 32807;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -166,18 +175,30 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 7> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 3> kOrderMenuItems{{
+    {"As listed", ID_ORDER_AS_LISTED, false, true},
+    {"By name", ID_ORDER_BY_NAME, false, true},
+    {"Newest first", ID_ORDER_NEWEST_FIRST, false, true},
+}};
+inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
+    {"Order", 0, false, false, kOrderMenuItems.data(), kOrderMenuItems.size()},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
     {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
     {"", 0, true},
+    {"Favourites only", ID_OPTION_FAVOURITES_ONLY, false, true},
+    {"Show excluded pictures again", ID_SHOW_EXCLUDED_AGAIN, false},
+    {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
 }};
-inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
+inline constexpr std::array<MenuItem, 12> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},
+    {"Previous picture", ID_PREVIOUS_PICTURE, false},
     {"Pause", ID_PAUSE, false, true},
+    {"Favourite", ID_FAVOURITE, false, true},
+    {"Never show this picture again", ID_NEVER_AGAIN, false},
     {"Options", 0, false, false, kOptionsMenuItems.data(), kOptionsMenuItems.size()},
     {"", 0, true},
     {"Properties", ID_PROPERTIES, false},

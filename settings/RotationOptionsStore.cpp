@@ -19,6 +19,11 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.MatchOrientation = LoadFlag(profile, kMatchOrientationEntry);
     options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
+    options.FavouritesOnly = LoadFlag(profile, kFavouritesOnlyEntry);
+    // An order this program does not know is the listing's own.
+    const std::uint32_t order = profile.PeekProfileInt(kOptionsSection, kOrderEntry).value_or(OrderAsListed);
+    options.Order = order < kOrderCount ? static_cast<std::int32_t>(order) : OrderAsListed;
+    options.AfterChange = profile.PeekProfileString(kOptionsSection, kAfterChangeEntry).value_or("");
     return options;
 }
 
@@ -27,13 +32,18 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
     profile.WriteProfileInt(kOptionsSection, kShuffleEntry, options.Shuffle);
     profile.WriteProfileInt(kOptionsSection, kAllPictureTypesEntry, options.AllPictureTypes);
     // Written only once set, so that a profile of a program without these options stays as it was.
-    for (const auto& [entry, value] : {std::pair{kPerMonitorEntry, options.PerMonitor},
-                                       std::pair{kMatchOrientationEntry, options.MatchOrientation},
-                                       std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
-                                       std::pair{kPauseOnBatteryEntry, options.PauseOnBattery}}) {
+    for (const auto& [entry, value] :
+         {std::pair{kPerMonitorEntry, options.PerMonitor},
+          std::pair{kMatchOrientationEntry, options.MatchOrientation},
+          std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
+          std::pair{kPauseOnBatteryEntry, options.PauseOnBattery}, std::pair{kOrderEntry, options.Order},
+          std::pair{kFavouritesOnlyEntry, options.FavouritesOnly}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }
+    }
+    if (!options.AfterChange.empty() || profile.PeekProfileString(kOptionsSection, kAfterChangeEntry)) {
+        profile.WriteProfileString(kOptionsSection, kAfterChangeEntry, options.AfterChange);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <span>
 #include <vector>
@@ -51,39 +52,46 @@ TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
 TEST(Resources, MenuStringsIconAndBitmap) {
     const auto* menu = res::FindMenu(149);
     ASSERT_NE(menu, nullptr);
-    // The control items and a separator above the five items of old, whose texts and ids stay.
-    ASSERT_EQ(menu->items.size(), 9u);
-    EXPECT_EQ(menu->items[0].text, "Next picture");
-    EXPECT_EQ(menu->items[1].text, "Pause");
-    EXPECT_TRUE(menu->items[1].checkable);
-    EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 7u);
-    EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
-    EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
-    EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
-    EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
-    EXPECT_TRUE(menu->items[2].popup[4].separator);
-    EXPECT_EQ(menu->items[2].popup[5].text, "Pause while a full-screen window is shown");
-    EXPECT_EQ(menu->items[2].popup[6].text, "Pause on battery");
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6}) {
-        EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
-    }
-    EXPECT_TRUE(menu->items[3].separator);
-    const auto old = menu->items.subspan(4);
-    EXPECT_EQ(old[0].text, "Properties");
+    // The control items and a separator above the five items of old, whose texts and ids stay. Each
+    // item as "text" (checkable: "[x] text", a submenu: "text {...}").
+    const std::function<std::string(std::span<const res::MenuItem>)> shape =
+        [&shape](std::span<const res::MenuItem> items) {
+            std::string out;
+            for (const res::MenuItem& item : items) {
+                out += item.separator ? std::string("-")
+                                      : std::string(item.checkable ? "[x] " : "") + std::string(item.text);
+                if (item.popup != nullptr) {
+                    out += " {" + shape(std::span(item.popup, item.popupCount)) + "}";
+                }
+                out += "; ";
+            }
+            return out;
+        };
+    EXPECT_EQ(
+        shape(menu->items),
+        "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
+        "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
+        "[x] All picture types; [x] A picture per monitor; [x] Match orientation; -; [x] Favourites only; "
+        "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
+        "[x] Pause on battery; }; -; Properties; Close; About; -; Exit; ");
+    const auto old = menu->items.last(5);
     EXPECT_EQ(old[0].command, 32776);
     EXPECT_EQ(old[1].command, 32774);
     EXPECT_EQ(old[2].command, 57664);
-    EXPECT_TRUE(old[3].separator);
-    EXPECT_EQ(old[4].text, "Exit");
     EXPECT_EQ(old[4].command, 32775);
     // New ids collide with none of the others.
-    std::vector<int> ids{menu->items[0].command, menu->items[1].command};
-    for (const auto& item : std::span(menu->items[2].popup, menu->items[2].popupCount)) {
-        if (!item.separator) {
-            ids.push_back(item.command);
-        }
-    }
+    std::vector<int> ids;
+    const std::function<void(std::span<const res::MenuItem>)> collect =
+        [&ids, &collect](std::span<const res::MenuItem> items) {
+            for (const res::MenuItem& item : items) {
+                if (item.popup != nullptr) {
+                    collect(std::span(item.popup, item.popupCount));
+                } else if (!item.separator) {
+                    ids.push_back(item.command);
+                }
+            }
+        };
+    collect(menu->items.first(menu->items.size() - 5));
     for (const int id : ids) {
         EXPECT_TRUE(id != 32776 && id != 32774 && id != 57664 && id != 32775 && id != 57670) << id;
         EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;

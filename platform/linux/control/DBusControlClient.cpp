@@ -41,19 +41,36 @@ Reach DBusControlClient::Call(const QString& interface, const QString& method, c
     return Reach::Failed;
 }
 
-Reach DBusControlClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+Reach DBusControlClient::CallForBool(const QString& method, const QVariantList& args,
+                                     std::chrono::milliseconds timeout, bool& answer) {
     QDBusMessage reply;
-    const Reach reach = Call(kInterface, QStringLiteral("Next"), {}, timeout, reply);
+    const Reach reach = Call(kInterface, method, args, timeout, reply);
     if (reach != Reach::Answered) {
         return reach;
     }
-    const QVariantList args = reply.arguments();
-    if (args.size() != 1 || args[0].metaType().id() != QMetaType::Bool) {
-        lastError_ = "an answer to Next that is not ours";
+    const QVariantList values = reply.arguments();
+    if (values.size() != 1 || values[0].metaType().id() != QMetaType::Bool) {
+        lastError_ = "an answer to " + method.toStdString() + " that is not ours";
         return Reach::Failed;
     }
-    shown = args[0].toBool();
+    answer = values[0].toBool();
     return reach;
+}
+
+Reach DBusControlClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+    return CallForBool(QStringLiteral("Next"), {}, timeout, shown);
+}
+
+Reach DBusControlClient::Previous(std::chrono::milliseconds timeout, bool& done) {
+    return CallForBool(QStringLiteral("Previous"), {}, timeout, done);
+}
+
+Reach DBusControlClient::NeverAgain(std::chrono::milliseconds timeout, bool& done) {
+    return CallForBool(QStringLiteral("NeverAgain"), {}, timeout, done);
+}
+
+Reach DBusControlClient::SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) {
+    return CallForBool(QStringLiteral("SetFavourite"), {QVariant(favourite)}, timeout, done);
 }
 
 Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {
@@ -99,6 +116,11 @@ Reach DBusControlClient::Status(std::chrono::milliseconds timeout, ControlStatus
     status.allPictureTypes = typed("AllPictureTypes", QMetaType::Bool).toBool();
     status.perMonitor = typed("PerMonitor", QMetaType::Bool).toBool();
     status.matchOrientation = typed("MatchOrientation", QMetaType::Bool).toBool();
+    status.order = typed("Order", QMetaType::UInt).toUInt();
+    status.favourite = typed("Favourite", QMetaType::Bool).toBool();
+    status.favouritesOnly = typed("FavouritesOnly", QMetaType::Bool).toBool();
+    status.historyLength = typed("HistoryLength", QMetaType::UInt).toUInt();
+    status.historyBack = typed("HistoryBack", QMetaType::UInt).toUInt();
     return reach;
 }
 

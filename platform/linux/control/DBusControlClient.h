@@ -15,11 +15,17 @@ class DBusControlClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
+    Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
+    Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;
     std::string LastError() const override { return lastError_; }
 
   private:
     Reach Call(const QString& interface, const QString& method, const QVariantList& args,
                std::chrono::milliseconds timeout, QDBusMessage& reply);
+    // A method of ours that answers one boolean.
+    Reach CallForBool(const QString& method, const QVariantList& args, std::chrono::milliseconds timeout,
+                      bool& answer);
 
     std::string lastError_;
 };

@@ -46,6 +46,37 @@ bool ControlAdaptor::MatchOrientation() const {
     return Status().matchOrientation;
 }
 
+uint ControlAdaptor::Order() const {
+    return Status().order;
+}
+bool ControlAdaptor::Favourite() const {
+    return Status().favourite;
+}
+bool ControlAdaptor::FavouritesOnly() const {
+    return Status().favouritesOnly;
+}
+uint ControlAdaptor::HistoryLength() const {
+    return Status().historyLength;
+}
+uint ControlAdaptor::HistoryBack() const {
+    return Status().historyBack;
+}
+
+bool ControlAdaptor::Previous() {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->Previous();
+}
+
+bool ControlAdaptor::NeverAgain() {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->NeverAgain();
+}
+
+bool ControlAdaptor::SetFavourite(bool favourite) {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->SetFavourite(favourite);
+}
+
 bool ControlAdaptor::Next() {
     ControlTarget* target = server_.Target();
     return target != nullptr && target->Next();
@@ -136,6 +167,11 @@ void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     changed.insert(QStringLiteral("AllPictureTypes"), status.allPictureTypes);
     changed.insert(QStringLiteral("PerMonitor"), status.perMonitor);
     changed.insert(QStringLiteral("MatchOrientation"), status.matchOrientation);
+    changed.insert(QStringLiteral("Order"), status.order);
+    changed.insert(QStringLiteral("Favourite"), status.favourite);
+    changed.insert(QStringLiteral("FavouritesOnly"), status.favouritesOnly);
+    changed.insert(QStringLiteral("HistoryLength"), status.historyLength);
+    changed.insert(QStringLiteral("HistoryBack"), status.historyBack);
     // SecondsToNext changes every second: listeners read it when they need it.
     QDBusMessage signal = QDBusMessage::createSignal(
         kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));

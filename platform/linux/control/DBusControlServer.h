@@ -25,6 +25,11 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool AllPictureTypes READ AllPictureTypes)
     Q_PROPERTY(bool PerMonitor READ PerMonitor)
     Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
+    Q_PROPERTY(uint Order READ Order)
+    Q_PROPERTY(bool Favourite READ Favourite)
+    Q_PROPERTY(bool FavouritesOnly READ FavouritesOnly)
+    Q_PROPERTY(uint HistoryLength READ HistoryLength)
+    Q_PROPERTY(uint HistoryBack READ HistoryBack)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -36,12 +41,21 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool AllPictureTypes() const;
     bool PerMonitor() const;
     bool MatchOrientation() const;
+    uint Order() const;
+    bool Favourite() const;
+    bool FavouritesOnly() const;
+    uint HistoryLength() const;
+    uint HistoryBack() const;
 
   public slots:
     // False when the folder had no picture to show.
     bool Next();
     void Pause();
     void Resume();
+    // False when there is nothing further back, no picture on show, or the list could not be written.
+    bool Previous();
+    bool NeverAgain();
+    bool SetFavourite(bool favourite);
 
   signals:
     void PictureChanged(const QString& picture);

@@ -28,8 +28,19 @@ std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0");
+           (status.matchOrientation ? "1" : "0") + "\n" + std::to_string(status.order) + "\n" +
+           (status.favourite ? "1" : "0") + "\n" + (status.favouritesOnly ? "1" : "0") + "\n" +
+           std::to_string(status.historyLength) + "\n" + std::to_string(status.historyBack);
 }
+
+namespace {
+
+bool ReadNumber(const std::string& text, std::uint32_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+}  // namespace
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
     std::vector<std::string> lines(1);
@@ -40,21 +51,21 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    // Six lines from a program of before the monitor options: both read as off.
-    if (lines.size() != 8 && lines.size() != 6) {
+    // Six lines from a program of before the monitor options, eight from one before the history: what
+    // they lack reads as off.
+    if (lines.size() != 13 && lines.size() != 8 && lines.size() != 6) {
         return false;
     }
-    lines.resize(8, "0");
+    lines.resize(13, "0");
     ControlStatus parsed;
     parsed.picture = lines[0];
     parsed.folder = lines[1];
-    const std::string& seconds = lines[3];
-    const auto [end, error] =
-        std::from_chars(seconds.data(), seconds.data() + seconds.size(), parsed.secondsToNext);
-    if (error != std::errc() || end != seconds.data() + seconds.size() || seconds.empty() ||
-        !ReadFlag(lines[2], parsed.paused) || !ReadFlag(lines[4], parsed.shuffle) ||
-        !ReadFlag(lines[5], parsed.allPictureTypes) || !ReadFlag(lines[6], parsed.perMonitor) ||
-        !ReadFlag(lines[7], parsed.matchOrientation)) {
+    if (!ReadNumber(lines[3], parsed.secondsToNext) || !ReadFlag(lines[2], parsed.paused) ||
+        !ReadFlag(lines[4], parsed.shuffle) || !ReadFlag(lines[5], parsed.allPictureTypes) ||
+        !ReadFlag(lines[6], parsed.perMonitor) || !ReadFlag(lines[7], parsed.matchOrientation) ||
+        !ReadNumber(lines[8], parsed.order) || !ReadFlag(lines[9], parsed.favourite) ||
+        !ReadFlag(lines[10], parsed.favouritesOnly) || !ReadNumber(lines[11], parsed.historyLength) ||
+        !ReadNumber(lines[12], parsed.historyBack)) {
         return false;
     }
     status = parsed;
@@ -84,6 +95,14 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
     switch (data.dwData) {
         case kCopyDataNext:
             return target_->Next() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataPrevious:
+            return target_->Previous() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataNeverAgain:
+            return target_->NeverAgain() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataFavourite:
+        case kCopyDataNotFavourite:
+            return target_->SetFavourite(data.dwData == kCopyDataFavourite) ? kCopyDataDone
+                                                                            : kCopyDataNothingToShow;
         case kCopyDataPause:
             target_->Pause();
             return kCopyDataDone;
@@ -158,10 +177,26 @@ Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout,
 }
 
 Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+    return SendForDone(kCopyDataNext, timeout, shown);
+}
+
+Reach CopyDataClient::SendForDone(ULONG_PTR command, std::chrono::milliseconds timeout, bool& done) {
     LRESULT result = 0;
-    const Reach reach = Send(kCopyDataNext, timeout, result);
-    shown = result == kCopyDataDone;
+    const Reach reach = Send(command, timeout, result);
+    done = result == kCopyDataDone;
     return reach;
+}
+
+Reach CopyDataClient::Previous(std::chrono::milliseconds timeout, bool& done) {
+    return SendForDone(kCopyDataPrevious, timeout, done);
+}
+
+Reach CopyDataClient::NeverAgain(std::chrono::milliseconds timeout, bool& done) {
+    return SendForDone(kCopyDataNeverAgain, timeout, done);
+}
+
+Reach CopyDataClient::SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) {
+    return SendForDone(favourite ? kCopyDataFavourite : kCopyDataNotFavourite, timeout, done);
 }
 
 Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {

@@ -19,8 +19,13 @@ inline constexpr ULONG_PTR kCopyDataNext = 0x4D524C01;
 inline constexpr ULONG_PTR kCopyDataPause = 0x4D524C02;
 inline constexpr ULONG_PTR kCopyDataResume = 0x4D524C03;
 inline constexpr ULONG_PTR kCopyDataStatus = 0x4D524C04;
+inline constexpr ULONG_PTR kCopyDataPrevious = 0x4D524C05;
+inline constexpr ULONG_PTR kCopyDataNeverAgain = 0x4D524C06;
+inline constexpr ULONG_PTR kCopyDataFavourite = 0x4D524C07;
+inline constexpr ULONG_PTR kCopyDataNotFavourite = 0x4D524C08;
 inline constexpr ULONG_PTR kCopyDataStatusReply = 0x4D524C53;
-// Results: the command was done; Next found no picture to show.
+// Results: the command was done; Next found no picture to show (Previous nothing further back, Never
+// again and Favourite no picture on show, or a list that could not be written).
 inline constexpr LRESULT kCopyDataDone = 1;
 inline constexpr LRESULT kCopyDataNothingToShow = 2;
 
@@ -60,10 +65,15 @@ class CopyDataClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
+    Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
+    Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;
     std::string LastError() const override { return lastError_; }
 
   private:
     Reach Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result);
+    // A command answered done or not.
+    Reach SendForDone(ULONG_PTR command, std::chrono::milliseconds timeout, bool& done);
     std::optional<LRESULT> OnReply(UINT message, LPARAM lParam);
 
     HWND target_;
