@@ -4,12 +4,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
 #include "engine/CommandSplit.h"
 #include "engine/NaturalOrder.h"
 #include "engine/ShuffleRound.h"
+#include "engine/SpannedComposite.h"
+#include "ports/Layout.h"
 #include "ports/PathText.h"
 #include "ports/RotationOptions.h"
 
@@ -241,8 +244,82 @@ void RemoveFilesOutside(const fs::path& folder, const std::vector<fs::path>& kee
     }
 }
 
-// Puts a set on show, one picture per monitor, without the wait.
-ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context) {
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// Puts one picture on show spanned over monitors (two or more), without the wait: filled over the box
+// around them all, and each monitor given its own part of that one bitmap.
+ShowEnd ShowSpannedOnce(const std::string& source, const std::string& upperSource,
+                        const std::string& listedName, const std::vector<Rect>& monitors,
+                        WalkContext& context) {
+    const std::optional<fs::path> whole = OutputFor(source, upperSource, "", context);
+    std::vector<fs::path> outputs;
+    for (std::size_t i = 0; whole && i < monitors.size(); ++i) {
+        if (std::optional<fs::path> part =
+                OutputFor(source, upperSource, std::to_string(i + 1) + "-", context)) {
+            outputs.push_back(*part);
+        } else {
+            return ShowEnd::PassedOver;
+        }
+    }
+    if (!whole) {
+        return ShowEnd::PassedOver;
+    }
+    const WorkerPorts& ports = context.ports;
+    const fs::path converting = context.wallpaperFolder / kConvertingFolder;
+    const Rect box = BoundingRect(monitors);
+    std::lock_guard lock(context.desktopLock);
+    if (context.stop.stop_requested()) {
+        return ShowEnd::Stopped;
+    }
+    std::error_code error;
+    RemoveFilesBut(converting, fs::path());
+    fs::create_directory(converting, error);
+    const fs::path temp = converting / whole->filename();
+    bool converted =
+        ports.prepare(source, Utf8FromPath(temp), Size{box.right - box.left, box.bottom - box.top})
+            .has_value() &&
+        fs::is_regular_file(temp, error);
+    std::vector<DesktopWallpaper::MonitorPicture> parts;
+    for (std::size_t i = 0; converted && i < monitors.size(); ++i) {
+        parts.push_back({monitors[i], Utf8FromPath(converting / outputs[i].filename())});
+    }
+    std::string why;
+    converted = converted && CutSpannedParts(Utf8FromPath(temp), parts, WriteFile, why);
+    fs::remove(temp, error);
+    if (context.stop.stop_requested()) {
+        RemoveFilesBut(converting, fs::path());
+        return ShowEnd::Stopped;
+    }
+    for (std::size_t i = 0; converted && i < parts.size(); ++i) {
+        converted = !fs::is_directory(outputs[i], error);
+        if (converted) {
+            fs::rename(PathFromUtf8(parts[i].path), outputs[i], error);
+            converted = !error;
+        }
+        parts[i].path = Utf8FromPath(outputs[i]);
+    }
+    if (converted) {
+        ApplyMonitorWallpapers(ports.desktop, parts, ports.settings.Layout());
+        RemoveFilesOutside(context.wallpaperFolder, outputs);
+        context.notices.Forget(std::string(kFolderNotice));
+    } else {
+        RemoveFilesBut(converting, fs::path());
+        NoteFailedConversion(context);
+    }
+    ports.settings.SetShownPicture(source);
+    ports.tips.PostTip("Wallpaper - " + listedName);
+    context.showedPicture = true;
+    return ShowEnd::Shown;
+}
+
+// Puts a set on show, one picture per monitor, without the wait. onePicture: the same picture on every
+// monitor, each made for its own size, named once in the tip.
+ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context, bool onePicture = false) {
     const WorkerPorts& ports = context.ports;
     const std::vector<Rect> monitors = ports.desktop.Monitors();
     if (set.empty() || monitors.empty()) {
@@ -292,8 +369,10 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         pictures.push_back({area, Utf8FromPath(*output)});
         outputs.push_back(*output);
-        sources.push_back(picture.source);
-        names += (names.empty() ? "" : " | ") + picture.listedName;
+        if (!onePicture || names.empty()) {
+            sources.push_back(picture.source);
+            names += (names.empty() ? "" : " | ") + picture.listedName;
+        }
     }
     if (!anyFound) {
         return ShowEnd::PassedOver;
@@ -321,9 +400,10 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
 }
 
 // The monitors when the walk gives each its own picture now, else none (and a set begun is dropped).
+// A spanned picture covers them all: the option waits.
 std::vector<Rect> PerMonitorLayout(WalkContext& context) {
     std::vector<Rect> monitors;
-    if (context.ports.settings.PerMonitor() != 0) {
+    if (context.ports.settings.PerMonitor() != 0 && context.ports.settings.Layout() != LayoutSpan) {
         monitors = context.ports.desktop.Monitors();
     }
     if (monitors.size() < 2) {
@@ -467,6 +547,35 @@ WalkEnd ShowMonitorSet(std::vector<PendingPicture> set, WalkContext& context) {
     return ShowAndWait([&] { return ShowSetOnce(set, context); }, context);
 }
 
+namespace {
+
+bool SameSizes(const std::vector<Rect>& monitors) {
+    return std::all_of(monitors.begin(), monitors.end(), [&monitors](const Rect& m) {
+        const Rect& first = monitors.front();
+        return m.right - m.left == first.right - first.left && m.bottom - m.top == first.bottom - first.top;
+    });
+}
+
+// One picture for all monitors, placed as the layout asks at the time it is shown: spanned over them;
+// filled or stretched on each monitor of its own size when their sizes differ; else one bitmap that the
+// desktop shows on each.
+ShowEnd ShowSingleOnce(const std::string& source, const std::string& upperSource,
+                       const std::string& listedName, WalkContext& context) {
+    const std::int32_t layout = context.ports.settings.Layout();
+    if (layout == LayoutSpan || layout == LayoutFill || layout == LayoutStretch) {
+        const std::vector<Rect> monitors = context.ports.desktop.Monitors();
+        if (monitors.size() >= 2 && layout == LayoutSpan) {
+            return ShowSpannedOnce(source, upperSource, listedName, monitors, context);
+        }
+        if (monitors.size() >= 2 && !SameSizes(monitors)) {
+            return ShowSetOnce({PendingPicture{source, upperSource, listedName}}, context, true);
+        }
+    }
+    return ShowOnce(source, upperSource, listedName, context);
+}
+
+}  // namespace
+
 WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, const std::string& listedName,
                     WalkContext& context) {
     if (const std::vector<Rect> monitors = PerMonitorLayout(context); !monitors.empty()) {
@@ -499,7 +608,7 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
         }
         return ShowMonitorSet(std::move(set), context);
     }
-    return ShowAndWait([&] { return ShowOnce(source, upperSource, listedName, context); }, context);
+    return ShowAndWait([&] { return ShowSingleOnce(source, upperSource, listedName, context); }, context);
 }
 
 namespace {
@@ -784,8 +893,16 @@ struct WalkOptions {
 // option that changes the walk changed since the walk began (`walked`: a change made while it ran is not
 // missed), or after rewalkPause where the watch does not cover the whole tree; the wait sleeps until one
 // of them wakes it.
+// When the start folder was last written, as a walk began (nothing when it cannot be had).
+std::optional<fs::file_time_type> FolderStamp(const std::string& startPath) {
+    std::error_code error;
+    const fs::file_time_type stamp = fs::last_write_time(PathFromUtf8(startPath), error);
+    return error ? std::nullopt : std::optional(stamp);
+}
+
 void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, const std::string& startPath,
-                        const WalkOptions& walked, const std::stop_token& stop) {
+                        const WalkOptions& walked, const std::optional<fs::file_time_type>& stamp,
+                        const std::stop_token& stop) {
     const std::int32_t subfolders = walked.subfolders;
     // Before the watch: the watch's thread may set it until the watch is gone.
     std::atomic<bool> changed{false};
@@ -805,14 +922,27 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
         ports.tick.WaitFor(options.idlePause, stop);
         return;
     }
-    // Changed() also catches what the watch saw before the wake was set up. A watch that covers the
-    // tree needs no re-walk: the wait is then for a day (not for ever: a wait that long is one more
-    // look, not a fault).
-    const std::chrono::milliseconds pause =
-        watch->CoversTree() ? std::chrono::hours(24) : options.rewalkPause;
-    ports.tick.WaitFor(pause, stop, [&] {
+    // Changed() also catches what the watch saw before the wake was set up.
+    const auto worthWalking = [&] {
         return changed.load() || watch->Changed() || WalkOptions::Of(ports.settings) != walked;
-    });
+    };
+    if (!watch->CoversTree()) {
+        ports.tick.WaitFor(options.rewalkPause, stop, worthWalking);
+        return;
+    }
+    // A watch that sees the whole tree and reported nothing: the empty result stands, ticks included,
+    // for up to a day (not for ever: a wait that long is one more look, not a fault). A tick only looks
+    // at the start folder itself: what came in before the watch began, or a folder removed and made
+    // anew (which some watches never report), changed its time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::hours(24);
+    while (!stop.stop_requested()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ports.tick.WaitFor(left, stop, worthWalking) || worthWalking() ||
+            FolderStamp(startPath) != stamp) {
+            return;
+        }
+    }
 }
 
 // With "Favourites only" on and no favourite to keep to, the whole folder is shown, said once.
@@ -854,6 +984,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         ShuffleRound round(context.wallpaperFolder.parent_path() / PathFromUtf8(kShuffleStateName));
         bool roundLoaded = false;
         std::string startPath;
+        std::optional<fs::file_time_type> stamp;
         while (!stop.stop_requested()) {
             const WalkOptions walked = WalkOptions::Of(ports.settings);
             SayWhyNotFavourites(ports, walked.favouritesOnly != 0, context.noFavouriteHere, notices);
@@ -868,6 +999,7 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 }
                 context.round = shuffle ? &round : nullptr;
                 startPath = ports.settings.StartPath();
+                stamp = FolderStamp(startPath);
                 if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
                     WalkEnd::Stopped) {
                     return 0;
@@ -881,9 +1013,9 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 context.noFavouriteHere = ports.lists->FavouritesGeneration();
                 continue;  // the whole folder at once
             }
-            ports.settings.SetNothingToShow(!context.showedPicture);
+            ports.settings.EndWalk(!context.showedPicture);
             if (!context.showedPicture) {
-                IdleAfterEmptyWalk(ports, options, startPath, walked, stop);
+                IdleAfterEmptyWalk(ports, options, startPath, walked, stamp, stop);
             }
         }
         return 0;

@@ -149,6 +149,61 @@ void KeepShownPart(ImageLibrary& images, ImageObject image, bool fromCorner, Siz
     }
 }
 
+// The smallest rectangle that holds every monitor, or the screen when the desktop names none.
+Size MonitorsBox(DesktopWallpaper& desktop) {
+    const std::vector<Rect> monitors = desktop.Monitors();
+    if (monitors.empty()) {
+        return desktop.ScreenSize();
+    }
+    const Rect box = BoundingRect(monitors);
+    return {box.right - box.left, box.bottom - box.top};
+}
+
+// The area a filled or stretched picture is made for: the monitor's own, else the largest monitor (a
+// desktop shows the one picture centred on each; with monitors of other sizes the walk gives each its
+// own), else the screen.
+Size FilledArea(DesktopWallpaper& desktop, Size fit) {
+    if (fit.width > 0 && fit.height > 0) {
+        return fit;
+    }
+    const std::vector<Rect> monitors = desktop.Monitors();
+    if (monitors.empty()) {
+        return desktop.ScreenSize();
+    }
+    Size largest;
+    for (const Rect& m : monitors) {
+        largest.width = std::max(largest.width, m.right - m.left);
+        largest.height = std::max(largest.height, m.bottom - m.top);
+    }
+    return largest;
+}
+
+// Scaled to cover area with the proportions kept: only the middle part of the picture that has the
+// area's shape is decoded, then resampled to exactly the area.
+void FillArea(ImageLibrary& images, ImageObject image, Size area) {
+    const std::int64_t width = images.GetWidth(image);
+    const std::int64_t height = images.GetHeight(image);
+    if (width <= 0 || height <= 0 || area.width <= 0 || area.height <= 0) {
+        return;
+    }
+    std::int64_t partWidth = width;
+    std::int64_t partHeight = height;
+    // Rounded to the nearest pixel, in integers, so that the part keeps the area's shape exactly.
+    if (width * area.height > height * area.width) {
+        partWidth =
+            std::clamp<std::int64_t>((2 * height * area.width + area.height) / (2 * area.height), 1, width);
+    } else {
+        partHeight =
+            std::clamp<std::int64_t>((2 * width * area.height + area.width) / (2 * area.width), 1, height);
+    }
+    if (partWidth != width || partHeight != height) {
+        images.Crop(image, static_cast<int>((width - partWidth) / 2),
+                    static_cast<int>((height - partHeight) / 2), static_cast<int>(partWidth),
+                    static_cast<int>(partHeight));
+    }
+    images.Stretch(image, area.width, area.height);
+}
+
 }  // namespace
 
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
@@ -158,7 +213,7 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
         ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
         images.ChangeImageFormat(image.get(), 24);
         const std::int32_t layout = settings.Layout();
-        // Only the two fitting layouts scale; any other value (an edited profile) keeps the picture's size.
+        // Unknown values (an edited profile) keep the picture's size.
         if (layout == LayoutFitDesktop || layout == LayoutCenterWorkArea) {
             const Box box = fit.width > 0 && fit.height > 0
                                 ? Box{fit.width, fit.height}
@@ -166,6 +221,17 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
             if (box.Positive()) {
                 Fit(images, image.get(), box);
             }
+        } else if (layout == LayoutFill) {
+            FillArea(images, image.get(), FilledArea(desktop, fit));
+        } else if (layout == LayoutStretch) {
+            const Size area = FilledArea(desktop, fit);
+            if (area.width > 0 && area.height > 0 && images.GetWidth(image.get()) > 0 &&
+                images.GetHeight(image.get()) > 0) {
+                images.Stretch(image.get(), area.width, area.height);
+            }
+        } else if (layout == LayoutSpan) {
+            // The walk cuts each monitor's part from it; a monitor's own size fills that monitor.
+            FillArea(images, image.get(), fit.width > 0 && fit.height > 0 ? fit : MonitorsBox(desktop));
         } else if (layout == LayoutCenter || layout == LayoutTile) {
             // A picture per monitor is centred by the shell per monitor or by our composite: in the middle.
             const bool perMonitor = fit.width > 0 && fit.height > 0;

@@ -9,7 +9,9 @@
 namespace murello {
 
 // Converts source into a 24-bit bitmap at output, fitted to the screen for the fitting layouts (to the
-// monitor of size fit instead, when fit is not empty: both fitting layouts then fill that monitor). For
+// monitor of size fit instead, when fit is not empty: both fitting layouts then fill that monitor). Fill
+// and Stretch make a bitmap of exactly that monitor's size (else the largest monitor's, else the
+// screen's); Span fills the box around all monitors (the walk cuts each monitor's part out of it). For
 // the centred and tiled layouts only the part of the picture the screen (or that monitor) can show is
 // kept, so the desktop shows the same pixels. Gives output back, or nothing when the sequence was
 // broken off by an exception.

@@ -60,6 +60,13 @@ class SharedSettings {
     }
     bool NothingToShow() const { return nothingToShow_.load(); }
     void SetNothingToShow(bool value) { nothingToShow_.store(value); }
+    // The end of each whole walk, with whether it found nothing to show; counted, so that a watcher can
+    // tell a walk that is over from one that has only begun.
+    void EndWalk(bool nothingToShow) {
+        nothingToShow_.store(nothingToShow);
+        walksEnded_.fetch_add(1);
+    }
+    std::uint64_t WalksEnded() const { return walksEnded_.load(); }
 
     // User-interface thread -> worker: show the picture on show again (the layout changed). Taken once.
     void RequestRedraw() { redraw_.store(true); }
@@ -82,6 +89,7 @@ class SharedSettings {
     std::atomic<bool> previous_{false};
     std::atomic<std::int32_t> order_{0};
     std::atomic<std::int32_t> favouritesOnly_{0};
+    std::atomic<std::uint64_t> walksEnded_{0};
     std::atomic<std::int32_t> includeSubfolders_{0};
     std::atomic<std::int32_t> layout_{0};
 };

@@ -161,17 +161,51 @@ bool Paint(BmpCanvas& out, const Rect& area, BmpRows& picture, bool tiled) {
 }  // namespace
 
 Rect CompositeBounds(const std::vector<DesktopWallpaper::MonitorPicture>& pictures) {
-    if (pictures.empty()) {
-        return {};
-    }
-    Rect bounds = pictures.front().area;
+    std::vector<Rect> areas;
     for (const auto& p : pictures) {
-        bounds.left = std::min(bounds.left, p.area.left);
-        bounds.top = std::min(bounds.top, p.area.top);
-        bounds.right = std::max(bounds.right, p.area.right);
-        bounds.bottom = std::max(bounds.bottom, p.area.bottom);
+        areas.push_back(p.area);
     }
-    return bounds;
+    return BoundingRect(areas);
+}
+
+bool CutSpannedParts(const std::string& spanned, const std::vector<DesktopWallpaper::MonitorPicture>& parts,
+                     const CompositeWriter& write, std::string& error) {
+    const Rect bounds = CompositeBounds(parts);
+    BmpRows whole;
+    if (parts.empty() || !whole.Open(spanned, error)) {
+        if (error.empty()) {
+            error = "no monitor";
+        }
+        return false;
+    }
+    if (whole.Width() != std::int64_t{bounds.right} - bounds.left ||
+        whole.Height() != std::int64_t{bounds.bottom} - bounds.top) {
+        error = "the spanned bitmap is not of the monitors' size: " + spanned;
+        return false;
+    }
+    for (const auto& part : parts) {
+        const std::int32_t width = part.area.right - part.area.left;
+        const std::int32_t height = part.area.bottom - part.area.top;
+        if (width <= 0 || height <= 0) {
+            error = "a monitor of no size";
+            return false;
+        }
+        BmpCanvas out(width, height);
+        // In the file's order, so that the reads run forward.
+        for (std::int32_t i = 0; i < height; ++i) {
+            const std::int32_t y = whole.FileRow(0) == 0 ? i : height - 1 - i;
+            if (!whole.Read(whole.FileRow(part.area.top - bounds.top + y), part.area.left - bounds.left,
+                            width, out.At(0, y))) {
+                error = "cannot read " + spanned;
+                return false;
+            }
+        }
+        if (!write(part.path, out.File())) {
+            error = "cannot write " + part.path;
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> WriteSpannedComposite(

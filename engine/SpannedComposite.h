@@ -18,6 +18,12 @@ Rect CompositeBounds(const std::vector<DesktopWallpaper::MonitorPicture>& pictur
 // Writes bytes to path so that a reader sees either the old file or the whole new one.
 using CompositeWriter = std::function<bool(const std::string& path, const std::string& bytes)>;
 
+// The other way round, for a picture spanned over the monitors: cuts the 24-bit bitmap at spanned, of
+// the size of CompositeBounds(parts), into one bitmap per monitor (parts[i].area's part to
+// parts[i].path). False (error says why) when it is not of that size or cannot be read or written.
+bool CutSpannedParts(const std::string& spanned, const std::vector<DesktopWallpaper::MonitorPicture>& parts,
+                     const CompositeWriter& write, std::string& error);
+
 // Composes the pictures (24-bit bitmaps as the conversion writes them) into one bitmap of
 // CompositeBounds: each centred (clipped) or tiled within its monitor's rectangle, black elsewhere. The
 // pictures are read a row at a time, so the memory is the composite and one row. Written beside the

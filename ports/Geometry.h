@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace murello {
 
@@ -14,5 +16,18 @@ struct Size {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
+
+// The smallest rectangle that holds every one of rects; empty for none.
+inline Rect BoundingRect(const std::vector<Rect>& rects) {
+    if (rects.empty()) {
+        return {};
+    }
+    Rect box = rects.front();
+    for (const Rect& r : rects) {
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+    }
+    return box;
+}
 
 }  // namespace murello

@@ -58,6 +58,9 @@ inline constexpr int IDC_LAYOUT_CENTER = 2008;    // position 0 of the layout gr
 inline constexpr int IDC_LAYOUT_TILE = 2007;      // position 1
 inline constexpr int IDC_LAYOUT_FIT = 2009;       // position 2
 inline constexpr int IDC_LAYOUT_WORKAREA = 2010;  // position 3
+inline constexpr int IDC_LAYOUT_FILL = 2024;      // position 4
+inline constexpr int IDC_LAYOUT_STRETCH = 2025;   // position 5
+inline constexpr int IDC_LAYOUT_SPAN = 2026;      // position 6
 inline constexpr int IDC_HOUR = 2015;
 inline constexpr int IDC_MINUTE = 2014;
 inline constexpr int IDC_SECONDS = 2016;
@@ -218,7 +221,7 @@ inline constexpr IconResource kMainIcon{IDI_MAINICON, {32, 16}, 16};
 inline constexpr BitmapResource kPicture{IDB_PICTURE, 130, 210, 8};
 
 // clang-format off
-inline constexpr std::array<ControlTemplate, 21> kPropertiesControls{{
+inline constexpr std::array<ControlTemplate, 24> kPropertiesControls{{
     {IDC_FOLDER, ControlKind::Edit, "", 105, 28, 138, 12, kEditStyle, 0, 0},
     {IDC_BROWSE, ControlKind::PushButton, "...", 250, 27, 16, 14, kBsPushButton | kWsTabStop, 0, 0},
     {IDC_SUBFOLDERS, ControlKind::AutoCheckBox, "include subfolders", 105, 47, 150, 10, kBsAutoCheckBox | kWsTabStop, 0, 0},
@@ -226,19 +229,22 @@ inline constexpr std::array<ControlTemplate, 21> kPropertiesControls{{
     {IDC_LAYOUT_TILE, ControlKind::AutoRadioButton, "Tile", 182, 68, 27, 10, kBsAutoRadioButton, 0, 0},
     {IDC_LAYOUT_FIT, ControlKind::AutoRadioButton, "Fit on desktop", 104, 82, 61, 10, kBsAutoRadioButton, 0, 0},
     {IDC_LAYOUT_WORKAREA, ControlKind::AutoRadioButton, "Centred in work area", 182, 82, 81, 10, kBsAutoRadioButton, 0, 0},
-    {IDC_HOUR, ControlKind::Edit, "", 105, 111, 22, 12, kEditStyle, 0, 0},
-    {IDC_MINUTE, ControlKind::Edit, "", 155, 111, 22, 12, kEditStyle, 0, 0},
-    {IDC_SECONDS, ControlKind::Edit, "", 200, 111, 22, 12, kEditStyle, 0, 0},
-    {IDC_AUTORUN, ControlKind::AutoCheckBox, "Auto run program", 105, 129, 76, 10, kBsAutoCheckBox | kWsTabStop, 0, 0},
-    {IDOK, ControlKind::DefPushButton, "OK", 107, 153, 50, 14, kBsDefPushButton | kWsTabStop, 0, 0},
-    {IDCANCEL, ControlKind::PushButton, "Cancel", 161, 153, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
-    {IDC_APPLY, ControlKind::PushButton, "Apply", 215, 153, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_LAYOUT_FILL, ControlKind::AutoRadioButton, "Fill", 104, 96, 27, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_LAYOUT_STRETCH, ControlKind::AutoRadioButton, "Stretch", 138, 96, 39, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_LAYOUT_SPAN, ControlKind::AutoRadioButton, "Span", 182, 96, 31, 10, kBsAutoRadioButton, 0, 0},
+    {IDC_HOUR, ControlKind::Edit, "", 105, 125, 22, 12, kEditStyle, 0, 0},
+    {IDC_MINUTE, ControlKind::Edit, "", 155, 125, 22, 12, kEditStyle, 0, 0},
+    {IDC_SECONDS, ControlKind::Edit, "", 200, 125, 22, 12, kEditStyle, 0, 0},
+    {IDC_AUTORUN, ControlKind::AutoCheckBox, "Auto run program", 105, 143, 76, 10, kBsAutoCheckBox | kWsTabStop, 0, 0},
+    {IDOK, ControlKind::DefPushButton, "OK", 107, 167, 50, 14, kBsDefPushButton | kWsTabStop, 0, 0},
+    {IDCANCEL, ControlKind::PushButton, "Cancel", 161, 167, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
+    {IDC_APPLY, ControlKind::PushButton, "Apply", 215, 167, 50, 14, kBsPushButton | kWsTabStop, 0, 0},
     {IDC_STATIC, ControlKind::StaticText, "Choose folder with images for sliding their as wallpaper", 106, 7, 138, 18, kSsLeft | kWsGroup, 0, 0},
-    {IDC_STATIC, ControlKind::StaticFrame, "", 7, 145, 259, 2, kSsEtchedFrame | kSsSunken, 0, 0},
-    {IDC_STATIC, ControlKind::StaticText, "Interval update:", 104, 99, 57, 8, kSsLeft | kWsGroup, 0, 0},
-    {IDC_STATIC, ControlKind::StaticText, "min", 179, 113, 12, 8, kSsLeft | kWsGroup, 0, 0},
-    {IDC_STATIC, ControlKind::StaticText, "hour", 129, 113, 19, 8, kSsLeft | kWsGroup, 0, 0},
-    {IDC_STATIC, ControlKind::StaticText, "sec", 224, 113, 12, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticFrame, "", 7, 159, 259, 2, kSsEtchedFrame | kSsSunken, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "Interval update:", 104, 113, 57, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "min", 179, 127, 12, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "hour", 129, 127, 19, 8, kSsLeft | kWsGroup, 0, 0},
+    {IDC_STATIC, ControlKind::StaticText, "sec", 224, 127, 12, 8, kSsLeft | kWsGroup, 0, 0},
     {IDC_STATIC, ControlKind::StaticBitmap, "", 7, 7, 91, 132, kSsBitmap, kWsExClientEdge, IDB_PICTURE},
 }};
 
@@ -256,7 +262,7 @@ inline constexpr std::array<ControlTemplate, 9> kAboutControls{{
 // clang-format on
 
 inline constexpr DialogTemplate kPropertiesDialog{
-    IDD_PROPERTIES, "Properties", 0, 0, 273, 174, "MS Sans Serif", 8, kDialogStyle, kPropertiesControls};
+    IDD_PROPERTIES, "Properties", 0, 0, 273, 188, "MS Sans Serif", 8, kDialogStyle, kPropertiesControls};
 inline constexpr DialogTemplate kAboutDialog{IDD_ABOUTBOX, "About",       0, 0, 216, 130, "MS Sans Serif", 8,
                                              kDialogStyle, kAboutControls};
 

@@ -140,9 +140,20 @@ void CTrayFrame::OnPauseConditionsChanged() {
 void CTrayFrame::LookAgainAtWaitingChange() {
     // Paused by hand, the change waits for Resume as well.
     if (m_Options.Paused == 0 && m_AutoPause.Release()) {
-        // The new picture gets a whole interval.
-        m_Timer.ResetCount();
+        RestartCountdown();
         ports_.tick.Set();
+    }
+}
+
+// The new picture gets a whole interval: the count starts again and so does the timer, whose next tick
+// would otherwise come at the old phase, a moment after a change made between two ticks.
+void CTrayFrame::RestartCountdown() {
+    m_Timer.ResetCount();
+    if (m_Timer.TimerId() == 0) {
+        return;
+    }
+    if (const unsigned id = ports_.ui.SetTimer(IDT_INTERVAL, kTimerPeriodMs); id != 0) {
+        m_Timer.SetTimerId(id);
     }
 }
 
@@ -384,8 +395,8 @@ bool CTrayFrame::NextPicture() {
     if (!windowExists_) {
         return false;
     }
-    // The new picture gets a whole interval; a change that waited is this one.
-    m_Timer.ResetCount();
+    // A change that waited is this one.
+    RestartCountdown();
     ports_.tick.Set();
     if (m_AutoPause.Waiting()) {
         m_AutoPause.Drop();

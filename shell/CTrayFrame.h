@@ -177,6 +177,8 @@ class CTrayFrame : public PropertiesOwner {
     void ConfigureAutoPause();
     // While a change waits and nothing holds any more (or the options no longer ask): made now.
     void LookAgainAtWaitingChange();
+    // A change made now, between two ticks: the next one comes a whole interval later.
+    void RestartCountdown();
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 

@@ -43,7 +43,7 @@ section_wine() {
         echo
         echo "### Murello.exe under Wine while it waits (${IDLE_SECONDS:-30} s a case)"
         echo
-        nice "$BENCH_ROOT/bench/idle_wine" "$win/tests/win32/e2e/prefix-template" "$win/bin/Driver.exe" \
+        nice "$BENCH_ROOT/bench/idle_wine" "$win/wine/shared" "$win/bin/Driver.exe" \
             "$win/Murello.exe" "${IDLE_SECONDS:-30}"
     fi
 }

@@ -25,6 +25,9 @@ SetCompressor /SOLID lzma
 ; The program's profile: its application name is its file name without extension.
 !define STORE_KEY "Software\Murello\Murello\Store"
 !define DESKTOP_KEY "Control Panel\desktop"
+; The program's frame window: its title and its class (another program's window may share the title).
+!define FRAME_CLASS "MurelloFrame"
+!define FRAME_TITLE "Hide"
 !define ENDSESSION_LOGOFF 0x80000000
 !define SYNCHRONIZE 0x00100000
 !define WAIT_OBJECT_0 0
@@ -67,7 +70,7 @@ Function ${PREFIX}EndRunningMurello
   Push $2
   Push $3
   ${Do}
-    FindWindow $0 "" "Hide"
+    FindWindow $0 "${FRAME_CLASS}" "${FRAME_TITLE}"
     ${If} $0 = 0
       ${Break}
     ${EndIf}
@@ -137,6 +140,23 @@ Section "Murello"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; Whether the desktop names a file in the program's own folder (%LOCALAPPDATA%\Murello: the bitmaps of
+; the Wallpaper folder, and beside it the combined bitmap of several monitors). Pushes 1 or 0.
+Function un.DesktopShowsOurs
+  Push $0
+  Push $1
+  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "Wallpaper"
+  StrLen $1 "$LOCALAPPDATA\Murello\"
+  StrCpy $0 $0 $1
+  ${If} $0 == "$LOCALAPPDATA\Murello\"
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+
 ; With the settings goes the backup of the user's own wallpaper. When the picture on show is still
 ; Murello's bitmap (which goes too) and a backup is held ("NeedStore" 0), the user's wallpaper is put
 ; back first, as "Exit" with Yes would; otherwise the desktop keeps what it shows.
@@ -144,12 +164,11 @@ Function un.GiveBackWallpaper
   Push $0
   Push $1
   Push $2
-  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "Wallpaper"
-  StrLen $1 "$LOCALAPPDATA\Murello\Wallpaper\"
-  StrCpy $0 $0 $1
+  Call un.DesktopShowsOurs
+  Pop $0
   ClearErrors
   ReadRegDWORD $2 HKCU "${STORE_KEY}" "NeedStore"
-  ${If} $0 == "$LOCALAPPDATA\Murello\Wallpaper\"
+  ${If} $0 = 1
   ${AndIfNot} ${Errors}
   ${AndIf} $2 = 0
     ReadRegStr $0 HKCU "${STORE_KEY}" "Wallpaper"
@@ -172,6 +191,15 @@ Function un.GiveBackWallpaper
   Pop $1
   Pop $0
 FunctionEnd
+
+; Deletes a file of the program's; one that is there and cannot be deleted is noted in $R3.
+!macro UN_DELETE FILE
+  ClearErrors
+  Delete "${FILE}"
+  ${If} ${Errors}
+    StrCpy $R3 "$R3$\n${FILE}"
+  ${EndIf}
+!macroend
 
 Section "Uninstall"
   SetShellVarContext current
@@ -196,27 +224,37 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
 
-  Delete "$INSTDIR\Murello.exe"
-  Delete "$INSTDIR\Gravlet.dll"
-  Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\Uninstall.exe"
+  StrCpy $R3 ""
+  !insertmacro UN_DELETE "$INSTDIR\Murello.exe"
+  !insertmacro UN_DELETE "$INSTDIR\Gravlet.dll"
+  !insertmacro UN_DELETE "$INSTDIR\README.txt"
+  !insertmacro UN_DELETE "$SMPROGRAMS\Murello.lnk"
+  ; The program's own start at logon ("Auto run program").
+  !insertmacro UN_DELETE "$SMSTARTUP\Murello.lnk"
+  ; Files left: the uninstaller and its entry stay, so that it can be run again, and so do the settings
+  ; and the backup; the run reports failure.
+  ${If} $R3 == ""
+    !insertmacro UN_DELETE "$INSTDIR\Uninstall.exe"
+  ${EndIf}
   ; Only when empty: files the user put there stay.
   RMDir "$INSTDIR"
-  Delete "$SMPROGRAMS\Murello.lnk"
-  ; The program's own start at logon ("Auto run program").
-  Delete "$SMSTARTUP\Murello.lnk"
+  ${If} $R3 != ""
+    DetailPrint "Could not remove:$R3"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "Some of Murello's files could not be removed:$R3$\n$\nClose what uses them and run the uninstall again." /SD IDOK
+    SetErrorLevel 2
+    Abort "Some of Murello's files could not be removed."
+  ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 
   ${If} $R1 == remove
     Call un.GiveBackWallpaper
     DeleteRegKey HKCU "${SETTINGS_KEY}"
-    ; The folder of the picture on show is Murello's own; it stays while the desktop still names it.
-    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "Wallpaper"
-    StrLen $1 "$LOCALAPPDATA\Murello\Wallpaper\"
-    StrCpy $0 $0 $1
-    ${If} $0 != "$LOCALAPPDATA\Murello\Wallpaper\"
-      RMDir /r "$LOCALAPPDATA\Murello\Wallpaper"
-      RMDir "$LOCALAPPDATA\Murello"
+    ; The program's folder (bitmaps, the combined one, its lists) stays while the desktop still names a
+    ; file in it.
+    Call un.DesktopShowsOurs
+    Pop $0
+    ${If} $0 = 0
+      RMDir /r "$LOCALAPPDATA\Murello"
     ${EndIf}
   ${EndIf}
 SectionEnd

@@ -65,3 +65,50 @@ murello_install_packages() {
 murello_jobs() {
     nproc 2>/dev/null || echo 2
 }
+
+# ctest --preset PRESET [ARGS...], then the tests it skipped, each with its reason (a skipped GoogleTest
+# case's message, else the test's last line of output), so that a skip is never hidden behind "100%
+# tests passed". Returns ctest's status.
+murello_ctest() {
+    local preset=$1 out status=0
+    shift
+    out=$(mktemp)
+    ctest --preset "$preset" "$@" | tee "$out" || status=$?
+    murello_skip_reasons "build/$preset/Testing/Temporary/LastTest.log" "$out"
+    rm -f "$out"
+    return "$status"
+}
+
+# The skipped tests of a ctest run: their numbers from its summary (OUTPUT), their reasons from its log;
+# the tests listed under each reason.
+murello_skip_reasons() {
+    local log=$1 output=$2 skipped
+    skipped=$(sed -n 's/^[[:space:]]*\([0-9]\+\) - .* (Skipped)$/\1/p' "$output")
+    [ -n "$skipped" ] || return 0
+    echo "Skipped tests ($(wc -w <<<"$skipped")) and why:"
+    [ -f "$log" ] || return 0
+    awk -v list="$skipped" '
+        BEGIN { n = split(list, a, /[[:space:]]+/); for (i = 1; i <= n; i++) want[a[i]] = 1 }
+        /^[0-9]+\/[0-9]+ Testing: / {
+            split($1, num, "/"); cur = num[1]; name = $0; sub(/^[^:]*: /, "", name)
+            inout = 0; reason = ""; last = ""; gmsg = 0; next
+        }
+        /^Output:$/ { inout = 1; getline; next }
+        /^<end of output>$/ {
+            if (inout && (cur in want)) {
+                sub(/  # GetParam\(\).*/, "", name)
+                r = reason != "" ? reason : (last != "" ? last : "(no reason given)")
+                if (!(r in names)) order[++reasons] = r
+                names[r] = names[r] "\n    " name; count[r]++
+            }
+            inout = 0; next
+        }
+        END { for (i = 1; i <= reasons; i++) printf "  %s (%d):%s\n", order[i], count[order[i]], names[order[i]] }
+        !inout { next }
+        /: Skipped$/ { gmsg = 1; next }
+        /^\[  SKIPPED \]/ { gmsg = 0; next }
+        gmsg && reason == "" && NF { reason = $0; next }
+        /^SKIP: / && reason == "" { reason = substr($0, 7); next }
+        NF { last = $0 }
+    ' "$log"
+}

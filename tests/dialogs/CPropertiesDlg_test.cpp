@@ -246,10 +246,10 @@ TEST_F(PropertiesDlgTest, AFailedReadUpdatesTheEarlierMembersOnly) {
 
 TEST_F(PropertiesDlgTest, LayoutButtonsStandForTheirPositionNotTheirId) {
     const std::vector<std::pair<int, std::int32_t>> buttons = {
-        {res::IDC_LAYOUT_CENTER, LayoutCenter},
-        {res::IDC_LAYOUT_TILE, LayoutTile},
-        {res::IDC_LAYOUT_FIT, LayoutFitDesktop},
-        {res::IDC_LAYOUT_WORKAREA, LayoutCenterWorkArea},
+        {res::IDC_LAYOUT_CENTER, LayoutCenter},  {res::IDC_LAYOUT_TILE, LayoutTile},
+        {res::IDC_LAYOUT_FIT, LayoutFitDesktop}, {res::IDC_LAYOUT_WORKAREA, LayoutCenterWorkArea},
+        {res::IDC_LAYOUT_FILL, LayoutFill},      {res::IDC_LAYOUT_STRETCH, LayoutStretch},
+        {res::IDC_LAYOUT_SPAN, LayoutSpan},
     };
     for (const auto& [id, layout] : buttons) {
         SCOPED_TRACE(id);

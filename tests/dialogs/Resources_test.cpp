@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace murello {
@@ -27,11 +28,18 @@ TEST(Resources, PropertiesTabOrderRunsHoursMinutesSeconds) {
     EXPECT_EQ(TabOrder(res::kAboutDialog), (std::vector<int>{2, 2017, 4009, 2004, 2021, 2022, 4003}));
 }
 
-TEST(Resources, LayoutGroupIsTheFourButtonsInTemplateOrder) {
+// The four layouts of old keep their positions (and so their profile codes); Fill, Stretch and Span
+// follow as 4, 5 and 6.
+TEST(Resources, LayoutGroupIsTheSevenButtonsInTemplateOrder) {
     const auto group = res::FindRadioGroup(res::kPropertiesDialog, res::IDC_LAYOUT_CENTER);
-    ASSERT_EQ(group.count, 4);
-    EXPECT_EQ(std::vector<int>(group.ids.begin(), group.ids.begin() + 4),
-              (std::vector<int>{2008, 2007, 2009, 2010}));
+    ASSERT_EQ(group.count, 7);
+    EXPECT_EQ(std::vector<int>(group.ids.begin(), group.ids.begin() + 7),
+              (std::vector<int>{2008, 2007, 2009, 2010, 2024, 2025, 2026}));
+    const std::vector<std::string> texts = {
+        "Center", "Tile", "Fit on desktop", "Centred in work area", "Fill", "Stretch", "Span"};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(res::FindControl(res::kPropertiesDialog, group.ids[i])->text, texts[i]) << i;
+    }
     EXPECT_EQ(res::FindRadioGroup(res::kPropertiesDialog, res::IDC_FOLDER).count, 0);
 }
 
@@ -104,7 +112,7 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(res::kPicture.bitsPerPixel, 8);
     EXPECT_EQ(res::kMainIcon.sizes, (std::array<int, 2>{32, 16}));
     EXPECT_EQ(res::kPropertiesDialog.cx, 273);
-    EXPECT_EQ(res::kPropertiesDialog.cy, 174);
+    EXPECT_EQ(res::kPropertiesDialog.cy, 188);
     EXPECT_EQ(res::kAboutDialog.cx, 216);
     EXPECT_EQ(res::kAboutDialog.cy, 130);
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/ShellLinkFiles.h"
+#include "ports/Layout.h"
 #include "tests/engine/EngineFakes.h"
 #include "tests/engine/LnkBuilder.h"
 #include "tests/engine/WorkerRig.h"
+#include "tests/fakes/BmpFixture.h"
 
 namespace murello {
 namespace {
@@ -766,6 +768,84 @@ TEST_F(PerMonitorWalk, MatchOrientationLooksAheadForEachMonitorsShape) {
     EXPECT_GE(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("apply-monitors", 0) == 0; }),
               10);
+}
+
+// One picture for all monitors with the layouts that make a bitmap of a monitor's size: Span fills the box
+// around them all and gives each monitor its own part of that one bitmap; Fill and Stretch give monitors
+// of other sizes each a bitmap of its own size (with "A picture per monitor" on, Span still spans).
+class SpanningWalk : public testing::WalkRig {
+  public:
+    SpanningWalk() : WalkRig("wall", /*logWaits=*/true) {
+        desktop.monitors = {{0, 0, 64, 36}, {64, 0, 100, 64}};
+        WriteFile(root / "a.gif", kPicture);
+    }
+
+    // A bitmap of the size asked, its pixels those of the picture filled over it (the pattern).
+    std::optional<std::string> Prepare(const std::string&, const std::string& output, Size fit) override {
+        log.Add("prepare " + std::to_string(fit.width) + "x" + std::to_string(fit.height));
+        const Size size = ignoreFit || fit.width == 0 ? Size{40, 30} : fit;
+        testing::WriteBytes(PathFromUtf8(output),
+                            fixtures::MakeBmp(size.width, size.height, fixtures::Pattern));
+        return output;
+    }
+
+    std::vector<std::string> Walk() {
+        WalkContext context = Context();
+        WalkOnce(settings.StartPath(), context);
+        return log.Lines();
+    }
+
+    std::string Wallpaper(const std::string& name) { return testing::ReadFile(wall / name); }
+
+    bool ignoreFit = false;
+};
+
+TEST(SpanningWalkTest, SpanGivesEachMonitorItsPartOfOneFilledBitmap) {
+    for (const bool perMonitorOption : {false, true}) {
+        SCOPED_TRACE(perMonitorOption);
+        SpanningWalk h;
+        h.settings.SetLayout(LayoutSpan);
+        h.settings.SetPerMonitor(perMonitorOption ? 1 : 0);
+        EXPECT_EQ(h.Walk(), (std::vector<std::string>{"prepare 100x64",
+                                                      "apply-monitors 1-A.bmp@0,0 2-A.bmp@64,0 tile=0",
+                                                      "tip Wallpaper - a.gif", "wait"}));
+        const auto left = fixtures::MakeBmp(64, 36, fixtures::Pattern);
+        const auto right =
+            fixtures::MakeBmp(36, 64, [](int x, int y) { return fixtures::Pattern(x + 64, y); });
+        EXPECT_EQ(h.Wallpaper("1-A.bmp"), std::string(left.begin(), left.end()));
+        EXPECT_EQ(h.Wallpaper("2-A.bmp"), std::string(right.begin(), right.end()));
+        // Only the parts on show stay.
+        EXPECT_FALSE(fs::exists(h.wall / "A.bmp"));
+        EXPECT_TRUE(fs::is_empty(h.wall / kConvertingFolder));
+    }
+}
+
+TEST(SpanningWalkTest, FillAndStretchMakeEachMonitorsOwnSizeWhenTheyDiffer) {
+    for (const std::int32_t layout : {LayoutFill, LayoutStretch}) {
+        SCOPED_TRACE(layout);
+        SpanningWalk h;
+        h.settings.SetLayout(layout);
+        EXPECT_EQ(h.Walk(), (std::vector<std::string>{"prepare 64x36", "prepare 36x64",
+                                                      "apply-monitors 1-A.bmp@0,0 2-A.bmp@64,0 tile=0",
+                                                      "tip Wallpaper - a.gif", "wait"}));
+        // Monitors of one size share one bitmap, as every other layout does.
+        SpanningWalk same;
+        same.settings.SetLayout(layout);
+        same.desktop.monitors = {{0, 0, 64, 36}, {64, 0, 128, 36}};
+        EXPECT_EQ(same.Walk(), (std::vector<std::string>{"prepare 0x0", "apply A.bmp tile=0",
+                                                         "tip Wallpaper - a.gif", "wait"}));
+    }
+}
+
+// A bitmap that is not of the monitors' box (the monitors changed meanwhile) is not cut: nothing new is
+// shown, nothing half-made is left, and the walk goes on.
+TEST(SpanningWalkTest, ABitmapOfAnotherSizeIsNotShown) {
+    SpanningWalk h;
+    h.settings.SetLayout(LayoutSpan);
+    h.ignoreFit = true;
+    EXPECT_EQ(h.Walk(), (std::vector<std::string>{"prepare 100x64", "tip Wallpaper - a.gif", "wait"}));
+    EXPECT_TRUE(fs::is_empty(h.wall / kConvertingFolder));
+    EXPECT_FALSE(fs::exists(h.wall / "1-A.bmp"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -170,7 +171,7 @@ TEST_F(PreparePictureTest, FitsToTheWorkedValues) {
 
 // Values outside the known codes keep the picture's own size and ask nothing of the desktop.
 TEST_F(PreparePictureTest, UnknownLayoutsKeepThePicture) {
-    for (const std::int32_t layout : {4, 17, -1}) {
+    for (const std::int32_t layout : {7, 17, -1}) {
         SCOPED_TRACE(layout);
         images = RecordingImages{};
         desktop.geometryQueries = 0;
@@ -356,6 +357,168 @@ TEST_F(PreparePictureTest, AMonitorsSizeIsTheBoxOfBothFittingLayouts) {
         EXPECT_EQ(images.stretchWidth, 1080) << layout;
         EXPECT_EQ(images.stretchHeight, 810) << layout;
         EXPECT_EQ(desktop.geometryQueries, 0);
+    }
+}
+
+struct FilledRow {
+    const char* name;
+    std::int32_t layout;
+    Size screen;
+    std::vector<Rect> monitors;
+    Size fit;  // a picture per monitor's own size, or empty
+    int pictureWidth;
+    int pictureHeight;
+    std::vector<int> crop;  // empty: no crop asked
+    Size stretch;           // {-1, -1}: no stretch asked
+};
+
+// Fill keeps the middle part of the screen's shape and scales it to the screen; Stretch scales the
+// whole picture to the screen; Span fills the box around all monitors (with one monitor: as Fill). The
+// area is the monitor's own with a picture per monitor, else the largest monitor, else the screen.
+TEST_F(PreparePictureTest, FillStretchAndSpanMakeTheScreensSize) {
+    const std::vector<int> none;
+    const std::vector<Rect> twoShapes = {{0, 0, 1920, 1080}, {1920, 0, 3000, 1920}};
+    const FilledRow rows[] = {
+        {"fill: a square loses its top and bottom on 16:9",
+         LayoutFill,
+         {1920, 1080},
+         {},
+         {},
+         1000,
+         1000,
+         {0, 218, 1000, 563},
+         {1920, 1080}},
+        {"fill: a wide picture loses its sides",
+         LayoutFill,
+         {1024, 768},
+         {},
+         {},
+         6000,
+         2000,
+         {1666, 0, 2667, 2000},
+         {1024, 768}},
+        {"fill: the screen's shape is kept whole",
+         LayoutFill,
+         {1920, 1080},
+         {},
+         {},
+         3840,
+         2160,
+         none,
+         {1920, 1080}},
+        {"fill: a small picture is enlarged",
+         LayoutFill,
+         {1920, 1080},
+         {},
+         {},
+         160,
+         160,
+         {0, 35, 160, 90},
+         {1920, 1080}},
+        {"fill: the largest monitor, not the screen",
+         LayoutFill,
+         {3000, 1920},
+         twoShapes,
+         {},
+         2000,
+         2000,
+         none,
+         {1920, 1920}},
+        {"fill: a monitor's own size",
+         LayoutFill,
+         {3000, 1920},
+         twoShapes,
+         {1080, 1920},
+         1000,
+         1000,
+         {218, 0, 563, 1000},
+         {1080, 1920}},
+        {"fill: a one-pixel-wide picture keeps a pixel",
+         LayoutFill,
+         {1920, 1080},
+         {},
+         {},
+         1,
+         5000,
+         {0, 2499, 1, 1},
+         {1920, 1080}},
+        {"stretch: all four corners kept",
+         LayoutStretch,
+         {1920, 1080},
+         {},
+         {},
+         1000,
+         1000,
+         none,
+         {1920, 1080}},
+        {"stretch: a monitor's own size",
+         LayoutStretch,
+         {3000, 1920},
+         twoShapes,
+         {1080, 1920},
+         1000,
+         1000,
+         none,
+         {1080, 1920}},
+        {"span: the box around two monitors",
+         LayoutSpan,
+         {3000, 1920},
+         twoShapes,
+         {},
+         1000,
+         1000,
+         {0, 180, 1000, 640},
+         {3000, 1920}},
+        {"span: monitors that do not start at 0",
+         LayoutSpan,
+         {0, 0},
+         {{-1280, 0, 0, 1024}, {0, 0, 1920, 1080}},
+         {},
+         3200,
+         1080,
+         none,
+         {3200, 1080}},
+        {"span: one monitor is fill",
+         LayoutSpan,
+         {1920, 1080},
+         {{0, 0, 1920, 1080}},
+         {},
+         1000,
+         1000,
+         {0, 218, 1000, 563},
+         {1920, 1080}},
+        {"span: no monitors known, the screen",
+         LayoutSpan,
+         {1920, 1080},
+         {},
+         {},
+         1000,
+         1000,
+         {0, 218, 1000, 563},
+         {1920, 1080}},
+        {"no screen at all: the picture as it is", LayoutFill, {0, 0}, {}, {}, 1000, 1000, none, {-1, -1}},
+        {"stretch, no screen at all", LayoutStretch, {0, 0}, {}, {}, 1000, 1000, none, {-1, -1}},
+        {"a picture without size", LayoutStretch, {1920, 1080}, {}, {}, 0, 0, none, {-1, -1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        images = RecordingImages{};
+        desktop.monitors = row.monitors;
+        settings.SetLayout(row.layout);
+        desktop.screen = row.screen;
+        images.width = row.pictureWidth;
+        images.height = row.pictureHeight;
+        ASSERT_EQ(PreparePicture(images, desktop, settings, source, output, row.fit), output);
+        EXPECT_EQ(images.crop, row.crop);
+        EXPECT_EQ(images.stretchWidth, row.stretch.width);
+        EXPECT_EQ(images.stretchHeight, row.stretch.height);
+        EXPECT_EQ(images.calls.back(), "Delete");
+        // The crop comes before the stretch, so that only the part shown is decoded and scaled.
+        const auto crop = std::find(images.calls.begin(), images.calls.end(), "Crop");
+        const auto stretch = std::find(images.calls.begin(), images.calls.end(), "Stretch");
+        if (crop != images.calls.end()) {
+            EXPECT_LT(crop, stretch);
+        }
     }
 }
 

@@ -79,6 +79,13 @@ class WorkerTest : public ::testing::Test, public testing::WorkerRig {
         }
         return threads.walks.load() >= n;
     }
+    // The count above is of walks begun; a test that changes the folder after a walk waits for its end.
+    bool WaitForWalksEnded(std::uint64_t n) {
+        for (int i = 0; i < 500 && settings.WalksEnded() < n; ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        return settings.WalksEnded() >= n;
+    }
 
     std::optional<std::string> Prepare(const std::string& source, const std::string& output, Size) override {
         std::function<void(const std::string&)> hook;
@@ -276,10 +283,7 @@ TEST_F(WorkerTest, AnEmptyOrMissingFolderCostsNoProcessor) {
         // A tick ends the pause at once.
         const int walks = threads.walks.load();
         tick.Set();
-        for (int i = 0; i < 200 && threads.walks.load() == walks; ++i) {
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_GT(threads.walks.load(), walks);
+        EXPECT_TRUE(WaitForWalks(walks + 1));
     }
 }
 
@@ -429,7 +433,7 @@ TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
 }
 
 // A watch that never reports still has the tree walked again after the re-walk pause, unless it covers
-// the whole tree: that one is trusted, and only a change walks again.
+// the whole tree: that one is trusted, and only a change walks again (not the timer's ticks).
 TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCoversTheTree) {
     for (const bool covers : {false, true}) {
         SCOPED_TRACE(covers ? "covers the tree" : "does not cover the tree");
@@ -438,24 +442,53 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         FakeWatches watches;
         watches.covers = covers;
         const WorkerOptions options = WatchedOptions(watches, 50ms);
-        fs::create_directories(tmp.path() / folder);
+        // Deep in the tree, where the start folder's own time does not show it.
+        fs::create_directories(tmp.path() / folder / "deep");
         settings.SetStartPath(Folder(folder.c_str()));
+        settings.SetIncludeSubfolders(1);
         threads.walks = 0;
+        const std::uint64_t ended = settings.WalksEnded();
         RotationWorker worker(ports, options);
         worker.Start();
-        ASSERT_TRUE(WaitForWalks(1));
-        WriteFile(tmp.path() / folder / (std::string(1, prefix) + "1.gif"), kPicture);
+        // Written once the first walk is over: a walk still listing the folder would find it.
+        ASSERT_TRUE(WaitForWalksEnded(ended + 1));
+        WriteFile(tmp.path() / folder / "deep" / (std::string(1, prefix) + "1.gif"), kPicture);
         const auto shown = [prefix](const Lines& l) { return TipsFrom(prefix)(l) == 1; };
         if (!covers) {
             EXPECT_TRUE(log.WaitUntil(shown, 2000ms));
             continue;
         }
-        std::this_thread::sleep_for(500ms);  // ten re-walk pauses
+        // Ten re-walk pauses and the timer's ticks: the watch said nothing, so the tree stays as walked.
+        for (int i = 0; i < 10; ++i) {
+            tick.Set();
+            std::this_thread::sleep_for(50ms);
+        }
         EXPECT_EQ(threads.walks.load(), 1);
         EXPECT_FALSE(shown(log.Lines()));
         watches.Change();
         EXPECT_TRUE(log.WaitUntil(shown, 5000ms));
     }
+}
+
+// A picture put into the start folder itself (before the watch began, or past a watch that missed its
+// folder being made anew) is taken up at the next tick: the tick looks at the folder's own time.
+TEST_F(WorkerTest, AtATickAQuietTrustedWatchStillSeesTheStartFolderChange) {
+    FakeWatches watches;
+    watches.covers = true;
+    fs::create_directories(tmp.path() / "covered");
+    settings.SetStartPath(Folder("covered"));
+    RotationWorker worker(ports, WatchedOptions(watches, 50ms));
+    worker.Start();
+    ASSERT_TRUE(WaitForWalks(1));
+    // File times are coarse: the folder made anew must not share the old one's.
+    const auto made = fs::last_write_time(tmp.path() / "covered");
+    do {
+        WriteFile(tmp.path() / "probe", "x");
+    } while (fs::last_write_time(tmp.path() / "probe") <= made);
+    fs::remove_all(tmp.path() / "covered");
+    WriteFile(tmp.path() / "covered" / "c1.gif", kPicture);
+    tick.Set();
+    EXPECT_TRUE(log.WaitUntil([](const Lines& l) { return TipsFrom('c')(l) == 1; }, 5000ms));
 }
 
 TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {

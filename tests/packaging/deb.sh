@@ -69,7 +69,10 @@ dpkg-query -L murello | sort >"$work/files"
 [ "$(command -v murello)" = /usr/bin/murello ] || e2e_fail "murello is not /usr/bin/murello: $(command -v murello)"
 libdir=$(dirname "$(grep '/libgravlet\.so$' "$work/files")")
 case $libdir in /usr/lib/*/murello | /usr/lib/murello) ;; *) e2e_fail "libgravlet.so in $libdir, not a private folder" ;; esac
-found=$(LD_LIBRARY_PATH='' ldd /usr/bin/murello | awk '$1 == "libgravlet.so" { print $3 }')
+# The launcher opens the program's library from the private folder, and that its image library beside it.
+[ -f "$libdir/libmurello-program.so" ] || e2e_fail "no libmurello-program.so in $libdir"
+LD_LIBRARY_PATH='' ldd /usr/bin/murello | grep -q 'libQt6' && e2e_fail "the launcher links the toolkit"
+found=$(LD_LIBRARY_PATH='' ldd "$libdir/libmurello-program.so" | awk '$1 == "libgravlet.so" { print $3 }')
 [ -n "$found" ] && [ "$(realpath "$found")" = "$libdir/libgravlet.so" ] ||
     e2e_fail "the program finds its image library at \"$found\", not in $libdir"
 desktop-file-validate /usr/share/applications/murello.desktop || e2e_fail "menu entry"

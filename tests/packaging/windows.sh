@@ -5,14 +5,17 @@
 # picture; the silent uninstaller ends it as the end of a session does (status 0, no question), and
 # removes the files, the Start menu entry, the Startup shortcut and its entry, keeping the settings by
 # default and removing them with /REMOVESETTINGS (the user's own wallpaper put back first). The
-# portable zip holds the program, its DLL and the read-me, and runs from any folder. (The files'
-# versions: versions.sh.)
-# Usage: windows.sh SETUP.exe PORTABLE.zip VERSION_DECIMALS
+# portable zip holds the program, its DLL and the read-me, and runs from any folder. Another program's
+# window titled "Hide" is not taken for Murello's; the backup comes back also when the combined bitmap of
+# several monitors is on show; an uninstall that cannot remove the program's files says so and keeps
+# its entry and the settings. (The files' versions: versions.sh.)
+# Usage: windows.sh SETUP.exe PORTABLE.zip VERSION_DECIMALS DRIVER.exe
 # Exits 77 (skipped) when wine or Xvfb is missing.
 set -euo pipefail
 setup=$(realpath "$1")
 zip=$(realpath "$2")
 decimals=$3
+driver=$(realpath "$4")
 
 for tool in wine wineserver Xvfb unzip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -136,7 +139,14 @@ start_program() {
     cp "$menu/Murello.lnk" "$startup/Murello.lnk"
 }
 
-# Runs the uninstaller silently and waits for it (it runs from a copy of itself) and the program.
+# The uninstaller runs from a copy of itself, Au_.exe, in a folder of its own.
+uninstaller_gone() {
+    local pid
+    for pid in $(pgrep -f 'Au_\.exe'); do
+        ! grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || return 1
+    done
+}
+# Runs the uninstaller silently and waits for it and the program.
 uninstall() {
     kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
     wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
@@ -144,21 +154,35 @@ uninstall() {
     local rc=0
     wait "$program" || rc=$?
     [ "$rc" -eq 0 ] || fail "the program ended with status $rc: it did not end as at logoff"
-    timeout 60 wineserver -w || fail "the uninstaller did not end"
+    wait_for "the uninstaller to end" 60 uninstaller_gone
     [ ! -e "$instdir" ] || fail "left after uninstall: $(find "$instdir" | tr '\n' ' ')"
     [ ! -e "$menu/Murello.lnk" ] || fail "the Start menu entry is left"
     [ ! -e "$startup/Murello.lnk" ] || fail "the Startup shortcut is left"
     ! has_key "$uninstall_key" || fail "the \"Add or remove programs\" entry is left"
 }
 
-# 1. Install, start, uninstall keeping the settings: the profile and the program's backup stay.
+# 1. Install, start, uninstall keeping the settings: the profile and the program's backup stay. While
+# each runs another program shows a window titled "Hide" as Murello's is: neither takes it for Murello.
+impostor() {
+    wine "$driver" hide Hide 600 >>"$root/wine.log" 2>&1 </dev/null &
+    impostor=$!
+    pids+=("$impostor")
+    wait_for "the other program's window" 20 wine "$driver" find Hide
+}
+impostor
 install
+kill -0 "$impostor" 2>/dev/null || fail "the installer ended another program's \"Hide\" window"
+kill "$impostor"
+wait_for "the other program to end" 20 exited "$impostor"
 start_program
+impostor
 [ "$(reg_value 'HKCU\Software\Murello\Murello\Store' NeedStore)" = "REG_DWORD 0x0" ] || fail "the program took no backup"
 uninstall
 has_key "$settings_key" || fail "the settings went although they were to be kept"
 [ "$(reg_value 'HKCU\Software\Murello\Murello\Settings' StartPath)" = "REG_SZ $(winpath "$root/pics")" ] ||
     fail "the kept settings changed"
+kill -0 "$impostor" 2>/dev/null || fail "the uninstaller ended another program's \"Hide\" window"
+kill "$impostor"
 
 # 2. Install again over the kept settings, start, uninstall with /REMOVESETTINGS: the profile goes,
 # the user's own wallpaper (backed up at the first start) is back, the program's folder goes.
@@ -170,6 +194,42 @@ uninstall /REMOVESETTINGS
 [ "$(reg_value "$desktop_key" Wallpaper)" = 'REG_SZ C:\own\own.bmp' ] ||
     fail "the user's own wallpaper is not back: $(reg_value "$desktop_key" Wallpaper)"
 [ ! -e "$profile/AppData/Local/Murello" ] || fail "the program's folder is left: $(find "$profile/AppData/Local/Murello" | tr '\n' ' ')"
+
+# 2b. Several monitors: the desktop names the combined bitmap beside the Wallpaper folder (Wine shows one
+# monitor, so the desktop is told so by hand). /REMOVESETTINGS still puts the user's wallpaper back.
+choose_pictures
+install
+start_program
+[ "$(reg_value 'HKCU\Software\Murello\Murello\Store' Wallpaper)" = 'REG_SZ C:\own\own.bmp' ] ||
+    fail "the program took no backup of the user's own wallpaper"
+cp "$wallpapers/ONE.bmp" "$wallpapers/../spanned-a.bmp"
+w reg add "$desktop_key" /v Wallpaper /t REG_SZ /d 'C:\users\'"$user"'\AppData\Local\Murello\spanned-a.bmp' /f
+uninstall /REMOVESETTINGS
+[ "$(reg_value "$desktop_key" Wallpaper)" = 'REG_SZ C:\own\own.bmp' ] ||
+    fail "with the combined bitmap on show the user's own wallpaper is not back: $(reg_value "$desktop_key" Wallpaper)"
+[ ! -e "$profile/AppData/Local/Murello" ] || fail "the program's folder is left: $(find "$profile/AppData/Local/Murello" | tr '\n' ' ')"
+
+# 2c. A file of the program's that cannot be removed (here: in use, a program running from it): the
+# uninstall fails and says so, and keeps its entry and the settings, so that it can be run again.
+choose_pictures
+install
+cp "$driver" "$instdir/Murello.exe"
+wine "$instdir/Murello.exe" hide Other 600 >>"$root/wine.log" 2>&1 </dev/null &
+holder=$!
+pids+=("$holder")
+wait_for "the program that holds Murello.exe" 20 wine "$driver" find Other
+wine "$instdir/Uninstall.exe" /S >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
+wait_for "the uninstaller to remove what it can" 60 sh -c "[ ! -e '$instdir/README.txt' ]"
+wait_for "the uninstaller to end" 60 uninstaller_gone
+[ -f "$instdir/Murello.exe" ] || fail "Murello.exe went although it was in use"
+has_key "$uninstall_key" || fail "the uninstall failed, but its entry went"
+has_key "$settings_key" || fail "the uninstall failed, but the settings went"
+kill "$holder"
+wait_for "the program that held Murello.exe to end" 20 exited "$holder"
+wine "$instdir/Uninstall.exe" /S /REMOVESETTINGS >>"$root/wine.log" 2>&1 </dev/null || fail "the second uninstall did not start"
+wait_for "the second uninstall to remove the program" 60 sh -c "[ ! -e '$instdir' ]"
+wait_for "the second uninstall to end" 60 uninstaller_gone
+! has_key "$uninstall_key" || fail "the entry is left after the second uninstall"
 
 # 3. The portable copy runs from any folder with nothing installed.
 choose_pictures

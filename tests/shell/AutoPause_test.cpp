@@ -237,6 +237,77 @@ TEST_F(AutoPauseTest, TheWaitingTipIsCutSoTheReasonStays) {
     EXPECT_TRUE(Tip().ends_with(" (Waiting: on battery)"));
 }
 
+// The timer as the platform runs it: a tick every second from the moment it was last set, which a
+// change made between two ticks must move, or the next change comes a moment after it.
+struct PhasedTimer {
+    explicit PhasedTimer(PauseRig& rig) : run(rig) { Look(); }
+    // Notes a setting of the timer since the last look: its ticks count from now.
+    void Look() {
+        for (; seen < run.rig.log.size(); ++seen) {
+            if (run.rig.log[seen].starts_with("SetTimer ")) {
+                armedAt = now;
+            }
+        }
+    }
+    // Runs the clock on to `until` (ms), delivering the ticks; the times of the changes they released.
+    std::vector<int> RunTo(int until) {
+        std::vector<int> changes;
+        while (true) {
+            const int next = armedAt + ((now - armedAt) / 1000 + 1) * 1000;
+            if (next > until) {
+                break;
+            }
+            now = next;
+            run.frame->OnTimer(IDT_INTERVAL);
+            Look();
+            if (run.rig.tick.Poll()) {
+                changes.push_back(now);
+            }
+        }
+        now = until;
+        return changes;
+    }
+
+    PauseRig& run;
+    std::size_t seen = 0;
+    int now = 0;
+    int armedAt = 0;
+};
+
+TEST_F(AutoPauseTest, AfterTheWaitTheNextChangeComesAWholeIntervalAfterTheOneThatWaited) {
+    struct Case {
+        const char* name;
+        int seconds;
+        std::function<void(PauseRig&)> release;  // ends the wait between two ticks
+    };
+    const std::vector<Case> cases = {
+        {"the platform says, 1 s", 1, [](PauseRig& r) { r.rig.pause.Set(false, false); }},
+        {"the platform says, 10 s", 10, [](PauseRig& r) { r.rig.pause.Set(false, false); }},
+        {"the option turned off", 3, [](PauseRig& r) { r.frame->SetPauseFullScreen(false); }},
+        {"Next", 3, [](PauseRig& r) { r.frame->NextPicture(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PauseRig run;
+        run.rig.hive.SetDword(ShellRig::kSettings, "Minute", 0);
+        run.rig.hive.SetDword(ShellRig::kSettings, "Seconds", static_cast<std::uint32_t>(c.seconds));
+        run.frame = run.rig.MakeFrame();
+        run.frame->SetPauseFullScreen(true);
+        run.rig.pause.fullScreen = true;
+        PhasedTimer timer(run);
+        EXPECT_TRUE(timer.RunTo(c.seconds * 1000 + 2500).empty());
+        // 66 ms after a tick, the full-screen window goes.
+        timer.RunTo(timer.now + 66 - timer.now % 1000);
+        const int released = timer.now;
+        run.rig.pause.fullScreen = false;
+        c.release(run);
+        timer.Look();
+        ASSERT_TRUE(run.rig.tick.Poll());
+        EXPECT_EQ(timer.RunTo(released + 2 * c.seconds * 1000),
+                  (std::vector<int>{released + c.seconds * 1000, released + 2 * c.seconds * 1000}));
+    }
+}
+
 TEST_F(AutoPauseTest, AfterExitNothingIsWatchedAndAWordFromThePlatformDoesNothing) {
     Start();
     frame->SetPauseFullScreen(true);

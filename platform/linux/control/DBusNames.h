@@ -1,11 +1,13 @@
 #pragma once
-// Where the running program is found on the session bus (documented in the README; scripts rely on it).
+// The bus names of BusNames.h for the toolkit's side (the running program's server).
 #include <QString>
+
+#include "platform/linux/control/BusNames.h"
 
 namespace murello::linuxcontrol {
 
-inline const QString kBusName = QStringLiteral("org.murello.Murello");
-inline const QString kObjectPath = QStringLiteral("/org/murello/Murello");
-inline const QString kInterface = QStringLiteral("org.murello.Murello1");
+inline const QString kBusName = QString::fromLatin1(kBusNameText);
+inline const QString kObjectPath = QString::fromLatin1(kObjectPathText);
+inline const QString kInterface = QString::fromLatin1(kInterfaceText);
 
 }  // namespace murello::linuxcontrol

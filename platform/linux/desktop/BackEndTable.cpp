@@ -1,9 +1,7 @@
 #include "platform/linux/desktop/BackEnd.h"
-#include "platform/linux/desktop/GSettingsBackEnd.h"
-#include "platform/linux/desktop/KdeBackEnd.h"
+#include "platform/linux/desktop/GioBackEnds.h"
 #include "platform/linux/desktop/SwayBackEnd.h"
 #include "platform/linux/desktop/X11RootBackEnd.h"
-#include "platform/linux/desktop/XfceBackEnd.h"
 
 namespace murello::linuxdesktop {
 
@@ -27,26 +25,26 @@ std::vector<BackEndRow> DefaultBackEndTable() {
              return AnyDesktop(env, {"kde", "plasma", "plasmawayland"}) ||
                     env.HasBusName("org.kde.plasmashell");
          },
-         [](const Environment&) { return MakeKdeBackEnd(); }},
+         [](const Environment&) { return MakeGioBackEnd("kde"); }},
         {"cinnamon",
          [](const Environment& env) {
              return AnyDesktop(env, {"x-cinnamon", "cinnamon"});
          },
-         [](const Environment&) { return MakeGSettingsBackEnd(CinnamonLayout()); }},
+         [](const Environment&) { return MakeGioBackEnd("cinnamon"); }},
         {"mate", [](const Environment& env) { return AnyDesktop(env, {"mate"}); },
-         [](const Environment&) { return MakeGSettingsBackEnd(MateLayout()); }},
+         [](const Environment&) { return MakeGioBackEnd("mate"); }},
         {"xfce",
          [](const Environment& env) {
              return AnyDesktop(env, {"xfce", "xubuntu"});
          },
-         [](const Environment&) { return MakeXfceBackEnd(); }},
+         [](const Environment&) { return MakeGioBackEnd("xfce"); }},
         // GNOME and the desktops that keep its settings (Unity, Budgie, Pantheon, ...).
         {"gnome",
          [](const Environment& env) {
              return AnyDesktop(env, {"gnome", "gnome-classic", "gnome-flashback", "ubuntu", "unity", "budgie",
                                      "budgie-desktop", "pantheon", "pop"});
          },
-         [](const Environment&) { return MakeGSettingsBackEnd(GnomeLayout()); }},
+         [](const Environment&) { return MakeGioBackEnd("gnome"); }},
         {"sway",
          [](const Environment& env) {
              return env.Has("SWAYSOCK") ||

@@ -1,10 +1,7 @@
 #include "platform/linux/desktop/Environment.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 
-#include "platform/linux/desktop/GLibHandles.h"
 #include "ports/AsciiCase.h"
 
 extern char** environ;
@@ -41,33 +38,13 @@ bool Environment::IsDesktop(std::string_view lowerName) const {
     return std::find(names.begin(), names.end(), lowerName) != names.end();
 }
 
-Environment Environment::FromProcess(bool listBusNames) {
+Environment Environment::FromProcess() {
     Environment env;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         std::string_view entry(*e);
         auto eq = entry.find('=');
         if (eq != std::string_view::npos) {
             env.vars.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
-        }
-    }
-    if (listBusNames && env.Has("DBUS_SESSION_BUS_ADDRESS")) {
-        GErrorPtr error;
-        GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
-        if (bus) {
-            g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
-            GVariantPtr reply(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus",
-                                                          "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                          "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
-                                                          G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
-            if (reply) {
-                GVariantIter* iter = nullptr;
-                const char* name = nullptr;
-                g_variant_get(reply.get(), "(as)", &iter);
-                while (g_variant_iter_next(iter, "&s", &name)) {
-                    env.busNames.emplace(name);
-                }
-                g_variant_iter_free(iter);
-            }
         }
     }
     return env;

@@ -20,8 +20,8 @@ struct Environment {
     std::vector<std::string> DesktopNames() const;
     bool IsDesktop(std::string_view lowerName) const;
 
-    // The process's own environment; bus names are listed only when a session bus is reachable.
-    static Environment FromProcess(bool listBusNames = true);
+    // The process's own variables; the caller adds the bus names (through a connection it has anyway).
+    static Environment FromProcess();
 };
 
 }  // namespace murello::linuxdesktop

@@ -26,7 +26,7 @@ constexpr const char* kPictureFile = "x11-root.bmp";
 struct Atoms {
     xcb_atom_t rootPmap = XCB_ATOM_NONE;
     xcb_atom_t esetroot = XCB_ATOM_NONE;
-    xcb_atom_t ownPmap = XCB_ATOM_NONE;  // the pixmap we made, so we free only ours
+    xcb_atom_t ownPmap = XCB_ATOM_NONE;  // the pixmap we made and its pixels' mark, so we know ours
     xcb_atom_t ownPath = XCB_ATOM_NONE;
     xcb_atom_t ownTile = XCB_ATOM_NONE;
     xcb_atom_t utf8 = XCB_ATOM_NONE;
@@ -62,6 +62,52 @@ std::string TextProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom
 bool PixmapAlive(xcb_connection_t* c, std::uint32_t pixmap) {
     XcbReply<xcb_get_geometry_reply_t> r(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
     return r != nullptr;
+}
+
+// A mark of a pixmap's pixels (its middle row). Setters' pixmaps are mostly the first id of a new
+// connection, which the server hands out again once the client that had it ends: an id alone does not tell
+// our pixmap from the one that replaced it. Never 0 for a pixmap that exists.
+std::uint32_t PixelMark(xcb_connection_t* c, std::uint32_t pixmap) {
+    XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+    if (!g || g->width == 0 || g->height == 0) {
+        return 0;
+    }
+    XcbReply<xcb_get_image_reply_t> r(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0,
+                                          static_cast<std::int16_t>(g->height / 2), g->width, 1, ~0u),
+                            nullptr));
+    if (!r) {
+        return 0;
+    }
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    const std::uint8_t* data = xcb_get_image_data(r.get());
+    for (int i = 0; i < xcb_get_image_data_length(r.get()); ++i) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash | 1u;
+}
+
+// The pixmap on show when it is the one we made, else 0.
+std::uint32_t OwnShown(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms) {
+    const std::uint32_t shown = PixmapProperty(c, root, atoms.rootPmap);
+    XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atoms.ownPmap, XCB_ATOM_CARDINAL, 0, 2), nullptr));
+    if (shown == 0 || !r || r->format != 32 || xcb_get_property_value_length(r.get()) != 8) {
+        return 0;
+    }
+    const auto* own = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return own[0] == shown && own[1] == PixelMark(c, shown) ? shown : 0;
+}
+
+// The pixmap that _XROOTPMAP_ID and ESETROOT_PMAP_ID both name, alive: by the setters' convention its
+// maker retained it for whoever shows the next picture to end. 0 when they differ or name nothing alive.
+std::uint32_t RetiredPixmap(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms) {
+    const std::uint32_t shown = PixmapProperty(c, root, atoms.rootPmap);
+    if (shown == 0 || shown != PixmapProperty(c, root, atoms.esetroot) || !PixmapAlive(c, shown)) {
+        return 0;
+    }
+    return shown;
 }
 
 // Round trip: true when every request sent so far went through without an error event.
@@ -347,10 +393,8 @@ class X11RootBackEnd final : public BackEnd {
         if (Status st = Connect(s); !st) {
             return st;
         }
-        const std::uint32_t shown = PixmapProperty(s.c.get(), s.root, s.atoms.rootPmap);
-        const std::uint32_t own = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
         out.tile = "0";
-        if (shown != 0 && shown == own) {
+        if (OwnShown(s.c.get(), s.root, s.atoms) != 0) {
             out.wallpaper = TextProperty(s.c.get(), s.root, s.atoms.ownPath, s.atoms.utf8);
             out.tile = TextProperty(s.c.get(), s.root, s.atoms.ownTile, XCB_ATOM_STRING) == "1" ? "1" : "0";
         }
@@ -365,7 +409,7 @@ class X11RootBackEnd final : public BackEnd {
         }
         xcb_connection_t* c = s.c.get();
         const std::uint32_t shown = PixmapProperty(c, s.root, s.atoms.rootPmap);
-        const std::uint32_t own = PixmapProperty(c, s.root, s.atoms.ownPmap);
+        const std::uint32_t own = OwnShown(c, s.root, s.atoms);
         std::string pixmap = "0";
         std::string picture;
         // Somebody else's pixmap outlives us (its maker retained it): a restore in this server can show it
@@ -389,19 +433,21 @@ class X11RootBackEnd final : public BackEnd {
         if (Status st = Connect(s); !st) {
             return st;
         }
-        const std::uint32_t previousOwn = PixmapProperty(s.c.get(), s.root, s.atoms.ownPmap);
         RgbImage image;
         std::string error;
         if (state.wallpaper.empty()) {
-            const std::uint32_t other = RestorablePixmap(s, overrides, previousOwn);
+            // The user's own picture again, in a pixmap of our own that counts as theirs, not ours: made
+            // anew from the pixels kept at the backup, else copied from theirs while it lives (its id may
+            // have gone to another setter's pixmap since: the kept pixels come first).
             const std::string* kept = FindExtra(overrides, kPictureExtraName);
-            if (other != 0 || kept == nullptr || kept->empty() || !ReadBmpFile(*kept, image, error)) {
-                return ShowOther(s, previousOwn, other);
+            if (kept != nullptr && !kept->empty() && ReadBmpFile(*kept, image, error)) {
+                return ShowImage(s, image, false, nullptr);
             }
-            // The user's own picture again, made anew from its copy: not ours to free at the next picture.
-            if (Status st = ShowImage(s, image, false, nullptr); !st) {
-                return st;
+            const std::uint32_t own = OwnShown(s.c.get(), s.root, s.atoms);
+            if (const std::uint32_t other = RestorablePixmap(s, overrides, own); other != 0) {
+                return ShowCopy(s, other);
             }
+            return ShowBlack(s);
         } else if (!state.monitors.empty()) {
             // Each monitor's own picture, clipped to the root; one that cannot be read leaves its
             // monitor black.
@@ -420,21 +466,12 @@ class X11RootBackEnd final : public BackEnd {
             if (placed.empty()) {
                 return Status::Fail(BackEndError::BadPicture, error);
             }
-            if (Status st = ShowImage(s, *placed.front().image, state.Tiled(), &state.wallpaper, &placed);
-                !st) {
-                return st;
-            }
-        } else {
-            if (!ReadBmpFile(state.wallpaper, image, error)) {
-                return Status::Fail(BackEndError::BadPicture, error);
-            }
-            if (Status st = ShowImage(s, image, state.Tiled(), &state.wallpaper); !st) {
-                return st;
-            }
+            return ShowImage(s, *placed.front().image, state.Tiled(), &state.wallpaper, &placed);
         }
-        FreeOwn(s, previousOwn);
-        return Synced(s.c.get()) ? Status::Ok()
-                                 : Status::Fail(BackEndError::Failed, "the X server refused a request");
+        if (!ReadBmpFile(state.wallpaper, image, error)) {
+            return Status::Fail(BackEndError::BadPicture, error);
+        }
+        return ShowImage(s, image, state.Tiled(), &state.wallpaper);
     }
 
   private:
@@ -482,35 +519,24 @@ class X11RootBackEnd final : public BackEnd {
         return PixmapAlive(s.c.get(), static_cast<std::uint32_t>(id)) ? static_cast<std::uint32_t>(id) : 0;
     }
 
-    // No picture of ours: the user's own pixmap where it still exists, else the plain black root.
-    static Status ShowOther(Session& s, std::uint32_t previousOwn, std::uint32_t other) {
+    // Nothing to give back: the plain black root, naming no pixmap; the one shown before ended as the
+    // convention asks.
+    static Status ShowBlack(Session& s) {
         xcb_connection_t* c = s.c.get();
-        if (other != 0) {
-            xcb_change_window_attributes(c, s.root, XCB_CW_BACK_PIXMAP, &other);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.root, s.atoms.rootPmap, XCB_ATOM_PIXMAP, 32, 1,
-                                &other);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, s.root, s.atoms.esetroot, XCB_ATOM_PIXMAP, 32, 1,
-                                &other);
-        } else {
-            const std::uint32_t black = s.screen->black_pixel;
-            xcb_change_window_attributes(c, s.root, XCB_CW_BACK_PIXEL, &black);
-            xcb_delete_property(c, s.root, s.atoms.rootPmap);
-            xcb_delete_property(c, s.root, s.atoms.esetroot);
-        }
+        xcb_grab_server(c);
+        const std::uint32_t black = s.screen->black_pixel;
+        xcb_change_window_attributes(c, s.root, XCB_CW_BACK_PIXEL, &black);
         xcb_clear_area(c, 0, s.root, 0, 0, 0, 0);
-        for (xcb_atom_t a : {s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
+        if (const std::uint32_t retired = RetiredPixmap(c, s.root, s.atoms); retired != 0) {
+            xcb_kill_client(c, retired);
+        }
+        for (xcb_atom_t a :
+             {s.atoms.rootPmap, s.atoms.esetroot, s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
             xcb_delete_property(c, s.root, a);
         }
-        FreeOwn(s, previousOwn);
+        xcb_ungrab_server(c);
         return Synced(c) ? Status::Ok()
                          : Status::Fail(BackEndError::Failed, "the X server refused a request");
-    }
-
-    // Ends the retained client that made our previous pixmap, which frees it and all it held.
-    static void FreeOwn(Session& s, std::uint32_t previousOwn) {
-        if (previousOwn != 0 && PixmapAlive(s.c.get(), previousOwn)) {
-            xcb_kill_client(s.c.get(), previousOwn);
-        }
     }
 
     // Writes the pixmap's pixels to the data folder; the path, or empty when they could not be kept.
@@ -525,44 +551,133 @@ class X11RootBackEnd final : public BackEnd {
         return linux_base::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
     }
 
-    // Shows the image in a new pixmap that the server keeps after we leave. ownPath: the picture of ours it
-    // shows, announced so that the next picture frees it; null for the user's own picture, which is placed
-    // on the whole root as it was taken from it.
+    // One root picture: a pixmap on a connection of its own, whose resources the server keeps after it
+    // closes (RetainPermanent), so that the next setter can end it, and only it, by the pixmap's id.
+    struct Picture {
+        XcbConnection c;
+        xcb_screen_t* screen = nullptr;
+        xcb_pixmap_t pixmap = 0;
+    };
+
+    Status NewPicture(Picture& p, std::uint16_t width, std::uint16_t height) const {
+        int number = 0;
+        p.c = ConnectXcb(display_, number);
+        if (!p.c) {
+            return Status::Fail(BackEndError::NotAvailable, "no X display");
+        }
+        p.screen = ScreenOf(p.c.get(), number);
+        if (p.screen == nullptr) {
+            return Status::Fail(BackEndError::NotAvailable, "no X screen");
+        }
+        p.pixmap = xcb_generate_id(p.c.get());
+        xcb_create_pixmap(p.c.get(), p.screen->root_depth, p.pixmap, p.screen->root, width, height);
+        return Status::Ok();
+    }
+
+    // Shows the drawn picture and announces it, ending the previous one as the convention asks. ownPath:
+    // the picture of ours it shows; null for the user's own picture. The properties never name a pixmap
+    // that is gone: when this one cannot be kept they are removed.
+    static Status Publish(Session& s, Picture& p, const std::string* ownPath, bool tiled) {
+        xcb_connection_t* c = p.c.get();
+        const xcb_window_t root = p.screen->root;
+        // A picture the server could not make leaves the root as it was.
+        if (!Synced(c)) {
+            return Status::Fail(BackEndError::Failed, "the X server refused the root pixmap");
+        }
+        const std::uint32_t own[] = {p.pixmap, PixelMark(c, p.pixmap)};
+        // No other setter comes between reading the old pixmap and naming the new one.
+        xcb_grab_server(c);
+        if (const std::uint32_t retired = RetiredPixmap(c, root, s.atoms); retired != 0) {
+            xcb_kill_client(c, retired);
+        }
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &p.pixmap);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot}) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, a, XCB_ATOM_PIXMAP, 32, 1, &p.pixmap);
+        }
+        if (ownPath != nullptr) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, s.atoms.ownPmap, XCB_ATOM_CARDINAL, 32, 2,
+                                own);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, s.atoms.ownPath, s.atoms.utf8, 8,
+                                static_cast<std::uint32_t>(ownPath->size()), ownPath->data());
+            const char tile = tiled ? '1' : '0';
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, s.atoms.ownTile, XCB_ATOM_STRING, 8, 1,
+                                &tile);
+        } else {
+            for (xcb_atom_t a : {s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
+                xcb_delete_property(c, root, a);
+            }
+        }
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+        xcb_ungrab_server(c);
+        if (Synced(c)) {
+            return Status::Ok();
+        }
+        // The pixmap goes with its connection; so do the properties that name it.
+        xcb_set_close_down_mode(c, XCB_CLOSE_DOWN_DESTROY_ALL);
+        xcb_flush(c);
+        const std::uint32_t gone = p.pixmap;
+        p.c.reset();
+        xcb_delete_property(s.c.get(), s.root, s.atoms.ownPmap);
+        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot}) {
+            if (PixmapProperty(s.c.get(), s.root, a) == gone) {
+                xcb_delete_property(s.c.get(), s.root, a);
+            }
+        }
+        Synced(s.c.get());
+        return Status::Fail(BackEndError::Failed, "the X server refused the root pixmap");
+    }
+
+    // The user's pixmap that still lives, shown through a copy of our own.
+    Status ShowCopy(Session& s, std::uint32_t other) const {
+        XcbReply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(s.c.get(), xcb_get_geometry(s.c.get(), other), nullptr));
+        if (!g || g->depth != s.screen->root_depth || g->width == 0 || g->height == 0) {
+            return ShowBlack(s);
+        }
+        Picture p;
+        if (Status st = NewPicture(p, g->width, g->height); !st) {
+            return st;
+        }
+        xcb_gcontext_t gc = xcb_generate_id(p.c.get());
+        xcb_create_gc(p.c.get(), gc, p.pixmap, 0, nullptr);
+        xcb_copy_area(p.c.get(), other, p.pixmap, gc, 0, 0, 0, 0, g->width, g->height);
+        xcb_free_gc(p.c.get(), gc);
+        return Publish(s, p, nullptr, false);
+    }
+
+    // Shows the image in a new picture. ownPath: the picture of ours it shows; null for the user's own
+    // picture, which is placed on the whole root as it was taken from it.
     // perMonitor: each monitor's own picture instead of image in every monitor.
     Status ShowImage(Session& s, const RgbImage& image, bool tiled, const std::string* ownPath,
                      const std::vector<Placed>* perMonitor = nullptr) const {
-        // The pixmap belongs to a connection of its own whose resources the server keeps after it closes.
-        int number = 0;
-        XcbConnection c = ConnectXcb(display_, number);
-        if (!c) {
-            return Status::Fail(BackEndError::NotAvailable, "no X display");
+        Picture picture;
+        if (Status st = NewPicture(picture, s.screen->width_in_pixels, s.screen->height_in_pixels); !st) {
+            return st;
         }
-        xcb_screen_t* screen = ScreenOf(c.get(), number);
-        if (screen == nullptr) {
-            return Status::Fail(BackEndError::NotAvailable, "no X screen");
-        }
+        xcb_connection_t* const conn = picture.c.get();
+        xcb_screen_t* const screen = picture.screen;
         PixelPacker packer;
         std::string error;
-        if (!packer.Init(c.get(), screen, error)) {
+        if (!packer.Init(conn, screen, error)) {
             return Status::Fail(BackEndError::Failed, error);
         }
-        const std::uint16_t sw = screen->width_in_pixels;
-        const std::uint16_t sh = screen->height_in_pixels;
+        const std::uint16_t sw = s.screen->width_in_pixels;
+        const std::uint16_t sh = s.screen->height_in_pixels;
         const std::uint8_t depth = screen->root_depth;
-        xcb_pixmap_t pixmap = xcb_generate_id(c.get());
-        xcb_create_pixmap(c.get(), depth, pixmap, screen->root, sw, sh);
-        xcb_gcontext_t gc = xcb_generate_id(c.get());
+        const xcb_pixmap_t pixmap = picture.pixmap;
+        xcb_gcontext_t gc = xcb_generate_id(conn);
         const std::uint32_t gcValues[] = {screen->black_pixel, screen->black_pixel};
-        xcb_create_gc(c.get(), gc, pixmap, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, gcValues);
+        xcb_create_gc(conn, gc, pixmap, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, gcValues);
         const xcb_rectangle_t all{0, 0, sw, sh};
-        xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &all);
+        xcb_poly_fill_rectangle(conn, pixmap, gc, 1, &all);
 
         std::vector<Placed> placed;
         if (perMonitor != nullptr) {
             placed = *perMonitor;
         } else {
             for (const Area& a :
-                 ownPath != nullptr ? MonitorAreas(c.get(), screen) : std::vector<Area>{{0, 0, sw, sh}}) {
+                 ownPath != nullptr ? MonitorAreas(conn, screen) : std::vector<Area>{{0, 0, sw, sh}}) {
                 placed.push_back({&image, a});
             }
         }
@@ -575,23 +690,23 @@ class X11RootBackEnd final : public BackEnd {
                 // left corner.
                 const auto tw = static_cast<std::uint16_t>(std::min<std::uint32_t>(iw, 0x7fff));
                 const auto th = static_cast<std::uint16_t>(std::min<std::uint32_t>(ih, 0x7fff));
-                xcb_pixmap_t tile = xcb_generate_id(c.get());
-                xcb_create_pixmap(c.get(), depth, tile, screen->root, tw, th);
+                xcb_pixmap_t tile = xcb_generate_id(conn);
+                xcb_create_pixmap(conn, depth, tile, screen->root, tw, th);
                 const std::uint32_t solid[] = {XCB_FILL_STYLE_SOLID};
-                xcb_change_gc(c.get(), gc, XCB_GC_FILL_STYLE, solid);
-                PutImage(c.get(), tile, gc, depth, packer, *p.image, 0, 0, tw, th, 0, 0);
+                xcb_change_gc(conn, gc, XCB_GC_FILL_STYLE, solid);
+                PutImage(conn, tile, gc, depth, packer, *p.image, 0, 0, tw, th, 0, 0);
                 const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile,
                                                     static_cast<std::uint32_t>(a.x),
                                                     static_cast<std::uint32_t>(a.y)};
-                xcb_change_gc(c.get(), gc,
+                xcb_change_gc(conn, gc,
                               XCB_GC_FILL_STYLE | XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X |
                                   XCB_GC_TILE_STIPPLE_ORIGIN_Y,
                               tileValues);
                 const xcb_rectangle_t r{static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
                                         static_cast<std::uint16_t>(a.width),
                                         static_cast<std::uint16_t>(a.height)};
-                xcb_poly_fill_rectangle(c.get(), pixmap, gc, 1, &r);
-                xcb_free_pixmap(c.get(), tile);
+                xcb_poly_fill_rectangle(conn, pixmap, gc, 1, &r);
+                xcb_free_pixmap(conn, tile);
                 continue;
             }
             // Centred in the monitor; only the part inside it is sent.
@@ -602,41 +717,14 @@ class X11RootBackEnd final : public BackEnd {
             const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
             const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
             if (x1 > x0 && y1 > y0) {
-                PutImage(c.get(), pixmap, gc, depth, packer, *p.image, static_cast<std::int32_t>(x0 - left),
+                PutImage(conn, pixmap, gc, depth, packer, *p.image, static_cast<std::int32_t>(x0 - left),
                          static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
                          static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
                          static_cast<std::int16_t>(y0));
             }
         }
-        xcb_free_gc(c.get(), gc);
-
-        xcb_window_t root = screen->root;
-        xcb_change_window_attributes(c.get(), root, XCB_CW_BACK_PIXMAP, &pixmap);
-        xcb_clear_area(c.get(), 0, root, 0, 0, 0, 0);
-        for (xcb_atom_t a : {s.atoms.rootPmap, s.atoms.esetroot}) {
-            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, a, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
-        }
-        if (ownPath != nullptr) {
-            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPmap, XCB_ATOM_PIXMAP, 32, 1,
-                                &pixmap);
-            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownPath, s.atoms.utf8, 8,
-                                static_cast<std::uint32_t>(ownPath->size()), ownPath->data());
-            const char tile = tiled ? '1' : '0';
-            xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, root, s.atoms.ownTile, XCB_ATOM_STRING, 8, 1,
-                                &tile);
-        } else {
-            for (xcb_atom_t a : {s.atoms.ownPmap, s.atoms.ownPath, s.atoms.ownTile}) {
-                xcb_delete_property(c.get(), root, a);
-            }
-        }
-        xcb_set_close_down_mode(c.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-        if (!Synced(c.get())) {
-            // Nothing half-made stays behind: the default close-down mode frees it with the connection.
-            xcb_set_close_down_mode(c.get(), XCB_CLOSE_DOWN_DESTROY_ALL);
-            xcb_flush(c.get());
-            return Status::Fail(BackEndError::Failed, "the X server refused the root pixmap");
-        }
-        return Status::Ok();
+        xcb_free_gc(conn, gc);
+        return Publish(s, picture, ownPath, tiled);
     }
 
     std::string display_;

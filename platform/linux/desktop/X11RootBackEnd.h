@@ -1,7 +1,8 @@
 #pragma once
-// The plain X11 root window: a pixmap of the bitmap, centred or tiled in each monitor, kept by the server
-// after we leave (RetainPermanent) and announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for
-// pseudo-transparent programs. The backup keeps the user's own root picture as a bitmap in keepFolder, for
+// The plain X11 root window: a pixmap of the bitmap, centred or tiled in each monitor, on a connection of
+// its own that the server keeps after we leave (RetainPermanent), announced in _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID for pseudo-transparent programs and for the other setters, which end it by that id as we
+// end theirs. The backup keeps the user's own root picture as a bitmap in keepFolder, for
 // a restore after that X server has gone.
 #include <memory>
 #include <string>

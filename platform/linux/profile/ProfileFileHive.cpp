@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -101,32 +104,110 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+// A profile is read whole; one this large is no profile that grew by use, and is not read.
+std::string TooLargeText() {
+    return "is larger than " + std::to_string(kMaxProfileBytes >> 20) + " MB";
+}
 
-ReadResult ReadWhole(const std::string& path, std::string& out) {
-    out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+// What makes one version of the file: a write in place changes size or times, a replace the inode.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+    static FileIdentity Of(const struct stat& st) {
+        const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+        return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
     }
+};
+
+// Why a file in the profile's place cannot be read as one: empty when it is a plain file.
+std::string NotPlainFile(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return S_ISDIR(st.st_mode) ? "is a folder" : "is a pipe, a device or a socket, not a plain file";
+}
+
+enum class FileState {
+    Missing,     // nothing there: an empty profile
+    Document,    // a registry export
+    NotProfile,  // a plain file that is no registry export (or too large to be one)
+    Unreadable,  // a folder, a special file, a loop of links, no permission
+};
+
+struct Loaded {
+    FileState state = FileState::Missing;
+    std::shared_ptr<const RegFile> doc;  // Document
+    FileIdentity identity;               // Document
+    std::string why;                     // NotProfile, Unreadable: as said to the user
+};
+
+// Reads path as a profile. Nothing that could block is opened: the file is looked at first, and opened
+// without waiting, so a pipe put in its place cannot hang the program. A file whose identity is known's
+// is not read again.
+Loaded LoadFile(const std::string& path, const Loaded* known) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return ReadResult::Failed;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            return {};
+        }
+        if (error == ELOOP) {
+            return {FileState::Unreadable, nullptr, {}, "is a loop of links"};
+        }
+        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(error)};
     }
-    char buf[16384];
+    if (std::string why = NotPlainFile(st); !why.empty()) {
+        return {FileState::Unreadable, nullptr, {}, std::move(why)};
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxProfileBytes) {
+        return {FileState::NotProfile, nullptr, {}, TooLargeText()};
+    }
+    if (known != nullptr && known->state == FileState::Document && known->identity == FileIdentity::Of(st)) {
+        return *known;
+    }
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        if (error == ENOENT) {
+            return {};
+        }
+        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(error)};
+    }
+    // Replaced between the look and the open: what was opened is what counts.
+    if (::fstat(fd.get(), &st) != 0) {
+        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(errno)};
+    }
+    if (std::string why = NotPlainFile(st); !why.empty()) {
+        return {FileState::Unreadable, nullptr, {}, std::move(why)};
+    }
+    std::string text;
+    char buf[65536];
     while (true) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return ReadResult::Failed;
+            return {
+                FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(errno)};
         }
         if (n == 0) {
-            return ReadResult::Ok;
+            break;
         }
-        out.append(buf, static_cast<std::size_t>(n));
+        if (text.size() + static_cast<std::size_t>(n) > kMaxProfileBytes) {
+            return {FileState::NotProfile, nullptr, {}, TooLargeText()};
+        }
+        text.append(buf, static_cast<std::size_t>(n));
     }
+    auto doc = ParseRegFile(text);
+    if (!doc) {
+        return {FileState::NotProfile, nullptr, {}, "is no registry export"};
+    }
+    return {FileState::Document, std::make_shared<const RegFile>(std::move(*doc)), FileIdentity::Of(st), {}};
 }
 
 // A profile kept as a symbolic link (dotfiles kept in a repository of their own) is written where the
@@ -146,70 +227,86 @@ std::string FollowLinks(const std::string& path) {
         }
         p = target.is_absolute() ? target : p.parent_path() / target;
     }
-    return path;  // a loop of links: keep the name as given
+    return path;  // a loop of links: the name as given, which then cannot be read
+}
+
+std::string SameFolderKey(const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(dir, ec);
+    return ec ? dir : canonical.lexically_normal().string();
 }
 
 }  // namespace
 
-bool ProfileFileReadable(const std::string& path, std::string* why) {
-    std::string text;
-    switch (ReadWhole(FollowLinks(path), text)) {
-        case ReadResult::Missing:
-            *why = "it is not there";
-            return false;
-        case ReadResult::Failed:
-            *why = "it cannot be read (no permission, or no plain file)";
-            return false;
-        case ReadResult::Ok:
-            break;
-    }
-    if (!ParseRegFile(text)) {
-        *why = "it is no registry export";
-        return false;
-    }
-    return true;
-}
-
-// The file itself: reading, the lock, the atomic replace, setting bad files aside.
+// The file itself: reading, the lock, the atomic replace, setting bad files aside. The file is read
+// again only when it changed (another inode, size or time) or the watch said so (Forget): reading a
+// large profile at every look would cost seconds.
 class ProfileFile {
   public:
-    explicit ProfileFile(std::string path) : path_(FollowLinks(path)) {}
+    ProfileFile(std::string path, Diagnostics* diagnostics)
+        : given_(std::move(path)), diagnostics_(diagnostics != nullptr ? diagnostics : &stderr_) {}
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return given_; }
 
-    // The document as it is now; an absent file is an empty one. nullopt when the file exists but cannot
-    // be read (a folder in its place, no permission), so that nobody overwrites what it holds.
-    std::optional<RegFile> Read() {
-        std::string text;
-        switch (ReadWhole(path_, text)) {
-            case ReadResult::Missing:
-                return RegFile();
-            case ReadResult::Failed:
-                return std::nullopt;
-            case ReadResult::Ok:
-                break;
+    // The document as it is now; an absent file is an empty one. Null when the file exists but cannot
+    // be taken up (a folder or a pipe in its place, no permission, someone else's file that is no
+    // profile), so that nobody overwrites what it holds.
+    std::shared_ptr<const RegFile> Read() {
+        std::lock_guard guard(mutex_);
+        const std::string target = FollowLinks(given_);
+        Loaded loaded = Load(target);
+        if (loaded.state == FileState::NotProfile) {
+            // Set aside under the lock, unless a writer replaced it meanwhile.
+            Fd lock = Lock();
+            if (!lock) {
+                return nullptr;
+            }
+            Found found = ReadLocked(target);
+            return found.doc ? std::make_shared<const RegFile>(std::move(*found.doc)) : nullptr;
         }
-        if (auto doc = ParseRegFile(text)) {
-            return doc;
+        return Taken(target, loaded);
+    }
+
+    // Whether the file can be taken up as it is now; reads only, sets nothing aside. why: the reason
+    // when it cannot, which the caller says (it is then not said here again).
+    bool Readable(std::string* why) {
+        std::lock_guard guard(mutex_);
+        const std::string target = FollowLinks(given_);
+        const Loaded loaded = Load(target);
+        switch (loaded.state) {
+            case FileState::Document:
+                said_.clear();
+                return true;
+            case FileState::Missing:
+                *why = "is not there";
+                return false;
+            case FileState::NotProfile:
+            case FileState::Unreadable:
+                *why = loaded.why;
+                said_ = Described(target, loaded.why);
+                return false;
         }
-        // Not a registry export: set it aside under the lock, unless a writer replaced it meanwhile.
-        Fd lock = Lock();
-        if (auto found = ReadLocked(); found.doc) {
-            return std::move(found.doc);
-        }
-        return RegFile();
+        return false;
+    }
+
+    // The watch saw the file change: the next look reads it whatever its identity.
+    void Forget() {
+        std::lock_guard guard(mutex_);
+        known_ = Loaded{};
     }
 
     // Read, change, write under the lock. change returns false to give up without writing.
     RegStatus Modify(const std::function<bool(RegFile&)>& change) {
-        if (path_.empty() || !MakeDirs(DirName(path_))) {
+        std::lock_guard guard(mutex_);
+        if (given_.empty() || !MakeDirs(DirName(given_))) {
             return kErrorWriteFault;
         }
         Fd lock = Lock();
         if (!lock) {
             return kErrorWriteFault;
         }
-        Found found = ReadLocked();
+        const std::string target = FollowLinks(given_);
+        Found found = ReadLocked(target);
         std::optional<RegFile>& doc = found.doc;
         if (!doc) {
             return kErrorAccessDenied;
@@ -222,22 +319,36 @@ class ProfileFile {
         if (after == before && found.exists) {
             return kErrorSuccess;
         }
-        return Replace(after) ? kErrorSuccess : kErrorWriteFault;
+        if ((!MakeDirs(DirName(target)) || !Replace(target, after))) {
+            return kErrorWriteFault;
+        }
+        // What was written is what the next look finds, unless the file changes again.
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0) {
+            known_ = {FileState::Document,
+                      std::make_shared<const RegFile>(std::move(*doc)),
+                      FileIdentity::Of(st),
+                      {}};
+        }
+        return kErrorSuccess;
     }
 
     // Temporary files are only ever there while their writer holds the lock; any seen under it is left
     // from a writer that died.
     void RemoveStaleTemps() {
-        const std::string dir = DirName(path_);
+        std::lock_guard guard(mutex_);
+        const std::string target = FollowLinks(given_);
+        const std::string dir = DirName(target);
         struct stat st {};
-        if (path_.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (given_.empty() || ::stat(DirName(given_).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return;
         }
         Fd lock = Lock();
         if (!lock) {
             return;
         }
-        const std::string prefix = BaseName(path_) + std::string(kTempInfix);
+        const std::string prefix = BaseName(target) + std::string(kTempInfix);
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
         if (!d) {
             return;
@@ -255,9 +366,57 @@ class ProfileFile {
     }
 
   private:
+    // With mutex_ held: the file at target, read again only when it changed since the last look.
+    Loaded Load(const std::string& target) {
+        Loaded loaded = LoadFile(
+            target, known_.state == FileState::Document && knownTarget_ == target ? &known_ : nullptr);
+        if (loaded.state == FileState::Document) {
+            known_ = loaded;
+            knownTarget_ = target;
+        }
+        return loaded;
+    }
+
+    // The document to give for what Load found, saying once why there is none.
+    std::shared_ptr<const RegFile> Taken(const std::string& target, const Loaded& loaded) {
+        switch (loaded.state) {
+            case FileState::Document:
+                said_.clear();
+                return loaded.doc;
+            case FileState::Missing:
+                said_.clear();
+                return std::make_shared<const RegFile>();
+            case FileState::NotProfile:
+            case FileState::Unreadable:
+                SayOnce(
+                    Described(target, loaded.why),
+                    Described(target, loaded.why) + "; it is left as it is, and the settings are not kept");
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    std::string Described(const std::string& target, const std::string& why) const {
+        if (target == given_) {
+            return "the profile " + given_ + " " + why;
+        }
+        return "the profile " + given_ + " leads to " + target + ", which " + why;
+    }
+
+    // cause: what the line is about, so that the same cause is not said again.
+    void SayOnce(const std::string& cause, const std::string& line) {
+        if (cause == said_) {
+            return;
+        }
+        said_ = cause;
+        diagnostics_->Say(line);
+    }
+
+    // The lock lives in our own folder, beside the name the profile is known by, also when that is a link
+    // to a file elsewhere.
     Fd Lock() {
-        const std::string lockPath = path_ + ".lock";
-        Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        const std::string lockPath = given_ + ".lock";
+        Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
         if (!fd) {
             return fd;
         }
@@ -274,34 +433,53 @@ class ProfileFile {
         bool exists = false;  // a file is there (an empty document still needs writing when not)
     };
 
+    // Only a file in our own folder is ours to set aside; elsewhere (a link's target) a file that is no
+    // profile may be anything of the user's.
+    bool InOwnFolder(const std::string& target) const {
+        return target == given_ || SameFolderKey(DirName(target)) == SameFolderKey(DirName(given_));
+    }
+
     // With the lock held: the document, with a bad file moved aside first. No document when the file
-    // cannot be read or a bad file cannot be moved aside.
-    Found ReadLocked() {
-        std::string text;
-        switch (ReadWhole(path_, text)) {
-            case ReadResult::Missing:
+    // cannot be read or a bad file cannot (or may not) be moved aside.
+    Found ReadLocked(const std::string& target) {
+        const Loaded loaded = Load(target);
+        switch (loaded.state) {
+            case FileState::Missing:
+                said_.clear();
                 return {RegFile(), false};
-            case ReadResult::Failed:
+            case FileState::Document:
+                said_.clear();
+                return {*loaded.doc, true};
+            case FileState::Unreadable:
+                Taken(target, loaded);
                 return {std::nullopt, true};
-            case ReadResult::Ok:
+            case FileState::NotProfile:
                 break;
         }
-        if (auto doc = ParseRegFile(text)) {
-            return {std::move(doc), true};
-        }
-        if (!MoveAside()) {
+        if (!InOwnFolder(target)) {
+            Taken(target, loaded);
             return {std::nullopt, true};
         }
+        const std::optional<std::string> aside = MoveAside(target);
+        if (!aside) {
+            SayOnce(Described(target, loaded.why),
+                    Described(target, loaded.why) + " and could not be set aside; it is left as it is");
+            return {std::nullopt, true};
+        }
+        said_.clear();
+        diagnostics_->Say(Described(target, loaded.why) + "; it was kept as " + *aside +
+                          " and the profile begins anew");
         return {RegFile(), false};
     }
 
     // "<file>.bad", or "<file>.bad.2" and up when earlier ones are there: no bad file overwrites another.
-    bool MoveAside() {
+    // Gives the name it was kept under.
+    static std::optional<std::string> MoveAside(const std::string& path) {
         for (int n = 1; n < 1000; ++n) {
-            const std::string target = path_ + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
-            if (::link(path_.c_str(), target.c_str()) == 0) {
-                ::unlink(path_.c_str());
-                return true;
+            const std::string target = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+            if (::link(path.c_str(), target.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return target;
             }
             if (errno == EEXIST) {
                 continue;
@@ -311,14 +489,18 @@ class ProfileFile {
             if (::lstat(target.c_str(), &st) == 0) {
                 continue;
             }
-            return ::rename(path_.c_str(), target.c_str()) == 0;
+            if (::rename(path.c_str(), target.c_str()) == 0) {
+                return target;
+            }
+            return std::nullopt;
         }
-        return false;
+        return std::nullopt;
     }
 
-    bool Replace(const std::string& text) {
-        const std::string dir = DirName(path_);
-        std::string temp = path_ + std::string(kTempInfix) + "XXXXXX";
+    // Written beside the file it replaces (where a link leads), so that the rename stays in one folder.
+    static bool Replace(const std::string& path, const std::string& text) {
+        const std::string dir = DirName(path);
+        std::string temp = path + std::string(kTempInfix) + "XXXXXX";
         Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
         if (!fd) {
             return false;
@@ -326,11 +508,11 @@ class ProfileFile {
         // Keep the mode of the file it replaces; a new profile is private.
         mode_t mode = 0600;
         struct stat st {};
-        if (::stat(path_.c_str(), &st) == 0) {
+        if (::stat(path.c_str(), &st) == 0) {
             mode = st.st_mode & 07777;
         }
         const bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0 &&
-                        fd.Close() && ::rename(temp.c_str(), path_.c_str()) == 0;
+                        fd.Close() && ::rename(temp.c_str(), path.c_str()) == 0;
         if (!ok) {
             ::unlink(temp.c_str());
             return false;
@@ -342,7 +524,13 @@ class ProfileFile {
         return true;
     }
 
-    const std::string path_;
+    const std::string given_;
+    StderrDiagnostics stderr_;
+    Diagnostics* diagnostics_;
+    std::mutex mutex_;  // the file's state, for whoever holds the hive
+    Loaded known_;      // the last document read or written, and the file's identity then
+    std::string knownTarget_;
+    std::string said_;  // what was last said of a file that cannot be taken up
 };
 
 namespace {
@@ -375,18 +563,12 @@ using PendingChanges = std::vector<std::function<bool(RegFile&)>>;
 // The document that reads see: the snapshot's when there is one, else the file as it is now.
 class DocumentView {
   public:
-    DocumentView(ProfileFile& file, const std::shared_ptr<const RegFile>& snapshot) {
-        if (snapshot) {
-            doc_ = snapshot.get();
-        } else if ((read_ = file.Read())) {
-            doc_ = &*read_;
-        }
-    }
-    const RegFile* get() const { return doc_; }
+    DocumentView(ProfileFile& file, const std::shared_ptr<const RegFile>& snapshot)
+        : doc_(snapshot ? snapshot : file.Read()) {}
+    const RegFile* get() const { return doc_.get(); }
 
   private:
-    std::optional<RegFile> read_;
-    const RegFile* doc_ = nullptr;
+    std::shared_ptr<const RegFile> doc_;
 };
 
 class ProfileFileKey : public RegistryKey {
@@ -559,8 +741,17 @@ std::string ProfileFilePathFromEnvironment(std::string_view appName) {
     return ProfileFilePath(appName, std::getenv("XDG_CONFIG_HOME"), home);  // NOLINT(concurrency-mt-unsafe)
 }
 
-ProfileFileHive::ProfileFileHive(std::string path) : file_(std::make_shared<ProfileFile>(std::move(path))) {
+ProfileFileHive::ProfileFileHive(std::string path, Diagnostics* diagnostics)
+    : file_(std::make_shared<ProfileFile>(std::move(path), diagnostics)) {
     file_->RemoveStaleTemps();
+}
+
+bool ProfileFileHive::Readable(std::string* why) {
+    return file_->Readable(why);
+}
+
+void ProfileFileHive::Forget() {
+    file_->Forget();
 }
 
 ProfileFileHive::~ProfileFileHive() = default;
@@ -578,7 +769,7 @@ std::unique_ptr<RegistryHive> ProfileFileHive::Snapshot() {
     if (!doc) {
         return nullptr;  // unreadable: the reads fail through the hive as they would
     }
-    return std::make_unique<ProfileFileSnapshot>(file_, std::make_shared<const RegFile>(std::move(*doc)));
+    return std::make_unique<ProfileFileSnapshot>(file_, std::move(doc));
 }
 
 std::unique_ptr<RegistryHive> ProfileFileHive::WriteBatch() {

@@ -2,7 +2,8 @@
 // Watches the profile file for changes made outside the program (an editor, a script, a synced dotfile)
 // and, once the changes have settled, hands a readable file to changed(). A file that is gone or cannot
 // be taken up is left alone, with one line on diagnostics until it can be again; the settings in force
-// stay. The program's own writes come here too: the core finds nothing new in them.
+// stay. The program's own writes come here too: the core finds nothing new in them. Folders on the way
+// to the profile that are not there yet (a first start) are waited for from the nearest one that is.
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -10,23 +11,30 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/linux/profile/ProfileFileHive.h"
+
 namespace murello::qtui {
 
 class ProfileWatcher : public QObject {
     Q_OBJECT
   public:
-    ProfileWatcher(std::string path, std::function<void()> changed, std::ostream& diagnostics,
+    ProfileWatcher(ProfileFileHive& hive, std::function<void()> changed, std::ostream& diagnostics,
                    int settleMs = 300);
+
+    // What is watched now (for tests): folders and files.
+    QStringList Watched() const;
 
   private:
     void Rearm();
     void Settled();
 
+    ProfileFileHive& hive_;
     std::string path_;
     std::function<void()> changed_;
     std::ostream& diagnostics_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
+    bool fileTouched_ = false;  // the file itself was written since the last settle
     bool toldUnreadable_ = false;
 };
 

@@ -1,41 +1,10 @@
 #include "platform/linux/qt/QtEventLoop.h"
 
 #include <QApplication>
-#include <atomic>
-#include <cstdlib>
-#include <thread>
+
+#include "platform/linux/qt/ToolkitExit.h"
 
 namespace murello::qtui {
-
-namespace {
-
-std::atomic<FrameEvents*> g_exitingEvents{nullptr};
-std::thread::id g_uiThread;
-
-extern "C" void EndSessionOnExit() {
-    FrameEvents* events = g_exitingEvents.exchange(nullptr);
-    if (events != nullptr && std::this_thread::get_id() == g_uiThread) {
-        events->OnEndSession();
-    }
-}
-
-// Arms the exit hook while the loop runs; registered after the process-wide events exist, so it runs
-// before their destructors.
-class EndSessionOnExitHook {
-  public:
-    explicit EndSessionOnExitHook(FrameEvents* events) {
-        static const bool registered = std::atexit(EndSessionOnExit) == 0;
-        if (registered && events != nullptr) {
-            g_uiThread = std::this_thread::get_id();
-            g_exitingEvents = events;
-        }
-    }
-    ~EndSessionOnExitHook() { g_exitingEvents = nullptr; }
-    EndSessionOnExitHook(const EndSessionOnExitHook&) = delete;
-    EndSessionOnExitHook& operator=(const EndSessionOnExitHook&) = delete;
-};
-
-}  // namespace
 
 QtEventLoop::QtEventLoop(QtUiHost& ui, QtTrayIcon& tray, TerminationSignals& termination)
     : ui_(ui), tray_(tray), termination_(termination), tips_([this](const std::string& text) {
@@ -66,8 +35,10 @@ void QtEventLoop::Connect(FrameEvents* events) {
 }
 
 int QtEventLoop::Run() {
-    const EndSessionOnExitHook hook(events_);
-    return QApplication::exec();
+    ToolkitExitGuard::SetSession(events_);
+    const int status = QApplication::exec();
+    ToolkitExitGuard::SetSession(nullptr);
+    return status;
 }
 
 }  // namespace murello::qtui

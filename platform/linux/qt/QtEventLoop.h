@@ -24,8 +24,7 @@ class QtEventLoop final : public EventLoop {
 
     void Connect(FrameEvents* events) override;
     // QApplication::exec(). While it runs, an exit() from inside the toolkit (the X connection broke)
-    // first ends the session cleanly: exit() runs the static destructors of the libraries the worker is
-    // using (the image codecs, the desktop back ends) while it may be converting or applying.
+    // ends the connected session cleanly first (see ToolkitExitGuard).
     int Run() override;
 
   private:

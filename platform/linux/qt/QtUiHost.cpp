@@ -84,6 +84,12 @@ unsigned QtUiHost::SetTimer(unsigned id, unsigned milliseconds) {
     if (id == 0) {
         return 0;
     }
+    // Set again: starts afresh, as SetTimer does with an id it already has (the timer may be the one
+    // whose tick is being handled, so it is not replaced).
+    if (const auto found = timers_.find(id); found != timers_.end()) {
+        found->second->start(static_cast<int>(milliseconds));
+        return id;
+    }
     auto timer = std::make_unique<QTimer>();
     timer->setTimerType(Qt::CoarseTimer);
     connect(timer.get(), &QTimer::timeout, this, [this, id] {

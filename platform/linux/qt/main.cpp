@@ -1,110 +1,47 @@
-// murello: the wallpaper rotator's Linux program. Builds the platform's ports and hands them to the
-// core's composition, which runs the Qt event loop; everything else is the core's.
+// murello: the wallpaper rotator's Linux launcher. A command of the command line goes to the running
+// program over the session bus from here, with nothing but sd-bus loaded; to run, the program itself
+// (the toolkit, the desktop back ends, the image library) is opened from its own library.
+#include <dlfcn.h>
 #include <malloc.h>
-#include <QApplication>
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QGuiApplication>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/Composition.h"
-#include "engine/ShellLinkFiles.h"
-#include "gravlet/GravletImageLibrary.h"
-#include "platform/linux/base/InotifyFolderWatch.h"
-#include "platform/linux/base/InstanceLock.h"
-#include "platform/linux/base/LinuxPlatformPaths.h"
-#include "platform/linux/base/LinuxThreadControl.h"
-#include "platform/linux/base/PosixProcessLauncher.h"
-#include "platform/linux/base/XdgAutoRunStore.h"
 #include "platform/linux/control/DBusControlClient.h"
-#include "platform/linux/control/DBusControlServer.h"
-#include "platform/linux/desktop/Environment.h"
-#include "platform/linux/desktop/LinuxDesktopWallpaper.h"
-#include "platform/linux/pause/LinuxPauseConditions.h"
-#include "platform/linux/profile/ProfileFileHive.h"
-#include "platform/linux/qt/Artwork.h"
-#include "platform/linux/qt/DisplayWatcher.h"
-#include "platform/linux/qt/ProfileWatcher.h"
-#include "platform/linux/qt/QtEventLoop.h"
-#include "platform/linux/qt/QtScreenGeometry.h"
-#include "platform/linux/qt/QtTrayIcon.h"
-#include "platform/linux/qt/QtUiHost.h"
-#include "platform/linux/qt/TerminationSignals.h"
-#include "ports/ForwardingImageLibrary.h"
-#include "settings/ProfileStore.h"
 
 namespace {
 
-using namespace murello;
+// The loader's own status for a program whose libraries are missing.
+constexpr int kExitNotLoaded = 127;
 
-// Without any display the toolkit would abort; fall back to the offscreen platform so the wallpaper
-// still changes where the desktop allows it (a settings daemon needs no window). Only when the user
-// named no platform.
-// Sets *ours when the variable is our own choice (to be taken back once the toolkit has read it, so
-// that programs started later, a browser for the About links, do not inherit it).
-// The environment the desktop back end is chosen from, its bus names listed through the toolkit's bus
-// connection (there for the tray and the control server anyway): GIO's own connection, with its thread
-// and its library's pages, is then made only by a back end that uses GIO.
-linuxdesktop::Environment DesktopEnvironment() {
-    linuxdesktop::Environment env = linuxdesktop::Environment::FromProcess(false);
-    if (!env.Has("DBUS_SESSION_BUS_ADDRESS")) {
-        return env;
-    }
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return env;
-    }
-    const QDBusMessage reply =
-        bus.call(QDBusMessage::createMethodCall(
-                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
-                 QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        for (const QString& name : reply.arguments().constFirst().toStringList()) {
-            env.busNames.emplace(name.toStdString());
+using ProgramMain = int (*)(int, char**);
+
+constexpr const char* kProgramLibrary = "libmurello-program.so";
+
+// Opens the program library by its full path: beside this executable in the build, in the private
+// folder installed. Not by its bare name through the run path: a sanitizer's dlopen() stands in for
+// ours and the loader then reads the sanitizer runtime's run path (none), not this executable's.
+void* OpenProgram() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = self.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / kProgramLibrary, folder / ".." / MURELLO_PROGRAM_LIBDIR / kProgramLibrary}) {
+            if (std::filesystem::exists(candidate, error)) {
+                if (void* program = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                    return program;
+                }
+            }
         }
     }
-    return env;
+    return ::dlopen(kProgramLibrary, RTLD_NOW | RTLD_LOCAL);
 }
-
-bool ChooseFallbackPlatform(bool* ours) {
-    *ours = false;
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    if (chosen != nullptr && *chosen != '\0') {
-        return false;
-    }
-    *ours = true;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
-    const bool hasWayland = wayland != nullptr && *wayland != '\0';
-    const bool hasX11 = x11 != nullptr && *x11 != '\0';
-    ::setenv("QT_QPA_PLATFORM",
-             hasWayland ? "wayland;xcb;offscreen" : (hasX11 ? "xcb;offscreen" : "offscreen"), 1);
-    return !hasWayland && !hasX11;
-}
-
-}  // namespace
-
-namespace {
-
-// A conversion's buffers are many megabytes, freed when it ends; glibc keeps the freed heap for the
-// next one, which comes minutes later. Handed back once the picture's object is gone.
-class TrimmingImageLibrary final : public murello::ForwardingImageLibrary {
-  public:
-    using ForwardingImageLibrary::ForwardingImageLibrary;
-    void DeleteImageObject(murello::ImageObject image) override {
-        ForwardingImageLibrary::DeleteImageObject(image);
-        ::malloc_trim(0);
-    }
-};
 
 }  // namespace
 
@@ -114,79 +51,21 @@ int main(int argc, char** argv) {
     // far, so the next change's buffers stay in a thread's heap for good (1.8 MB after one change).
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // A control command goes to the running program and ends here, with no display and no lock.
-    const Invocation invocation =
-        ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
-    if (invocation.action != CommandAction::Run || !invocation.error.empty()) {
-        QCoreApplication core(argc, argv);
-        linuxcontrol::DBusControlClient client;
-        return RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
+    const murello::Invocation invocation =
+        murello::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (invocation.action != murello::CommandAction::Run || !invocation.error.empty()) {
+        murello::linuxcontrol::DBusControlClient client;
+        return murello::RunControlCommand(invocation, "murello", client, std::cout, std::cerr);
     }
-
-    linux_base::LinuxPlatformPaths paths;
-
-    // A second start ends at once, before it connects to any display.
-    linux_base::InstanceLock lock(linux_base::LockFolder(paths.RuntimeDir(), paths.CacheHome()));
-    if (lock.AnotherInstanceRuns()) {
-        return 0;
+    // Never closed: the program runs in it until the process ends.
+    void* program = OpenProgram();
+    const auto entry = program != nullptr
+                           ? reinterpret_cast<ProgramMain>(::dlsym(program, "murello_program_main"))
+                           : nullptr;
+    if (entry == nullptr) {
+        const char* why = ::dlerror();
+        std::cerr << "murello: cannot load the program: " << (why != nullptr ? why : "no entry") << std::endl;
+        return kExitNotLoaded;
     }
-
-    bool ourPlatform = false;
-    const bool noDisplay = ChooseFallbackPlatform(&ourPlatform);
-    QApplication application(argc, argv);
-    if (ourPlatform) {
-        ::unsetenv("QT_QPA_PLATFORM");
-    }
-    QApplication::setQuitOnLastWindowClosed(false);  // the dialogs are the only windows
-    qtui::TerminationSignals termination;            // before the worker thread exists
-    QApplication::setWindowIcon(qtui::MainIcon());
-    const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
-    if (offscreen && noDisplay) {
-        std::cerr << "murello: no display found; the wallpaper keeps changing where the desktop allows it"
-                  << std::endl;
-    }
-
-    const std::string appName = ProfileStore::ApplicationNameFromModulePath(paths.ExecutablePath());
-    ProfileFileHive hive(ProfileFilePathFromEnvironment(appName.empty() ? "murello" : appName));
-    linux_base::XdgAutoRunStore autoRun(paths.ConfigHome());
-    linux_base::LinuxThreadControl threads;
-    ShellLinkFiles links;
-    GravletImageLibrary gravlet;
-    TrimmingImageLibrary images(gravlet);
-
-    std::shared_ptr<linuxdesktop::ScreenGeometry> screen;
-    if (!offscreen) {
-        screen = std::make_shared<qtui::QtScreenGeometry>();
-    }
-    auto desktop = linuxdesktop::LinuxDesktopWallpaper::FromEnvironment(DesktopEnvironment(), screen);
-
-    qtui::QtUiHost ui;
-    qtui::QtTrayIcon tray(std::cerr);
-    qtui::QtEventLoop loop(ui, tray, termination);
-
-    linuxcontrol::DBusControlServer control(std::cerr);
-    // A folder with nothing to show is watched rather than walked again every second.
-    const auto makeWorker = [](WorkerPorts workerPorts) {
-        WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return linux_base::WatchFolder(folder, subfolders, std::move(wake));
-        };
-        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
-    };
-    // Watches nothing until an option asks for it.
-    linuxpause::LinuxPauseConditions pause;
-    linux_base::PosixProcessLauncher launcher;
-    Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause, &launcher},
-                        makeWorker);
-    murello.Serve(&control);
-    // A profile edited while the program runs is taken up as if Apply had been pressed.
-    qtui::ProfileWatcher watcher(
-        hive.Path(), [&murello] { murello.OnProfileChanged(); }, std::cerr);
-    // Monitors added, removed or rotated: a picture per monitor follows at once.
-    std::unique_ptr<qtui::DisplayWatcher> displays;
-    if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
-        displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
-                                                          [&murello] { murello.OnDisplayChange(); });
-    }
-    return murello.Run();
+    return entry(argc, argv);
 }

@@ -38,6 +38,11 @@ for args in "--bogus" "--pause --resume" "--next extra" "-n"; do
     expect_rc 2 $args
     grep -q "^Usage: murello" "$E2E_ROOT/err" || e2e_fail "no usage for '$args'"
 done
+# The command line is a bus call and no more: it loads none of the toolkit (but in the sanitizer
+# builds, whose launcher loads the program at its start on purpose).
+if ! readelf -d "$MURELLO" | grep -q 'NEEDED.*libmurello-program'; then
+    ! ldd "$MURELLO" | grep -q libQt6 || e2e_fail "the command line links the toolkit: $(ldd "$MURELLO" | grep libQt6)"
+fi
 expect_rc 0 --help
 grep -q -- "--status" "$E2E_ROOT/out" || e2e_fail "help: $(cat "$E2E_ROOT/out")"
 expect_rc 0 --version

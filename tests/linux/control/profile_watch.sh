@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Changes seen at once, end to end: a profile edited by hand while the program runs is taken up (written
 # in place or replaced by a rename), a new layout draws the picture on show again at once, and a file
-# that cannot be read is left alone with one line said, the settings in force kept.
+# that cannot be read (no profile, a pipe) is left alone with one line said, the settings in force kept;
+# a pipe there at start blocks nothing, and a first run without a config folder still sees hand edits.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/../e2e/harness.sh"
@@ -79,8 +80,35 @@ profile_text "$pics" 2 1 >"$profile"
 e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused yes
 e2e_wait_for "the first folder again" 10 control_status_is folder "$pics"
 
-kill -TERM "$MURELLO_PID"
-e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
-rc=$(e2e_status_of "$MURELLO_PID")
-[ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM"
+# A pipe put in its place: looked at, never opened, so the program goes on answering; said once.
+rm -f "$profile"
+mkfifo "$profile"
+e2e_wait_for "the word about the pipe" 10 grep -q "was changed but it is a pipe" "$E2E_ROOT/murello.log"
+[ "$(control_status_of folder)" = "$pics" ] || e2e_fail "the settings in force were lost to the pipe"
+[ -p "$profile" ] || e2e_fail "the pipe was touched"
+
+stop_murello() {
+    kill -TERM "$MURELLO_PID"
+    e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+    rc=$(e2e_status_of "$MURELLO_PID")
+    [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM"
+}
+stop_murello
+
+# Started with the pipe there: it starts on the defaults and says why in one line.
+e2e_start_murello
+e2e_wait_for "the program on the bus with a pipe for a profile" 15 control_bus_has org.murello.Murello
+e2e_wait_for "the word about the pipe at start" 10 grep -q "is a pipe" "$E2E_ROOT/murello.log"
+[ "$(grep -c "is a pipe" "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "the pipe was said more than once"
+[ -p "$profile" ] || e2e_fail "the pipe was touched at start"
+stop_murello
+
+# A first start, with no config folder yet: a hand edit made while it runs is still seen.
+rm -rf "$XDG_CONFIG_HOME"
+e2e_start_murello
+e2e_wait_for "the program on the bus at a first start" 15 control_bus_has org.murello.Murello
+e2e_wait_for "the first profile written" 10 test -s "$profile"
+profile_text "$pics" 0 1 >"$profile"
+e2e_wait_for "the hand edit of the first run to be taken up" 10 control_status_is paused yes
+stop_murello
 echo "PASS"

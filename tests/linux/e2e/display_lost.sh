@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The X server goes away under the running program (with and without a dialog open): it ends within
-# seconds instead of hanging on a worker that is still waiting, and keeps the backup for the next run.
+# The X server goes away under the running program (with and without a dialog open, and while the
+# program itself is ending): it ends within seconds instead of hanging on a worker that is still
+# waiting, says why, gives status 1 as the toolkit does, and keeps the backup for the next run. (Under
+# the sanitizers an end through the toolkit's exit() would be reported: CI fails on any report.)
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -27,10 +29,19 @@ run_and_lose_display() {
         e2e_click "$(e2e_trayer_icon)" 1 2
         e2e_wait_for "Properties" 10 e2e_has_window Properties
     fi
-    kill "$xvfb"
+    if [ "$with" = "ending" ]; then
+        kill "$MURELLO_PID" "$xvfb"  # a session that ends: which of them notices first varies
+    else
+        kill "$xvfb"
+    fi
     e2e_wait_for "the end after the display went away ($with)" 10 e2e_exited "$MURELLO_PID"
     wait "$MURELLO_PID" || rc=$?
     [ "$rc" -lt 128 ] || e2e_fail "killed by signal $((rc - 128)) after the display went away ($with)"
+    if [ "$with" != "ending" ]; then
+        [ "$rc" -eq 1 ] || e2e_fail "status $rc after the display went away ($with)"
+        grep -q '^murello: the display went away' "$E2E_ROOT/murello.log" ||
+            e2e_fail "nothing said when the display went away ($with)"
+    fi
     grep -qE '^"NeedStore"=dword:00000000' "$profile" || e2e_fail "the backup was dropped ($with)"
     grep -qE '^"StartPath"=' "$profile" || e2e_fail "the settings were lost ($with)"
     unset DISPLAY
@@ -38,4 +49,5 @@ run_and_lose_display() {
 
 run_and_lose_display "tray only"
 run_and_lose_display "Properties open"
+run_and_lose_display "ending"
 echo "PASS"

@@ -25,11 +25,11 @@ e2e_fail() {
 e2e_cleanup() {
     local i pid
     command -v xdotool >/dev/null 2>&1 && [ -n "${DISPLAY:-}" ] && xdotool keyup Return Escape Tab 2>/dev/null || true
+    # One at a time, the last started first, each gone before the next is asked: the program ends
+    # before its tray, bus and display (both going at once has it lose its display while it ends).
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         pid=${E2E_PIDS[i]}
         kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${E2E_PIDS[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
         kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,8 +65,19 @@ void WriteFile(const fs::path& p, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// What the hive says, line by line.
+struct SaidLines : Diagnostics {
+    void Say(const std::string& line) override { lines.push_back(line); }
+    std::size_t Count(std::string_view part) const {
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(),
+                          [part](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+    std::vector<std::string> lines;
+};
+
 struct Profile {
-    explicit Profile(const fs::path& file) : hive(file.string()) {
+    explicit Profile(const fs::path& file, Diagnostics* said = nullptr) : hive(file.string(), said) {
         store.SetApplicationName("murello");
         store.SetRegistryKey("Murello");
     }
@@ -265,6 +278,154 @@ TEST_F(ProfileFileTest, AProfileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 10u);
     EXPECT_FALSE(p.store.WriteProfileInt("Settings", "Minute", 1));
     EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
+// Whatever is in the profile's place, nothing blocks and nothing is lost: the defaults apply, the cause
+// is said once however often the profile is looked at, and a file too large to be a profile is set
+// aside unread.
+TEST_F(ProfileFileTest, WhatCannotBeAProfileIsNeverReadAndSaidOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* said;
+        bool setAside;  // a new profile begins, the old file kept as .bad
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "is a pipe", false},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f); }, "is a folder", false},
+        {"a loop of links",
+         [](const fs::path& f) {
+             fs::create_symlink(f.filename().string() + ".2", f);
+             fs::create_symlink(f.filename(), f.string() + ".2");
+         },
+         "is a loop of links", false},
+        {"too large",
+         [](const fs::path& f) {
+             WriteFile(f, "Windows Registry Editor Version 5.00\n\n");
+             fs::resize_file(f, kMaxProfileBytes + 1);  // sparse: costs no disk
+         },
+         "is larger than 64 MB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here;
+        const fs::path f = here.path() / "Murello" / "murello.reg";
+        fs::create_directories(f.parent_path());
+        c.make(f);
+        SaidLines said;
+        Profile p(f, &said);
+        EXPECT_EQ(LoadRotationSettings(p.store, "/pics"), (RotationSettings{0, 0, "/pics", 0, 1, 10, 0}));
+        EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 10u);
+        EXPECT_EQ(said.Count(c.said), 1u);
+        EXPECT_EQ(said.lines.size(), 1u) << said.lines.back();
+        std::string why;
+        EXPECT_EQ(p.hive.Readable(&why), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(fs::file_size(f.string() + ".bad"), kMaxProfileBytes + 1);
+            ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 3));
+            EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 3u);
+            continue;
+        }
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_FALSE(p.store.WriteProfileInt("Settings", "Minute", 3));
+        EXPECT_EQ(said.lines.size(), 1u) << said.lines.back();
+        EXPECT_FALSE(fs::exists(f.string() + ".bad"));
+    }
+    // The pipe and the folder are still what they were.
+    TempDir here;
+    const fs::path f = here.path() / "murello.reg";
+    ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+    {
+        Profile p(f);
+        p.store.WriteProfileInt("Settings", "Minute", 3);
+    }
+    EXPECT_EQ(fs::status(f).type(), fs::file_type::fifo);
+}
+
+// A link in our own folder may lead anywhere (a dotfile manager's tree): a profile there is written
+// through the link, beside itself; a file there that is no profile is the user's, left as it is.
+TEST_F(ProfileFileTest, ALinkToAFileElsewhereThatIsNoProfileIsLeftAsItIs) {
+    const fs::path elsewhere = dir.path() / "someone" / "notes.txt";
+    fs::create_directories(elsewhere.parent_path());
+    fs::create_directories(file.parent_path());
+    WriteFile(elsewhere, "my notes, not a profile\n");
+    fs::create_symlink(elsewhere, file);
+    SaidLines said;
+    {
+        Profile p(file, &said);
+        EXPECT_EQ(LoadRotationSettings(p.store, "/pics"), (RotationSettings{0, 0, "/pics", 0, 1, 10, 0}));
+        EXPECT_FALSE(p.store.WriteProfileInt("Settings", "Minute", 3));
+        SaveRotationSettings(p.store, RotationSettings{});
+    }
+    EXPECT_EQ(ReadFile(elsewhere), "my notes, not a profile\n");
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(said.Count("leads to " + elsewhere.string()), 1u);
+    EXPECT_EQ(said.lines.size(), 1u);
+    for (const auto& entry : fs::directory_iterator(elsewhere.parent_path())) {
+        EXPECT_EQ(entry.path(), elsewhere) << "made beside someone else's file";
+    }
+
+    // Once it leads to a profile, it is written through, and the lock stays in our own folder.
+    fs::remove(elsewhere);
+    Profile p(file, &said);
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 4));
+    EXPECT_NE(ReadFile(elsewhere).find("\"Minute\"=dword:00000004"), std::string::npos);
+    EXPECT_TRUE(fs::exists(file.string() + ".lock"));
+    EXPECT_FALSE(fs::exists(elsewhere.string() + ".lock"));
+}
+
+// Bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// A large profile is read once for all the looks of a start (settings, options, the backup's checks),
+// and again only when it changed or the watch said so.
+TEST_F(ProfileFileTest, AProfileIsReadAgainOnlyWhenItChanged) {
+    fs::create_directories(file.parent_path());
+    std::string text = "Windows Registry Editor Version 5.00\n\n[" + std::string(kSettingsKey) +
+                       "]\n\"Minute\"=dword:00000005\n\n";
+    for (int key = 0; text.size() < 2u << 20; ++key) {
+        text += "[HKEY_CURRENT_USER\\Software\\Other\\Key" + std::to_string(key) + "]\n\"V\"=\"" +
+                std::string(60, 'x') + "\"\n\n";
+    }
+    WriteFile(file, text);
+    const std::uint64_t size = text.size();
+    Profile p(file);
+    const std::uint64_t before = BytesRead();
+    EXPECT_EQ(LoadRotationSettings(p.store, "/pics").Minute, 5);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(p.store.PeekProfileInt("Options", "Paused"));
+        EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 5u);
+    }
+    const std::uint64_t once = BytesRead() - before;
+    EXPECT_GE(once, size);
+    EXPECT_LT(once, 2 * size);
+
+    // Our own write is not read back.
+    ASSERT_TRUE(p.store.WriteProfileInt("Settings", "Minute", 6));
+    const std::uint64_t written = BytesRead();
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 6u);
+    EXPECT_LT(BytesRead() - written, size);
+
+    // Edited by another: read again at the next look.
+    std::string edited = ReadFile(file);
+    edited.replace(edited.find("dword:00000006"), 14, "dword:00000011");
+    WriteFile(file, edited + "\n");
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 17u);
+    // The watch's word: read again even though nothing seems to have changed.
+    const std::uint64_t told = BytesRead();
+    p.hive.Forget();
+    EXPECT_EQ(p.store.GetProfileInt("Settings", "Minute", 10), 17u);
+    EXPECT_GE(BytesRead() - told, size);
 }
 
 TEST_F(ProfileFileTest, StaleTemporaryFilesAreRemovedAtStart) {

@@ -132,7 +132,7 @@ TEST_F(PropertiesDialogTest, ControlsStandWhereTheTemplatePutsThemInDialogUnits)
     driver.Then(kDialog, [](QWidget* w) {
         TemplateDialog* d = AsDialog(w);
         const qtui::BaseUnits u = d->Units();
-        EXPECT_EQ(d->size(), qtui::DialogRect(u, 0, 0, 273, 174).size());
+        EXPECT_EQ(d->size(), qtui::DialogRect(u, 0, 0, 273, 188).size());
         for (const auto& c : res::kPropertiesControls) {
             if (c.id == res::IDC_STATIC) {
                 continue;
@@ -311,7 +311,8 @@ TEST_F(PropertiesDialogTest, EnterIsOkAndStoredOddValuesComeBackNormalised) {
     dialog.m_AutoRun = 5;
     driver.Then(kDialog, [](QWidget* w) {
         for (int id :
-             {res::IDC_LAYOUT_CENTER, res::IDC_LAYOUT_TILE, res::IDC_LAYOUT_FIT, res::IDC_LAYOUT_WORKAREA}) {
+             {res::IDC_LAYOUT_CENTER, res::IDC_LAYOUT_TILE, res::IDC_LAYOUT_FIT, res::IDC_LAYOUT_WORKAREA,
+              res::IDC_LAYOUT_FILL, res::IDC_LAYOUT_STRETCH, res::IDC_LAYOUT_SPAN}) {
             EXPECT_FALSE(Button(w, id)->isChecked()) << id;
         }
         EXPECT_FALSE(Button(w, res::IDC_AUTORUN)->isChecked());

@@ -1,5 +1,5 @@
-# Harness of the Wine end-to-end tests. A test script sources it with three arguments, the booted
-# prefix template (make_prefix.sh), Driver.exe and Murello.exe, then calls what it needs:
+# Harness of the Wine end-to-end tests. A test script sources it with three arguments, the folder of
+# the booted prefix (cmake/wine-prefix), Driver.exe and Murello.exe, then calls what it needs:
 #   w_setup [needs-program]   temp root, HOME and a copy of the prefix; cleanup by PID on exit;
 #                             exits 77 (skipped) when the program is asked for and not built
 #   w_start_desktop           private Xvfb (a free display of its own choosing), the anchor that
@@ -114,19 +114,22 @@ w_setup() {
         echo "SKIP: Murello.exe is not built in this tree"
         exit 77
     fi
-    [ -d "$W_TEMPLATE/prefix" ] || w_fail "no prefix template at $W_TEMPLATE"
     W_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/murello-wine-e2e.XXXXXX")
     trap w_cleanup EXIT
     export HOME="$W_ROOT/home"
     mkdir -p "$HOME"
     export WINEPREFIX="$W_ROOT/prefix"
-    cp -a "$W_TEMPLATE/prefix" "$WINEPREFIX"
+    # Made here when the fixture has not made it yet (a script run by hand).
+    bash "$W_DIR/../../../cmake/wine-prefix" "$W_TEMPLATE" "$W_DRIVER" --copy "$WINEPREFIX" ||
+        w_fail "no prefix from $W_TEMPLATE"
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
     unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
     W_USER=$(whoami)
     W_DRIVER_LOADER=$(w_loader "$W_DRIVER")
     W_C="$WINEPREFIX/drive_c"
     W_URL_LOG="$W_C/e2e-urls.log"
+    # The prefix's handler of web addresses (see cmake/wine-prefix).
+    ln -s "$(realpath "$W_DRIVER")" "$W_C/e2e-driver.exe"
     W_STARTUP="$W_C/users/$W_USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/StartUp"
     W_WALLPAPER_DIR="$W_C/users/$W_USER/AppData/Local/Murello/Wallpaper"
     W_EXE="$W_ROOT/bin/Murello.exe"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the virtual desktop shows, from screenshots: the 160x120 pattern centred (layout 0), tiled from
 # the top left (layout 1, chosen in Properties and applied), fitted to the whole 1024x768 desktop
-# (layout 2) and to the work area (layout 3), each with the desktop values that go with it.
+# (layout 2) and to the work area (layout 3), each with the desktop values that go with it. Then a square
+# picture with coloured edges (red top, green bottom, blue left, yellow right): Fill (4) loses its top and
+# bottom, Stretch (5) keeps all four edges, and Span (6) on the one monitor is Fill.
 set -euo pipefail
 . "$(dirname "$0")/harness.sh"
 
@@ -69,4 +71,31 @@ in_workarea() {
 }
 w_wait_for "the pattern centred in the work area" 20 in_workarea
 w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
+
+gm convert -size 400x400 xc:white -fill red -draw 'rectangle 0,0 399,39' -fill '#00ff00' \
+    -draw 'rectangle 0,360 399,399' -fill blue -draw 'rectangle 0,40 39,359' -fill yellow \
+    -draw 'rectangle 360,40 399,359' "BMP3:$W_ROOT/square.bmp"
+mv "$W_ROOT/square.bmp" "$W_ROOT/one/quad.bmp"  # in one step: the walk reads it every second
+# Whether every "x y:r g b" is near its colour in one screenshot.
+spots() {
+    local spot at
+    w_shot "$shot" || return 1
+    for spot in "$@"; do
+        at=${spot%%:*}
+        # shellcheck disable=SC2086
+        w_near "$(w_pixel "$shot" $at)" "${spot#*:}" 8 || return 1
+    done
+}
+screen_file() { [ "$(w_bmp_size "$W_WALLPAPER_DIR/QUAD.bmp" 2>/dev/null)" = "1024 768" ]; }
+for layout in "2024 4:top and bottom gone:512 20:255 255 255:512 735:255 255 255" \
+    "2025 5:every edge kept:512 20:255 0 0:512 735:0 255 0" "2026 6:as Fill:512 20:255 255 255:512 735:255 255 255"; do
+    IFS=: read -r button what top top_colour bottom bottom_colour <<<"$layout"
+    choose_layout "${button% *}"
+    w_driver reg-wait "$W_SETTINGS" Layout "REG_DWORD ${button#* }" 10 || w_fail "Apply did not save $button"
+    w_wait_for "a bitmap of the screen's size" 20 screen_file
+    w_wait_for "layout ${button#* }: $what" 20 spots "$top:$top_colour" "$bottom:$bottom_colour" "20 384:0 0 255" \
+        "1003 384:255 255 0"
+    w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
+    w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_DWORD 1'
+done
 echo PASS

@@ -194,9 +194,15 @@ TEST_F(X11Root, BadBitmapLeavesTheScreenAsItWas) {
 }
 
 // The user's wallpaper made by another setter: a blue root with an orange block, kept by the server the
-// way setters keep it. Returns its pixmap; asRoot false leaves the root alone.
-std::uint32_t PixmapOfAnotherSetter(X& x, bool asRoot) {
+// way setters keep it. Returns its pixmap; asRoot false leaves the root alone. convention: as feh,
+// hsetroot, xwallpaper and nitrogen do it (they run for real in the end-to-end test): the pixmap that
+// both names agree on is ended first, and the new one is named in both.
+std::uint32_t PixmapOfAnotherSetter(X& x, bool asRoot, bool convention = false) {
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const std::uint32_t named = x.Pixmap("_XROOTPMAP_ID");
+    if (convention && named != 0 && named == x.Pixmap("ESETROOT_PMAP_ID")) {
+        xcb_kill_client(other, named);
+    }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     xcb_pixmap_t theirs = xcb_generate_id(other);
     xcb_create_pixmap(other, screen->root_depth, theirs, screen->root, kW, kH);
@@ -214,6 +220,10 @@ std::uint32_t PixmapOfAnotherSetter(X& x, bool asRoot) {
         xcb_clear_area(other, 0, screen->root, 0, 0, 0, 0);
         xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("_XROOTPMAP_ID"),
                             XCB_ATOM_PIXMAP, 32, 1, &theirs);
+        if (convention) {
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, screen->root, x.Atom("ESETROOT_PMAP_ID"),
+                                XCB_ATOM_PIXMAP, 32, 1, &theirs);
+        }
     }
     xcb_set_close_down_mode(other, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
     free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
@@ -226,6 +236,41 @@ Rgb TheirPicture(int px, int py) {
     return block ? Rgb{0xcc, 0x88, 0x00} : Rgb{0x33, 0x66, 0x99};
 }
 
+// Turns with a setter of the convention. The server gives a killed client's ids to the next connection,
+// so their pixmap often has the id that ours had, and ours the id that theirs had: neither may be taken
+// for the other.
+TEST_F(X11Root, TurnsWithSettersOfTheConvention) {
+    X x;
+    auto desktop = Only(MakeX11RootBackEnd());
+    auto reader = MakeX11RootBackEnd();
+    const std::string a = WriteBmp("A.BMP", 20, 20, Pattern);
+    std::uint32_t theirs = PixmapOfAnotherSetter(x, true, true);
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        EngineApplies(*desktop, a, 0);
+        const std::uint32_t ours = x.Pixmap("_XROOTPMAP_ID");
+        EXPECT_TRUE(x.Alive(ours));
+        EXPECT_EQ(x.Pixmap("ESETROOT_PMAP_ID"), ours);
+        EXPECT_FALSE(theirs != ours && x.Alive(theirs)) << "their pixmap, named in both, is ended";
+        ExpectScreen(x, 20, 20, false, Pattern);
+        DesktopState state;
+        ASSERT_TRUE(reader->Read(state));
+        EXPECT_EQ(state.wallpaper, a);
+
+        theirs = PixmapOfAnotherSetter(x, true, true);
+        EXPECT_TRUE(x.Alive(theirs));
+        EXPECT_FALSE(theirs != ours && x.Alive(ours)) << "they end ours the same way";
+        state = {};
+        ASSERT_TRUE(reader->Read(state));
+        EXPECT_EQ(state.wallpaper, "") << "their picture is not reported as ours";
+        Extras extras;
+        ASSERT_TRUE(reader->ReadExtras(extras));
+        EXPECT_TRUE(std::any_of(extras.begin(), extras.end(), [theirs](const auto& e) {
+            return e.name == "x11.root-pixmap" && e.value.rfind(std::to_string(theirs) + "@", 0) == 0;
+        })) << "a backup now keeps their picture";
+    }
+}
+
 TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
     X x;
     const std::uint32_t theirs = PixmapOfAnotherSetter(x, true);
@@ -235,7 +280,13 @@ TEST_F(X11Root, RestoreGivesBackTheUsersOwnPixmap) {
     EngineApplies(*desktop, WriteBmp("A.BMP", 20, 20, Pattern), 0);
     const std::uint32_t ours = x.Pixmap("_XROOTPMAP_ID");
     Restore(*desktop, backup);
-    EXPECT_EQ(x.Pixmap("_XROOTPMAP_ID"), theirs);
+    // Shown through a retained copy of our own that both properties name, as any picture of ours; theirs
+    // was never offered for ending (no ESETROOT_PMAP_ID), so it is left alone.
+    const std::uint32_t restored = x.Pixmap("_XROOTPMAP_ID");
+    EXPECT_NE(restored, theirs);
+    EXPECT_EQ(x.Pixmap("ESETROOT_PMAP_ID"), restored);
+    EXPECT_TRUE(x.Alive(restored));
+    EXPECT_TRUE(x.Alive(theirs));
     EXPECT_FALSE(x.Alive(ours));
     ExpectScreen(x, kW, kH, false, TheirPicture);
 }
