@@ -11,7 +11,7 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 9> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 11> kOptions{{
     {"--next", CommandAction::Next},
     {"--previous", CommandAction::Previous},
     {"--never-again", CommandAction::NeverAgain},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<std::string_view, CommandAction>, 9> kOptions{{
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
+    {"--properties", CommandAction::Properties},
+    {"--about", CommandAction::About},
     {"--help", CommandAction::Help},
     {"--version", CommandAction::Version},
 }};
@@ -121,8 +123,16 @@ std::string UsageText(std::string_view program) {
            " --resume     timed changes again\n"
            "       " +
            p +
-           " --status     the picture on show, the folder, paused or not, seconds to the next change,\n"
-           "                      the options, the order, favourite or not, the history\n"
+           " --status     one line each: picture, folder, paused, seconds to next change, shuffle,\n"
+           "                      all picture types, a picture per monitor, match orientation, order,\n"
+           "                      favourite, favourites only, history; with a picture per monitor, a\n"
+           "                      line per monitor: picture on monitor N\n"
+           "       " +
+           p +
+           " --properties open the Properties window\n"
+           "       " +
+           p +
+           " --about      open the About window\n"
            "       " +
            p +
            " --help       this text\n"
@@ -184,6 +194,10 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
             return Unreached(client.Resume(kControlTimeout), program, client, err);
+        case CommandAction::Properties:
+            return Unreached(client.Properties(kControlTimeout), program, client, err);
+        case CommandAction::About:
+            return Unreached(client.About(kControlTimeout), program, client, err);
         case CommandAction::Status: {
             ControlStatus status;
             const Reach reach = client.Status(kControlTimeout, status);
@@ -202,6 +216,12 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "favourite: " << (status.favourite ? "yes" : "no") << "\n"
                 << "favourites only: " << OnOff(status.favouritesOnly) << "\n"
                 << "history: " << status.historyLength << " changes, " << status.historyBack << " back\n";
+            for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
+                out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
+            }
+            if (!status.problem.empty()) {
+                out << "problem: " << status.problem << "\n";
+            }
             return kExitDone;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Event.h"
 #include "engine/PreparePicture.h"
+#include "res/Resources.h"
 
 namespace murello {
 
@@ -129,6 +130,22 @@ bool Composition::SetFavourite(bool favourite) {
 ControlStatus Composition::Status() {
     CTrayFrame* frame = LiveFrame();
     return frame != nullptr ? frame->Status() : ControlStatus{};
+}
+
+// OK in the dialog may change the status (the folder): told as after a menu choice.
+void Composition::OpenProperties() {
+    OnCommand(res::ID_PROPERTIES);
+}
+
+void Composition::OpenAbout() {
+    OnCommand(res::ID_APP_ABOUT);
+}
+
+void Composition::SecondStart() {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnSecondStart();
+        Notify();
+    }
 }
 
 // The seconds count down all the time; only the rest is news.

@@ -64,6 +64,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void Pause() override;
     void Resume() override;
     ControlStatus Status() override;
+    void OpenProperties() override;
+    void OpenAbout() override;
+    void SecondStart() override;
     bool Previous() override;
     bool NeverAgain() override;
     bool SetFavourite(bool favourite) override;

@@ -14,7 +14,7 @@ bench_prepare() {
         echo "Building the helpers and the program (Release) in build/bench ..." >&2
         cmake -S "$BENCH_ROOT" -B "$BENCH_BIN" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMURELLO_TESTS=OFF >/dev/null
         cmake --build "$BENCH_BIN" -j "$(bench_jobs)" --target gravlet_convert gravlet_floor prepare_layout spanned_composite \
-            folder_walk qt_floor murello >/dev/null
+            folder_walk qt_floor root_change murello >/dev/null
     fi
     # Generated inputs are kept between runs (the big ones take a while to make); quick ones are not.
     if [ "$BENCH_QUICK" = 1 ]; then

@@ -10,6 +10,7 @@
 #include "engine/ApplyWallpaper.h"
 #include "engine/CommandSplit.h"
 #include "engine/NaturalOrder.h"
+#include "engine/PictureListing.h"
 #include "engine/ShuffleRound.h"
 #include "engine/SpannedComposite.h"
 #include "ports/Layout.h"
@@ -332,7 +333,7 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     }
     std::vector<DesktopWallpaper::MonitorPicture> pictures;
     std::vector<fs::path> outputs;
-    std::vector<std::string> sources;  // in the monitors' order, those put on show
+    std::vector<std::string> sources;  // of the pictures on show, in the monitors' order
     std::string names;
     bool anyFound = false;
     bool failed = false;
@@ -369,8 +370,8 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         pictures.push_back({area, Utf8FromPath(*output)});
         outputs.push_back(*output);
+        sources.push_back(picture.source);
         if (!onePicture || names.empty()) {
-            sources.push_back(picture.source);
             names += (names.empty() ? "" : " | ") + picture.listedName;
         }
     }
@@ -381,13 +382,12 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         ApplyMonitorWallpapers(ports.desktop, pictures, ports.settings.Layout());
         RemoveFilesOutside(context.wallpaperFolder, outputs);
         context.notices.Forget(std::string(kFolderNotice));
-        RunAfterChange(sources, context);
+        RunAfterChange(onePicture ? std::vector<std::string>{set.front().source} : sources, context);
         ports.tips.PostTip("Wallpaper - " + names);
     }
     if (failed) {
         NoteFailedConversion(context);
     }
-    ports.settings.SetShownPicture(set.front().source);
     if (ports.lists != nullptr && !context.replaying) {
         ShownSet shown;
         for (const PendingPicture& picture : set) {
@@ -395,6 +395,9 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         }
         ports.lists->RecordShown(shown);
     }
+    // One picture on every monitor is one picture on show.
+    ports.settings.SetShownPicture(set.front().source,
+                                   onePicture ? std::vector<std::string>{} : std::move(sources));
     context.showedPicture = true;
     return ShowEnd::Shown;
 }
@@ -622,6 +625,7 @@ bool KeepsToFavourites(const PictureLists& lists, const std::optional<std::uint6
 // Where the walk goes with a picture it found: shown, or listed for the shuffle.
 WalkEnd TakePicture(const std::string& full, const std::string& source, const std::string& upperSource,
                     const std::string& listedName, WalkContext& context) {
+    ++context.picturesFound;
     if (const PictureLists* lists = context.ports.lists) {
         if (lists->IsExcluded(source)) {
             return WalkEnd::Finished;
@@ -634,7 +638,7 @@ WalkEnd TakePicture(const std::string& full, const std::string& source, const st
         }
     }
     if (context.collect != nullptr) {
-        context.collect->push_back({full, source == full ? std::string() : source});
+        context.collect->Add(full, source == full ? std::string_view() : std::string_view(source));
         return WalkEnd::Finished;
     }
     return ShowPicture(source, upperSource, listedName, context);
@@ -723,8 +727,14 @@ bool EnterSubfolder(const fs::directory_entry& entry, const fs::path& parentCano
 namespace {
 
 WalkEnd TakeFile(const fs::path& path, bool folderHasEnding, WalkContext& context) {
-    if (!folderHasEnding && !NameMayMatch(UpperAscii(Utf8FromPath(path.filename())),
-                                          context.ports.settings.AllPictureTypes() != 0)) {
+    ++context.filesSeen;
+    const bool allTypes = context.ports.settings.AllPictureTypes() != 0;
+    const std::string upperName = UpperAscii(Utf8FromPath(path.filename()));
+    // Counted for the report of a walk that finds nothing (what the option would show).
+    if (!allTypes && HasExtraPictureEnding(upperName)) {
+        ++context.otherTypeFiles;
+    }
+    if (!folderHasEnding && !NameMayMatch(upperName, allTypes)) {
         return WalkEnd::Finished;
     }
     return MatchEntry(path, context);
@@ -739,6 +749,13 @@ WalkEnd TakeSubfolder(const fs::directory_entry& entry, const fs::path& canonica
     return WalkEnd::Finished;
 }
 
+// A start folder that cannot be listed, for the report of a walk that finds nothing.
+void NoteUnlistedStart(const std::error_code& error, const fs::path& canonical, WalkContext& context) {
+    if (error && canonical == context.startCanonical) {
+        context.startUnlisted = true;
+    }
+}
+
 // With an order: the folder's pictures in that order, then its subfolders in the same order.
 WalkEnd WalkFolderInOrder(const fs::path& folder, const fs::path& canonical, bool folderHasEnding,
                           std::int32_t order, WalkContext& context) {
@@ -751,6 +768,7 @@ WalkEnd WalkFolderInOrder(const fs::path& folder, const fs::path& canonical, boo
     std::vector<Entry> folders;
     std::error_code error;
     fs::directory_iterator it(folder, error);
+    NoteUnlistedStart(error, canonical, context);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code kindError;
         Entry entry{*it, Utf8FromPath(it->path().filename()), {}};
@@ -798,6 +816,7 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
     }
     std::error_code error;
     fs::directory_iterator it(folder, error);
+    NoteUnlistedStart(error, canonical, context);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code kindError;
         if ((it->is_directory(kindError)
@@ -812,8 +831,33 @@ WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContex
     return WalkEnd::Finished;
 }
 
+std::optional<EmptyFolder> EmptyFolderOf(const std::string& startPath, const WalkContext& context) {
+    if (context.showedPicture || context.picturesFound > 0) {
+        return std::nullopt;
+    }
+    EmptyFolder report{startPath};
+    std::error_code error;
+    if (context.startCanonical.empty() || !fs::is_directory(context.startCanonical, error)) {
+        report.cause = EmptyCause::Missing;
+    } else if (context.startUnlisted) {
+        report.cause = EmptyCause::Unreadable;
+    } else if (context.filesSeen == 0) {
+        report.cause = EmptyCause::Empty;
+    } else if (context.otherTypeFiles > 0) {
+        report.cause = EmptyCause::TypesOff;
+        report.otherTypes = context.otherTypeFiles;
+    } else {
+        report.cause = EmptyCause::OtherTypes;
+    }
+    return report;
+}
+
 WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     context.showedPicture = false;
+    context.filesSeen = 0;
+    context.picturesFound = 0;
+    context.otherTypeFiles = 0;
+    context.startUnlisted = false;
     context.setShownThisWalk = false;
     context.followedLinks.clear();
     const fs::path start = PathFromUtf8(startPath);
@@ -834,38 +878,97 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context) {
     return end;
 }
 
-WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
-    std::vector<PictureEntry> pictures;
-    context.collect = &pictures;
-    WalkEnd listed = WalkEnd::Finished;
+struct KeptListing {
+    PictureListing pictures;
+    std::vector<std::uint32_t> open;  // the pictures the round has not shown, see ShuffleRound::Draw
+    std::unique_ptr<FolderWatch> watch;
+    std::string startPath;
+    std::int32_t subfolders = 0;
+    std::int32_t allTypes = 0;
+};
+
+namespace {
+
+// The listing of the last pass while nothing it depends on has changed, else null.
+KeptListing* TrustedListing(const std::string& startPath, WalkContext& context) {
+    KeptListing* kept = context.kept.get();
+    SharedSettings& settings = context.ports.settings;
+    if (kept == nullptr || context.round == nullptr || kept->startPath != startPath ||
+        kept->subfolders != settings.IncludeSubfolders() || kept->allTypes != settings.AllPictureTypes() ||
+        kept->watch->Changed()) {
+        return nullptr;
+    }
+    return kept;
+}
+
+// Lists every picture of the walk. Kept in the context when a watch covers the tree; the watch begins
+// before the walk, so that a change while it lists is seen at the next pass.
+WalkEnd ListPictures(const std::string& startPath, WalkContext& context, std::shared_ptr<KeptListing>& out) {
+    context.kept.reset();  // the old listing's memory goes before the new one grows
+    auto listing = std::make_shared<KeptListing>();
+    listing->startPath = startPath;
+    listing->subfolders = context.ports.settings.IncludeSubfolders();
+    listing->allTypes = context.ports.settings.AllPictureTypes();
+    if (context.options.watchFolder) {
+        try {
+            listing->watch = context.options.watchFolder(startPath, listing->subfolders != 0, [] {});
+        } catch (...) {
+            listing->watch.reset();  // listed anew at each pass, as without a watch
+        }
+        if (listing->watch && !listing->watch->CoversTree()) {
+            listing->watch.reset();
+        }
+    }
+    context.collect = &listing->pictures;
+    WalkEnd end = WalkEnd::Finished;
     try {
-        listed = WalkOnce(startPath, context);
+        end = WalkOnce(startPath, context);
     } catch (...) {
         context.collect = nullptr;
         throw;
     }
     context.collect = nullptr;
-    if (listed == WalkEnd::Stopped || context.round == nullptr) {
+    if (end == WalkEnd::Stopped || context.round == nullptr) {
+        return end;
+    }
+    listing->pictures.Trim();
+    std::vector<std::uint64_t> keys(listing->pictures.Size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = PictureKey(listing->pictures.Listed(i));
+    }
+    listing->open = context.round->BeginDraw(keys);
+    out = std::move(listing);
+    return end;
+}
+
+}  // namespace
+
+WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context) {
+    context.showedPicture = false;
+    std::shared_ptr<KeptListing> listing;
+    if (TrustedListing(startPath, context) != nullptr) {
+        listing = context.kept;
+    } else if (const WalkEnd listed = ListPictures(startPath, context, listing);
+               listed == WalkEnd::Stopped || context.round == nullptr) {
         return listed;
     }
-    std::vector<std::uint64_t> keys;
-    keys.reserve(pictures.size());
-    for (const PictureEntry& picture : pictures) {
-        keys.push_back(PictureKey(picture.listed));
-    }
-    const std::optional<std::size_t> chosen = context.round->Pick(keys, context.random);
+    const std::optional<std::size_t> chosen =
+        context.round->Draw(listing->open, listing->pictures.Size(), context.random);
     if (!chosen) {
+        context.kept.reset();
         return WalkEnd::Finished;
     }
+    const std::string listed = listing->pictures.Listed(*chosen);
+    const std::string target = listing->pictures.Target(*chosen);
     // Marked before it is shown: a picture that cannot be shown is not picked again in this round.
-    context.round->MarkShown(keys[*chosen]);
+    context.round->MarkShown(PictureKey(listed));
     context.round->Save();
-    // The listing is let go before the wait on show.
-    const PictureEntry picture = std::move(pictures[*chosen]);
-    std::vector<PictureEntry>().swap(pictures);
-    std::vector<std::uint64_t>().swap(keys);
-    const std::string& source = picture.target.empty() ? picture.listed : picture.target;
-    const std::string listedName = Utf8FromPath(PathFromUtf8(picture.listed).filename());
+    // Without a watch that covers the tree the listing is let go before the wait on show, and the next
+    // pass lists anew.
+    context.kept = listing->watch ? std::move(listing) : nullptr;
+    listing.reset();
+    const std::string& source = target.empty() ? listed : target;
+    const std::string listedName = Utf8FromPath(PathFromUtf8(listed).filename());
     const WalkEnd end = ShowPicture(source, UpperAscii(source), listedName, context);
     // A pass that only passed a picture over still found some: the next pass tries another at once.
     context.showedPicture = true;
@@ -985,6 +1088,8 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         bool roundLoaded = false;
         std::string startPath;
         std::optional<fs::file_time_type> stamp;
+        // The report last sent: said again only when it changes, or after a picture was shown.
+        std::optional<EmptyFolder> told;
         while (!stop.stop_requested()) {
             const WalkOptions walked = WalkOptions::Of(ports.settings);
             SayWhyNotFavourites(ports, walked.favouritesOnly != 0, context.noFavouriteHere, notices);
@@ -998,6 +1103,9 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                     roundLoaded = true;
                 }
                 context.round = shuffle ? &round : nullptr;
+                if (!shuffle) {
+                    context.kept.reset();  // the shuffle's listing is not held while it is off
+                }
                 startPath = ports.settings.StartPath();
                 stamp = FolderStamp(startPath);
                 if ((shuffle ? ShuffleOnce(startPath, context) : WalkOnce(startPath, context)) ==
@@ -1008,6 +1116,18 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 // Outside any one entry (the listing, the start folder): the next walk tries again.
                 notices.SayOnce("walk", "the picture folder could not be walked: " + CurrentErrorText());
                 context.showedPicture = false;
+                context.picturesFound = 1;  // what it found is not known: no report
+            }
+            if (context.showedPicture) {
+                told.reset();
+            } else if (std::optional<EmptyFolder> report = EmptyFolderOf(startPath, context);
+                       report != told) {
+                // Before the tip, which the frame takes as the sign to look at it.
+                ports.settings.SetEmptyFolderReport(report);
+                told = std::move(report);
+                if (told) {
+                    ports.tips.PostTip("Murello - " + NoPicturesIn(startPath));
+                }
             }
             if (!context.showedPicture && context.favouritesPassedOver > 0) {
                 context.noFavouriteHere = ports.lists->FavouritesGeneration();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -15,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/EmptyFolder.h"
 #include "engine/Notices.h"
 #include "engine/RotationWorker.h"
 #include "ports/AsciiCase.h"
@@ -47,13 +49,9 @@ std::error_code CheckWallpaperFolder(const std::filesystem::path& folder, std::u
 
 enum class WalkEnd { Finished, Stopped };
 
-// A picture the walk found: its path as listed, and the shortcut's target when it is one (else empty).
-struct PictureEntry {
-    std::string listed;
-    std::string target;
-};
-
+class PictureListing;
 class ShuffleRound;
+struct KeptListing;
 
 // A picture found for a monitor, shown once every monitor has one.
 struct PendingPicture {
@@ -80,15 +78,25 @@ struct WalkContext {
     Notices& notices;
 
     // Set: the walk lists the pictures here instead of showing them (the shuffle's pass).
-    std::vector<PictureEntry>* collect = nullptr;
+    PictureListing* collect = nullptr;
     // Set while shuffling: the round, kept across passes.
     ShuffleRound* round = nullptr;
+    // While shuffling: the pass's listing, kept for the next passes while a watch that covers the tree
+    // sees no change (a watched tree is trusted) and the walk's options stay as they were.
+    std::shared_ptr<KeptListing> kept{};
     std::mt19937_64 random{};  // seeded by the worker when it first shuffles
 
     // Per walk: where it started, the link targets followed, whether a picture was shown.
     std::filesystem::path startCanonical{};
     std::vector<std::filesystem::path> followedLinks{};
     bool showedPicture = false;
+    // Per walk, for the report of a walk that found nothing: files looked at, pictures matched, files
+    // that "All picture types" would have taken while it was off, and whether the start folder could be
+    // listed at all.
+    std::size_t filesSeen = 0;
+    std::size_t picturesFound = 0;
+    std::uint32_t otherTypeFiles = 0;
+    bool startUnlisted = false;
 
     // With "A picture per monitor": the pictures found since the last set was shown, a slot per monitor in
     // the monitors' order, and those found that suit no open slot (the look-ahead); kept over the end of
@@ -105,6 +113,10 @@ struct WalkContext {
     bool replaying = false;
 };
 
+// Why the walk context last ran found no picture, when it found none at all (a folder whose pictures
+// all failed to convert is not reported here).
+std::optional<EmptyFolder> EmptyFolderOf(const std::string& startPath, const WalkContext& context);
+
 // One walk over startPath (UTF-8), with subfolders while IncludeSubfolders is set.
 WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 
@@ -112,7 +124,8 @@ WalkEnd WalkOnce(const std::string& startPath, WalkContext& context);
 WalkEnd WalkFolder(const std::filesystem::path& folder, const std::filesystem::path& canonical,
                    WalkContext& context);
 
-// One pass of the shuffle: lists every picture of the walk and shows one that the round has not shown.
+// One pass of the shuffle: shows a picture that the round has not shown, from the kept listing or, when
+// there is none that can be trusted, from a new listing of every picture of the walk.
 WalkEnd ShuffleOnce(const std::string& startPath, WalkContext& context);
 
 // Shows one picture: source as found (listed path or shortcut target), upperSource for naming, the

@@ -4,7 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/EmptyFolder.h"
 
 namespace murello {
 
@@ -47,19 +51,35 @@ class SharedSettings {
         afterChange_ = std::move(command);
     }
 
-    // Worker -> user-interface thread: the source of the picture last put on show, and whether the last
+    // Worker -> user-interface thread: the source of the picture last put on show (with a picture per
+    // monitor, the first monitor's; then each monitor's too, in the monitors' order), and whether the last
     // walk found nothing to show.
     std::string ShownPicture() const {
         std::lock_guard lock(mutex_);
         return shownPicture_;
     }
-    void SetShownPicture(std::string source) {
+    std::vector<std::string> ShownPictures() const {
+        std::lock_guard lock(mutex_);
+        return shownPictures_;
+    }
+    void SetShownPicture(std::string source, std::vector<std::string> perMonitor = {}) {
         std::lock_guard lock(mutex_);
         shownPicture_ = std::move(source);
+        emptyFolder_.reset();
+        shownPictures_ = std::move(perMonitor);
         nothingToShow_.store(false);
     }
     bool NothingToShow() const { return nothingToShow_.load(); }
     void SetNothingToShow(bool value) { nothingToShow_.store(value); }
+    // Why the last walk found no picture at all; nothing once a picture is shown again.
+    std::optional<EmptyFolder> EmptyFolderReport() const {
+        std::lock_guard lock(mutex_);
+        return emptyFolder_;
+    }
+    void SetEmptyFolderReport(std::optional<EmptyFolder> report) {
+        std::lock_guard lock(mutex_);
+        emptyFolder_ = std::move(report);
+    }
     // The end of each whole walk, with whether it found nothing to show; counted, so that a watcher can
     // tell a walk that is over from one that has only begun.
     void EndWalk(bool nothingToShow) {
@@ -79,6 +99,8 @@ class SharedSettings {
     mutable std::mutex mutex_;
     std::string startPath_;
     std::string shownPicture_;
+    std::optional<EmptyFolder> emptyFolder_;
+    std::vector<std::string> shownPictures_;
     std::string afterChange_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};

@@ -104,6 +104,10 @@ bool Decoder::DecodeWindow(const Window& window, RowSink& sink) {
     return Decode(0, 0, crop) || crop.Enough();
 }
 
+bool Decoder::DecodeWindowScaled(const Window& window, int /*minWidth*/, int /*minHeight*/, RowSink& sink) {
+    return DecodeWindow(window, sink);
+}
+
 bool FileReader::Fill() {
     at_ = 0;
     size_ = file_ ? std::fread(buffer_, 1, sizeof buffer_, file_.get()) : 0;

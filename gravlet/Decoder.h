@@ -30,6 +30,10 @@ class Decoder {
     // rows or columns themselves do better. Rows past the window need not be read: a picture damaged
     // only there still gives its window.
     virtual bool DecodeWindow(const Window& window, RowSink& sink);
+    // The window as DecodeWindow gives it, or, where the codec can decode smaller, scaled down to the
+    // smallest size of at least minWidth x minHeight (the sink is told the size made). For a part that is
+    // then scaled down anyway (a filled picture): far less to decode. This default decodes at full size.
+    virtual bool DecodeWindowScaled(const Window& window, int minWidth, int minHeight, RowSink& sink);
 };
 
 struct FileCloser {

@@ -39,7 +39,8 @@ struct ImageObject {
     std::optional<Window> resultCrop;
 
     // The bitmap for the size asked, made once: decoded at the smallest size the codec offers that
-    // still covers it (or, for a part, only that part at full size), resampled row by row as the decoder
+    // still covers it (for a part, only that part, at the smallest size that covers the size asked),
+    // resampled row by row as the decoder
     // hands the rows over, and only then turned by the EXIF orientation (on the small result, not the
     // big decode).
     const Bitmap* Render() {
@@ -60,11 +61,11 @@ struct ImageObject {
             Resampler resampler(storedW, storedH);
             RowPipe pipe(resampler);
             const bool decoded =
-                crop
-                    ? decoder->DecodeWindow(
-                          ToStored(*crop, orientation, decoder->StoredWidth(), decoder->StoredHeight()), pipe)
-                    : decoder->Decode(std::min(storedW, decoder->StoredWidth()),
-                                      std::min(storedH, decoder->StoredHeight()), pipe);
+                crop ? decoder->DecodeWindowScaled(
+                           ToStored(*crop, orientation, decoder->StoredWidth(), decoder->StoredHeight()),
+                           storedW, storedH, pipe)
+                     : decoder->Decode(std::min(storedW, decoder->StoredWidth()),
+                                       std::min(storedH, decoder->StoredHeight()), pipe);
             pipe.Close();
             if (!decoded || !resampler.Finish(made)) {
                 return nullptr;

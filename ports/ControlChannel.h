@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace murello {
 
@@ -17,6 +18,10 @@ struct ControlStatus {
     bool allPictureTypes = false;
     bool perMonitor = false;  // "A picture per monitor"
     bool matchOrientation = false;
+    // With a picture per monitor: the source on show on each monitor, in the monitors' order (those whose
+    // picture could not be shown left out); empty otherwise.
+    std::vector<std::string> monitorPictures;
+    std::string problem;      // why nothing changes ("no pictures in FOLDER"); empty: none
     std::uint32_t order = 0;  // OrderCode
     bool favourite = false;   // the picture on show
     bool favouritesOnly = false;
@@ -35,6 +40,13 @@ class ControlTarget {
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual ControlStatus Status() = 0;
+    // The dialogs as the tray menu opens them (nothing more while one is open). Modal: a server calls
+    // these from its event loop once the caller has had its answer, so that no caller waits for the user.
+    virtual void OpenProperties() = 0;
+    virtual void OpenAbout() = 0;
+    // The program was started again: with no tray icon to be seen, Properties opens (a launcher's click
+    // then does what the user meant); with one, nothing. Deferred as the dialogs are.
+    virtual void SecondStart() = 0;
     // One change back; false when there is none further back to show.
     virtual bool Previous() = 0;
     // The picture on show leaves the rotation for good, and the next comes at once. False when no
@@ -72,6 +84,9 @@ class ControlClient {
     virtual Reach Pause(std::chrono::milliseconds timeout) = 0;
     virtual Reach Resume(std::chrono::milliseconds timeout) = 0;
     virtual Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) = 0;
+    virtual Reach Properties(std::chrono::milliseconds timeout) = 0;
+    virtual Reach About(std::chrono::milliseconds timeout) = 0;
+    virtual Reach SecondStart(std::chrono::milliseconds timeout) = 0;
     // done: the target's answer (see ControlTarget).
     virtual Reach Previous(std::chrono::milliseconds timeout, bool& done) = 0;
     virtual Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) = 0;

@@ -17,6 +17,14 @@ class TrayIcon {
     virtual void ShowMenu(int menuId) = 0;
     // Sets the check mark of a checkable menu item (its command id). Hosts without one ignore it.
     virtual void SetMenuCheck(int /*command*/, bool /*checked*/) {}
+    // Whether the icon is on show in a tray now. Where the shell always has a tray, it is.
+    virtual bool Shown() const { return true; }
+    // A short message from the program (Windows: the icon's balloon; Linux: a desktop notification,
+    // silent where the desktop has none). With an action label, choosing it (Linux: the notification's
+    // action; Windows: a click on the balloon, which then says the label at its end) comes back to
+    // OnTrayNotify as kNinBalloonUserClick.
+    virtual void ShowBalloon(unsigned /*id*/, const std::string& /*title*/, const std::string& /*text*/,
+                             const std::string& /*actionLabel*/) {}
 };
 
 // Mouse messages as the shell reports them in lParam.
@@ -26,5 +34,6 @@ inline constexpr long kWmLButtonDblClk = 0x0203;  // 515
 inline constexpr long kWmRButtonDown = 0x0204;
 inline constexpr long kWmRButtonUp = 0x0205;  // 517
 inline constexpr long kWmMouseMove = 0x0200;
+inline constexpr long kNinBalloonUserClick = 0x0405;  // WM_USER + 5
 
 }  // namespace murello

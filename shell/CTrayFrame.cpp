@@ -175,6 +175,17 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
     ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
     // The worker tells of a new picture by its tip.
     ports_.tray.SetMenuCheck(res::ID_FAVOURITE, m_Lists->IsFavourite(m_Shared.ShownPicture()));
+    TellNoPictures();
+}
+
+void CTrayFrame::TellNoPictures() {
+    const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport();
+    if (!report || m_Options.QuietNoPictures != 0) {
+        return;
+    }
+    if (const std::optional<Balloon> balloon = m_NoPictures.Consider(*report)) {
+        ports_.tray.ShowBalloon(kTrayIconId, balloon->title, balloon->text, balloon->action);
+    }
 }
 
 void CTrayFrame::OnTimer(unsigned nIDEvent) {
@@ -205,6 +216,8 @@ long CTrayFrame::OnTrayNotify(unsigned wParam, long lParam) {
         OnProperties();
     } else if (lParam == kWmRButtonUp) {
         ports_.tray.ShowMenu(res::IDR_TRAYMENU);
+    } else if (lParam == kNinBalloonUserClick && m_NoPictures.TakeOffer()) {
+        SetAllPictureTypes(true);
     }
     return 1;
 }
@@ -270,8 +283,19 @@ void CTrayFrame::OnProperties() {
 }
 
 void CTrayFrame::OnAppAbout() {
+    if (aboutOpen_ || !windowExists_) {
+        return;
+    }
+    aboutOpen_ = true;
     CAboutDlg dialog(&ports_.ui, ports_.profile.ApplicationName());
     dialog.DoModal();
+    aboutOpen_ = false;
+}
+
+void CTrayFrame::OnSecondStart() {
+    if (windowExists_ && !ports_.tray.Shown()) {
+        OnProperties();
+    }
 }
 
 // The window is never shown, so hiding it is nothing: "Close" only dismisses the menu.
@@ -534,6 +558,12 @@ ControlStatus CTrayFrame::Status() const {
     const HistoryState history = m_Lists->History();
     status.historyLength = static_cast<std::uint32_t>(history.length);
     status.historyBack = static_cast<std::uint32_t>(history.back);
+    if (status.perMonitor) {
+        status.monitorPictures = m_Shared.ShownPictures();
+    }
+    if (const std::optional<EmptyFolder> report = m_Shared.EmptyFolderReport()) {
+        status.problem = NoPicturesIn(report->folder);
+    }
     return status;
 }
 

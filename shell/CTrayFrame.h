@@ -30,6 +30,7 @@
 #include "settings/ProfileStore.h"
 #include "shell/AutoPause.h"
 #include "shell/IntervalTimer.h"
+#include "shell/NoPicturesNotice.h"
 #include "shell/WorkerControl.h"
 
 namespace murello {
@@ -107,6 +108,9 @@ class CTrayFrame : public PropertiesOwner {
     bool OnCommand(int id);
     void OnProperties();
     void OnAppAbout();
+    // The program was started again while this one runs: Properties when no tray icon is on show (the
+    // user has no other way in), else nothing.
+    void OnSecondStart();
     void OnHide();
     void OnClose();
     void OnExit();
@@ -177,6 +181,9 @@ class CTrayFrame : public PropertiesOwner {
     void ConfigureAutoPause();
     // While a change waits and nothing holds any more (or the options no longer ask): made now.
     void LookAgainAtWaitingChange();
+    // The worker found no picture in the folder: told once per folder and cause, unless the options
+    // say to keep quiet.
+    void TellNoPictures();
     // A change made now, between two ticks: the next one comes a whole interval later.
     void RestartCountdown();
     // Whether the profile holds any number of the seven settings (read without creating a key).
@@ -194,7 +201,9 @@ class CTrayFrame : public PropertiesOwner {
     SharedSettings m_Shared;
     std::unique_ptr<PictureLists> m_Lists;
     std::unique_ptr<WorkerControl> m_Worker;
+    NoPicturesNotice m_NoPictures;
     bool windowExists_ = false;
+    bool aboutOpen_ = false;  // About is modal: asked again from outside while open, it stays one
 };
 
 }  // namespace murello

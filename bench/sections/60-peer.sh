@@ -1,19 +1,49 @@
-# A popular wallpaper rotator from the archive while it waits, for the idle table: the same counts as
-# bench/idle (context switches of all its threads, resident and private memory) under a private Xvfb and
-# session bus, one local folder of pictures, an hour between changes. It refuses to run as root, so it
-# runs as nobody. Installed from the optional package list when missing (as root).
+# The peers: the root-window setters feh, xwallpaper and hsetroot beside `murello --next` in every
+# layout at 1080p and 4K (bench/peer_set, with the command line's answer time), then a popular wallpaper
+# rotator from the archive while it waits, for the idle table: the same counts as bench/idle (context
+# switches of all its threads, resident and private memory) under a private Xvfb and session bus, one
+# local folder of pictures, an hour between changes. It refuses to run as root, so it runs as nobody.
+# All are installed from the optional package list when missing (as root).
 # shellcheck shell=bash
 
 section_peer() {
-    local seconds=${IDLE_SECONDS:-30}
-    [ "$BENCH_QUICK" = 1 ] && seconds=1
-    echo "## A popular rotator while it waits (${seconds} s)"
+    peer_setters
     echo
-    if ! bench_have variety && [ "$(id -u)" = 0 ] && [ "$BENCH_QUICK" = 0 ]; then
+    peer_rotator
+}
+
+peer_setters() {
+    local size=6000x4000 sizes=(1920x1080 3840x2160)
+    [ "$BENCH_QUICK" = 1 ] && size=600x400 sizes=(640x480)
+    echo "## Murello beside the root-window setters (time to the root picture's change, median of $BENCH_REPEATS)"
+    echo
+    peer_install
+    local photo progressive
+    photo=$(bench_input peer24.jpg gm convert -size "$size" plasma:fractal -blur 0x1 -quality 90)
+    progressive=$(bench_input peer24p.jpg gm convert "$photo" -interlace Line -sampling-factor 1x1 -quality 90)
+    if [ "$BENCH_QUICK" = 1 ]; then
+        PEER_LAYOUTS="center fit" "$BENCH_ROOT/bench/peer_set" "$(bench_program)" "$BENCH_BIN/bench/root_change" \
+            "$photo" "$progressive" 1 "${sizes[@]}"
+    else
+        "$BENCH_ROOT/bench/peer_set" "$(bench_program)" "$BENCH_BIN/bench/root_change" "$photo" "$progressive" \
+            "$BENCH_REPEATS" "${sizes[@]}"
+    fi
+}
+
+peer_install() {
+    if { ! bench_have variety || ! bench_have feh || ! bench_have xwallpaper || ! bench_have hsetroot; } &&
+        [ "$(id -u)" = 0 ] && [ "$BENCH_QUICK" = 0 ]; then
         . "$BENCH_ROOT/scripts/lib/common.sh"
         mapfile -t packages < <(sed -e 's/#.*//' "$BENCH_ROOT/scripts/packages/optional/bench-peer.txt" | xargs -n1)
         murello_install_packages "${packages[@]}" >&2 || true
     fi
+}
+
+peer_rotator() {
+    local seconds=${IDLE_SECONDS:-30}
+    [ "$BENCH_QUICK" = 1 ] && seconds=1
+    echo "## A popular rotator while it waits (${seconds} s)"
+    echo
     if ! bench_have variety || ! bench_have setpriv; then
         echo "Not run: variety (package variety) or setpriv is not installed."
         return 0

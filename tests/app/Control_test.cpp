@@ -25,6 +25,9 @@ TEST(CommandLine, ParsesOneCommandAndRefusesTheRest) {
         {{"--pause"}, CommandAction::Pause, false},
         {{"--resume"}, CommandAction::Resume, false},
         {{"--status"}, CommandAction::Status, false},
+        {{"--properties"}, CommandAction::Properties, false},
+        {{"--about"}, CommandAction::About, false},
+        {{"--about", "--properties"}, CommandAction::Run, true},
         {{"--help"}, CommandAction::Help, false},
         {{"--version"}, CommandAction::Version, false},
         {{"--previous"}, CommandAction::Previous, false},
@@ -59,14 +62,8 @@ class FakeClient : public ControlClient {
         shownOut = shown;
         return reach;
     }
-    Reach Pause(std::chrono::milliseconds) override {
-        calls.push_back("Pause");
-        return reach;
-    }
-    Reach Resume(std::chrono::milliseconds) override {
-        calls.push_back("Resume");
-        return reach;
-    }
+    Reach Pause(std::chrono::milliseconds) override { return Call("Pause"); }
+    Reach Resume(std::chrono::milliseconds) override { return Call("Resume"); }
     Reach Status(std::chrono::milliseconds, ControlStatus& out) override {
         calls.push_back("Status");
         out = status;
@@ -87,12 +84,26 @@ class FakeClient : public ControlClient {
         doneOut = done;
         return reach;
     }
+    Reach Properties(std::chrono::milliseconds) override { return Call("Properties"); }
+    Reach About(std::chrono::milliseconds) override { return Call("About"); }
+    Reach SecondStart(std::chrono::milliseconds) override { return Call("SecondStart"); }
     std::string LastError() const override { return "the bus said no"; }
+    Reach Call(const std::string& name) {
+        calls.push_back(name);
+        return reach;
+    }
 
     Reach reach = Reach::Answered;
     bool shown = true;
     bool done = true;
-    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, 1, true, false, 12, 3};
+    ControlStatus status = [] {
+        ControlStatus s{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, {}, ""};
+        s.order = 1;
+        s.favourite = true;
+        s.historyLength = 12;
+        s.historyBack = 3;
+        return s;
+    }();
     std::vector<std::string> calls;
 };
 
@@ -126,13 +137,18 @@ TEST(CommandLine, ExitStatusesAndMessages) {
         {"previous, no program", {"--previous"}, Reach::NoInstance, 1, "", "not running"},
         {"never again, no answer", {"--never-again"}, Reach::NoAnswer, 3, "", "did not answer"},
         {"favourite, not ours", {"--favourite"}, Reach::Failed, 1, "", "the bus said no"},
+        {"properties", {"--properties"}, Reach::Answered, 0, "", ""},
+        {"about", {"--about"}, Reach::Answered, 0, "", ""},
+        {"properties, no program", {"--properties"}, Reach::NoInstance, 1, "", "Murello is not running"},
+        {"about, no answer", {"--about"}, Reach::NoAnswer, 3, "", "did not answer within 2 seconds"},
+        {"properties, not ours", {"--properties"}, Reach::Failed, 1, "", "the bus said no"},
         {"no program", {"--next"}, Reach::NoInstance, 1, "", "Murello is not running"},
         {"no answer", {"--pause"}, Reach::NoAnswer, 3, "", "did not answer within 2 seconds"},
         {"not ours", {"--resume"}, Reach::Failed, 1, "", "the bus said no"},
         {"status, no program", {"--status"}, Reach::NoInstance, 1, "", "not running"},
         {"unknown", {"--bogus"}, Reach::Answered, 2, "", "Usage: murello"},
         {"mixed", {"--pause", "--next"}, Reach::Answered, 2, "", "one command at a time"},
-        {"help", {"--help"}, Reach::NoInstance, 0, "--status", ""},
+        {"help", {"--help"}, Reach::NoInstance, 0, "--properties", ""},
         {"version", {"--version"}, Reach::NoInstance, 0, "Murello 1.400", ""},
     };
     for (const auto& c : cases) {
@@ -194,6 +210,16 @@ TEST(CommandLine, StatusPrintsOneValuePerLine) {
               "picture: /pics/a.jpg\nfolder: /pics\npaused: yes\nseconds to next change: 42\nshuffle: off\n"
               "all picture types: on\na picture per monitor: on\nmatch orientation: off\norder: by name\n"
               "favourite: yes\nfavourites only: off\nhistory: 12 changes, 3 back\n");
+
+    // With a picture per monitor, each monitor's after the others.
+    client.status.monitorPictures = {"/pics/a.jpg", "/pics/b.jpg"};
+    EXPECT_TRUE(RunCommand({"--status"}, client)
+                    .out.ends_with("history: 12 changes, 3 back\npicture on monitor 1: /pics/a.jpg\n"
+                                   "picture on monitor 2: /pics/b.jpg\n"));
+    // A folder with nothing to show: one more line, the last, says so.
+    client.status.problem = "no pictures in /pics";
+    EXPECT_TRUE(RunCommand({"--status"}, client)
+                    .out.ends_with("picture on monitor 2: /pics/b.jpg\nproblem: no pictures in /pics\n"));
 }
 
 // Records what the composition tells the platform's server.

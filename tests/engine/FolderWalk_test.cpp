@@ -622,6 +622,9 @@ TEST_F(PerMonitorWalk, EachMonitorTakesTheNextPictureFittedToItself) {
                      "fit 1920x1080", "fit 1080x1920", Set({n[2], n[0]}),
                      "tip Wallpaper - " + n[2] + " | " + n[0], "wait", "fit 1920x1080", "fit 1080x1920",
                      Set({n[1], n[2]}), "tip Wallpaper - " + n[1] + " | " + n[2], "wait"}));
+    // What the status tells: each monitor's picture, and the first as the one on show.
+    EXPECT_EQ(h.settings.ShownPictures(), (Block{(h.root / n[1]).string(), (h.root / n[2]).string()}));
+    EXPECT_EQ(h.settings.ShownPicture(), (h.root / n[1]).string());
     // Only the bitmaps on show stay in the wallpaper folder.
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(h.wall)) {
@@ -658,6 +661,7 @@ TEST_F(PerMonitorWalk, FewerPicturesThanMonitorsAndTheOldWalk) {
         }
         EXPECT_EQ(Shown(1), (Block{"apply ONLY.bmp tile=0", "tip Wallpaper - only.gif", "wait"}))
             << oneMonitor;
+        EXPECT_TRUE(h.settings.ShownPictures().empty()) << oneMonitor;
     }
 }
 

@@ -571,5 +571,65 @@ TEST_F(WorkerTest, ThousandRandomFolderChangesAndExits) {
     EXPECT_EQ(appliedWhileStopped.load(), 0);
 }
 
+// A walk that finds no picture at all says why (missing, empty, other types, types the option would
+// show, with their count) once in the tip and in the report the frame reads, not again at each idle
+// walk; a picture shown clears it, and the next empty walk says it again.
+TEST_F(WorkerTest, AFolderWithNoPictureIsReportedOnceWithItsCause) {
+    for (const char* name : {"others/notes.txt", "others/sub/deep.png", "types/a.png", "types/b.JPEG",
+                             "types/c.jpe", "types/d.webp", "types/e.txt", "plain-file"}) {
+        WriteFile(tmp.path() / name, kPicture);
+    }
+    const struct {
+        const char* folder;
+        EmptyCause cause;
+        std::uint32_t otherTypes;
+    } cases[] = {
+        {"missing", EmptyCause::Missing, 0}, {"plain-file", EmptyCause::Missing, 0},
+        {"empty", EmptyCause::Empty, 0},     {"others", EmptyCause::OtherTypes, 0},  // no subfolders
+        {"types", EmptyCause::TypesOff, 4},
+    };
+    WorkerOptions options;
+    options.idlePause = 20ms;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        log.Clear();
+        threads.walks = 0;
+        settings.SetStartPath(Folder(c.folder));
+        RotationWorker worker(ports, options);
+        worker.Start();
+        const std::string tip = "tip Murello - no pictures in " + Folder(c.folder);
+        ASSERT_TRUE(log.WaitForLine(tip));
+        ASSERT_TRUE(WaitForWalks(4));
+        worker.Stop();
+        EXPECT_EQ(log.Count(tip), 1u);
+        EXPECT_EQ(settings.EmptyFolderReport(), (EmptyFolder{Folder(c.folder), c.cause, c.otherTypes}));
+        EXPECT_TRUE(settings.NothingToShow());
+    }
+
+    // With "All picture types" on they are pictures: nothing to report.
+    settings.SetAllPictureTypes(1);
+    log.Clear();
+    {
+        RotationWorker worker(ports, options);
+        worker.Start();
+        ASSERT_TRUE(log.WaitUntil([](const Lines& l) { return CountPrefix(l, "tip Wallpaper - ") > 0; }));
+    }
+    EXPECT_EQ(settings.EmptyFolderReport(), std::nullopt);
+    settings.SetAllPictureTypes(0);
+
+    // Emptied after a picture: said again.
+    settings.SetStartPath(Folder("empty"));
+    WriteFile(tmp.path() / "empty" / "only.gif", kPicture);
+    log.Clear();
+    threads.walks = 0;
+    RotationWorker worker(ports, options);
+    worker.Start();
+    ASSERT_TRUE(log.WaitForLine("tip Wallpaper - only.gif"));
+    fs::remove(tmp.path() / "empty" / "only.gif");
+    tick.Set();
+    ASSERT_TRUE(log.WaitForLine("tip Murello - no pictures in " + Folder("empty")));
+    EXPECT_EQ(settings.EmptyFolderReport(), (EmptyFolder{Folder("empty"), EmptyCause::Empty, 0}));
+}
+
 }  // namespace
 }  // namespace murello

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "engine/FolderWalk.h"
 #include "engine/ShellLinkFiles.h"
@@ -107,6 +109,59 @@ TEST(ShuffleRound, SurvivesARestartThroughItsFile) {
     EXPECT_EQ(again.ShownCount(), 20u);
     // No temporary file is left beside it.
     EXPECT_EQ(testing::Listing(tmp.path()), std::vector<std::string>{"round"});
+}
+
+// Each save adds the pictures shown since the last one to the file while nothing else touched it; a file
+// changed, replaced or made a link meanwhile, and a round that lost pictures, are written whole.
+TEST(ShuffleRound, ExtendedWhileUntouchedWrittenWholeOtherwise) {
+    TempDir tmp;
+    const fs::path file = tmp.path() / "round";
+    const fs::path outside = tmp.path() / "outside";
+    WriteFile(outside, "murello shuffle round 1\n0000000000000001\n");
+    const auto keys = Keys(10);
+    ShuffleRound round(file);
+    std::mt19937_64 random(5);
+    std::vector<std::uint32_t> open = round.BeginDraw(keys);
+    const auto showNext = [&] {
+        round.MarkShown(keys[*round.Draw(open, keys.size(), random)]);
+        ASSERT_TRUE(round.Save());
+    };
+    const auto expectOnDisk = [&](std::size_t count) {
+        ShuffleRound again(file);
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.ShownCount(), count);
+        EXPECT_EQ(fs::file_size(file), std::string_view("murello shuffle round 1\n").size() + 17 * count);
+        EXPECT_FALSE(again.Contains(1));
+    };
+    showNext();
+    showNext();
+    expectOnDisk(2);
+    // Another round's file put in its place: replaced, not extended.
+    WriteFile(file, "murello shuffle round 1\n0000000000000001\n");
+    showNext();
+    expectOnDisk(3);
+    // A link: replaced, not followed (where links cannot be made: a file gone, written anew).
+    fs::remove(file);
+    std::error_code linkError;
+    fs::create_symlink(outside, file, linkError);
+    showNext();
+    EXPECT_FALSE(fs::is_symlink(file));
+    expectOnDisk(4);
+    EXPECT_EQ(testing::ReadFile(outside), "murello shuffle round 1\n0000000000000001\n");
+    // Pictures no longer listed leave the round and the file.
+    const std::vector<std::uint64_t> fewer(keys.begin(), keys.begin() + 2);
+    open = round.BeginDraw(fewer);
+    round.MarkShown(fewer[*round.Draw(open, fewer.size(), random)]);
+    ASSERT_TRUE(round.Save());
+    expectOnDisk(round.ShownCount());
+    EXPECT_LE(round.ShownCount(), 2u);
+    // Read back, then extended again.
+    ShuffleRound reread(file);
+    ASSERT_TRUE(reread.Load());
+    reread.MarkShown(keys[9]);
+    ASSERT_TRUE(reread.Save());
+    expectOnDisk(round.ShownCount() + 1);
+    EXPECT_EQ(testing::Listing(tmp.path()), (std::vector<std::string>{"outside", "round"}));
 }
 
 TEST(ShuffleRound, ADamagedHostileOrHugeFileIsNotReadAndIsReplacedCleanly) {
@@ -262,6 +317,110 @@ TEST(ShuffleWalk, APicturePerMonitorTakesTheRoundsNextPictures) {
         }
     }
     EXPECT_EQ(sets.size(), 3u);
+}
+
+// Watches of the shuffle's listing, on the test's thread: each one made is a listing, and a change is seen
+// by every watch alive.
+struct ListingWatches {
+    bool covers = true;
+    bool give = true;  // false: the folder cannot be watched
+    int made = 0;
+    std::vector<std::shared_ptr<bool>> changed;
+    void Change() {
+        for (auto& c : changed) {
+            *c = true;
+        }
+    }
+    WorkerOptions Options() {
+        WorkerOptions options;
+        options.watchFolder = [this](const std::string&, bool,
+                                     FolderWatchWake) -> std::unique_ptr<FolderWatch> {
+            ++made;
+            if (!give) {
+                return nullptr;
+            }
+            struct Watch : FolderWatch {
+                std::shared_ptr<bool> changed;
+                bool covers = false;
+                bool Changed() override { return std::exchange(*changed, false); }
+                bool CoversTree() const override { return covers; }
+            };
+            auto watch = std::make_unique<Watch>();
+            watch->changed = changed.emplace_back(std::make_shared<bool>(false));
+            watch->covers = covers;
+            return watch;
+        };
+        return options;
+    }
+};
+
+// A watched tree is trusted: its listing serves every pass until the watch sees a change or an option of
+// the walk changes; a tree the watch does not cover, or cannot watch, is listed at every pass.
+TEST(ShuffleWalk, AWatchedTreeIsListedOnceUntilItChanges) {
+    const struct {
+        const char* name;
+        bool covers, give;
+        // Between the second and the third pass.
+        std::function<void(Rig&, ListingWatches&)> between;
+        int listings;
+        std::vector<std::string> alsoShown;
+    } cases[] = {
+        {"unchanged", true, true, nullptr, 1, {}},
+        {"a picture added",
+         true,
+         true,
+         [](Rig& rig, ListingWatches& w) {
+             WriteFile(rig.root / "new.jpg", kPicture);
+             w.Change();
+         },
+         2,
+         {"new.jpg"}},
+        {"all picture types",
+         true,
+         true,
+         [](Rig& rig, ListingWatches&) { rig.settings.SetAllPictureTypes(1); },
+         2,
+         {"f.png"}},
+        {"not covered", false, true, nullptr, 6, {}},
+        {"not watched", true, false, nullptr, 6, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        for (const char* name : {"a.jpg", "b.gif", "c.bmp", "d.tga", "e.pcx"}) {
+            WriteFile(rig.root / name, kPicture);
+        }
+        WriteFile(rig.root / "f.png", kPicture);
+        ListingWatches watches;
+        watches.covers = c.covers;
+        watches.give = c.give;
+        WalkContext context = rig.Context(watches.Options());
+        context.round = &rig.round;
+        const std::size_t round = 5 + c.alsoShown.size();
+        for (std::size_t pass = 0; pass < round + 1; ++pass) {
+            if (pass == 2 && c.between) {
+                c.between(rig, watches);
+            }
+            ASSERT_EQ(ShuffleOnce(rig.settings.StartPath(), context), WalkEnd::Finished);
+            EXPECT_TRUE(context.showedPicture);
+        }
+        EXPECT_EQ(watches.made, c.listings);
+        const auto shown = rig.Prepared();
+        ASSERT_EQ(shown.size(), round + 1);
+        // Each picture once in the round, the one added with it; the next pass begins a new round.
+        const std::set<std::string> inRound(shown.begin(),
+                                            shown.begin() + static_cast<std::ptrdiff_t>(round));
+        EXPECT_EQ(inRound.size(), round);
+        for (const std::string& name : c.alsoShown) {
+            EXPECT_EQ(inRound.count(name), 1u) << name;
+        }
+        EXPECT_EQ(rig.round.ShownCount(), 1u);
+        // The round on disk is the one in memory.
+        ShuffleRound reloaded(rig.tmp.path() / "data" / "round");
+        ASSERT_TRUE(reloaded.Load());
+        EXPECT_EQ(reloaded.ShownCount(), 1u);
+        EXPECT_TRUE(reloaded.Contains(PictureKey((rig.root / shown.back()).string())));
+    }
 }
 
 TEST(ShuffleWalk, AnEmptyFolderShowsNothing) {

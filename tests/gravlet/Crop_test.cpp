@@ -114,6 +114,11 @@ std::vector<FormatCase> Formats() {
     };
 }
 
+// The width of a picture w x h as stored once turned by orientation (5 to 8 swap the axes).
+int ShownWidth(int orientation, int w, int h) {
+    return orientation >= 5 ? h : w;
+}
+
 TEST(Crop, APartHoldsThePixelsOfTheWholeDecode) {
     TempDir dir;
     const Picture smooth = MakeSmooth(kW, kH);
@@ -201,6 +206,43 @@ TEST(Crop, DamageOutsideThePartIsNotRead) {
     const Cropped bottom = ConvertPart(dir / "cut.jpg", dir / "bottom.bmp", {0, 300, 64, 64});
     EXPECT_EQ(bottom.saveResult, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "bottom.bmp"));
+}
+
+// A part stretched smaller (a filled picture) is decoded at the smallest scale that covers the size
+// asked, as the whole picture is: aligned to that scale it shows what the whole picture scaled down shows
+// there, in every orientation; off the scale's grid, within a pixel's shift of it.
+TEST(Crop, APartScaledDownIsDecodedSmall) {
+    TempDir dir;
+    constexpr int w = 800;
+    constexpr int h = 560;
+    const char* commands[] = {"gm convert -quality 90 -sampling-factor 2x2",
+                              "gm convert -quality 90 -sampling-factor 1x1 -interlace Line"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TOOL_MADE(Encode(dir, MakeSmooth(w, h), command, "big.jpg"));
+        const Converted whole = Convert(dir / "big.jpg", dir / "whole.bmp", w / 4, h / 4);
+        ASSERT_EQ(whole.saveResult, 0);
+        const Cropped aligned = ConvertPart(dir / "big.jpg", dir / "part.bmp", {200, 120, 400, 320}, 100, 80);
+        ASSERT_EQ(aligned.saveResult, 0);
+        EXPECT_LE(MaxDifference(aligned.picture, Cut(whole.picture, {50, 30, 100, 80})), 1);
+        const Cropped odd = ConvertPart(dir / "big.jpg", dir / "part.bmp", {203, 121, 401, 317}, 97, 77);
+        ASSERT_EQ(odd.saveResult, 0);
+        ASSERT_EQ(odd.picture.width, 97);
+        ASSERT_EQ(odd.picture.height, 77);
+        EXPECT_LE(MaxDifference(odd.picture, Cut(whole.picture, {51, 31, 97, 77})), 12);
+    }
+    // Turned: the part of the picture as shown, scaled in the stored axes.
+    ASSERT_TOOL_MADE(Encode(dir, MakeSmooth(w, h), "gm convert -quality 90", "plain.jpg"));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        WriteFile(dir / "turned.jpg", WithExifOrientation(ReadFile(dir / "plain.jpg"), orientation));
+        const Converted whole = Convert(dir / "turned.jpg", dir / "whole.bmp",
+                                        ShownWidth(orientation, w, h) / 4, ShownWidth(orientation, h, w) / 4);
+        ASSERT_EQ(whole.saveResult, 0);
+        const Cropped part = ConvertPart(dir / "turned.jpg", dir / "part.bmp", {80, 40, 160, 120}, 40, 30);
+        ASSERT_EQ(part.saveResult, 0);
+        EXPECT_LE(MaxDifference(part.picture, Cut(whole.picture, {20, 10, 40, 30})), 1);
+    }
 }
 
 // A run-length Targa over the bitmap budget (8200 x 8000): the whole picture cannot be made, its middle

@@ -123,6 +123,122 @@ TEST_F(TrayFrameTest, TrayNotificationsDecideLikeTheShell) {
     }
 }
 
+// Started again: only a user with no tray icon to click gets Properties; never a second dialog, and
+// nothing once the window is gone. About asked for while it is open stays one dialog too.
+TEST_F(TrayFrameTest, SecondStartOpensPropertiesOnlyWithoutATrayIcon) {
+    Start();
+    frame->OnSecondStart();
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 0);
+
+    rig.tray.shown = false;
+    int nested = 0;
+    rig.ui.propertiesScript = [&](FakeControls& c) {
+        frame->OnSecondStart();  // the launcher clicked again while the dialog is up
+        ++nested;
+        c.Click(res::IDOK);
+    };
+    frame->OnSecondStart();
+    EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 1);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(rig.hive.GetString(ShellRig::kSettings, "StartPath"), "/home/me/Pictures");  // OK applied
+
+    rig.ui.aboutScript = [&](FakeControls& c) {
+        frame->OnCommand(res::ID_APP_ABOUT);
+        c.Click(res::IDOK);
+    };
+    frame->OnCommand(res::ID_APP_ABOUT);
+    EXPECT_EQ(Count(rig.log, "RunAboutDialog"), 1);
+
+    rig.ui.answer = kIdNo;
+    frame->OnExit();
+    rig.log.clear();
+    frame->OnSecondStart();
+    frame->OnAppAbout();
+    EXPECT_EQ(rig.log, Log{});
+}
+
+// The worker's report of a folder with no picture: told once per folder and cause, with the count and
+// the offer where "All picture types" would show files; a click on that balloon turns it on (and only
+// on); the status says so; the profile's option keeps it quiet.
+TEST_F(TrayFrameTest, NoPicturesIsToldOncePerFolderAndCause) {
+    Start();
+    auto& shared = const_cast<SharedSettings&>(frame->Shared());
+    const auto worker = [&](const EmptyFolder& report) {
+        shared.SetNothingToShow(true);
+        shared.SetEmptyFolderReport(report);
+        frame->SetTrayTip("Murello - no pictures in " + report.folder);
+    };
+    const auto balloons = [&] {
+        Log shown;
+        for (const std::string& line : rig.log) {
+            if (line.starts_with("Tray.ShowBalloon")) {
+                shown.push_back(line);
+            }
+        }
+        rig.log.clear();
+        return shown;
+    };
+    worker({"/p", EmptyCause::TypesOff, 3});
+    EXPECT_EQ(balloons(),
+              Log{"Tray.ShowBalloon 130 Murello | No pictures in /p: it holds 3 PNG, JPEG or WebP "
+                  "files, which \"All picture types\" would show. | Show all picture types"});
+    EXPECT_EQ(frame->TrayIconRecord().szTip, "Murello - no pictures in /p");
+    EXPECT_EQ(frame->Status().problem, "no pictures in /p");
+    worker({"/p", EmptyCause::TypesOff, 4});  // the same cause, another count: no news
+    frame->SetPaused(true);                   // the frame's own tip changes: no news either
+    frame->SetPaused(false);
+    EXPECT_EQ(balloons(), Log{});
+
+    // A click on it turns the option on and saves it; a second click turns nothing off.
+    frame->OnTrayNotify(kTrayIconId, kNinBalloonUserClick);
+    EXPECT_EQ(frame->Options().AllPictureTypes, 1);
+    EXPECT_EQ(rig.hive.GetDword("Software\\Murello\\murello\\Options", "AllPictureTypes"), 1u);
+    frame->OnTrayNotify(kTrayIconId, kNinBalloonUserClick);
+    EXPECT_EQ(frame->Options().AllPictureTypes, 1);
+
+    const struct {
+        EmptyFolder report;
+        const char* text;  // empty: nothing shown
+    } cases[] = {
+        {{"/p", EmptyCause::Empty, 0}, "No pictures in /p: the folder is empty."},
+        {{"/p", EmptyCause::Empty, 0}, ""},
+        {{"/q", EmptyCause::Missing, 0},
+         "No pictures in /q: there is no such folder. Choose another in Properties."},
+        {{"/q", EmptyCause::Unreadable, 0}, "No pictures in /q: the folder cannot be read."},
+        {{"/r", EmptyCause::TypesOff, 1},
+         "No pictures in /r: it holds 1 PNG, JPEG or WebP file, which \"All picture types\" would show."},
+        {{"/s", EmptyCause::OtherTypes, 0},
+         "No pictures in /s: none of its files is a picture of the types shown (.bmp, .gif, .jpg, .tif, "
+         ".pcx, "
+         ".tga)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.folder);
+        worker(c.report);
+        const Log shown = balloons();
+        if (*c.text == '\0') {
+            EXPECT_EQ(shown, Log{});
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(std::string("| ") + c.text + " |"), std::string::npos) << shown[0];
+    }
+    // The last balloon offered nothing: its click changes nothing.
+    frame->SetAllPictureTypes(false);
+    frame->OnTrayNotify(kTrayIconId, kNinBalloonUserClick);
+    EXPECT_EQ(frame->Options().AllPictureTypes, 0);
+
+    // A picture on show again: no problem in the status.
+    shared.SetShownPicture("/s/a.jpg");
+    EXPECT_EQ(frame->Status().problem, "");
+
+    // Kept quiet by the profile's option (read again when the profile changes).
+    rig.hive.SetDword("Software\\Murello\\murello\\Options", "QuietNoPictures", 1);
+    frame->OnProfileChanged();
+    worker({"/t", EmptyCause::Empty, 0});
+    EXPECT_EQ(balloons(), Log{});
+}
+
 TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {
     Start();
     Properties([this](FakeControls& c) {

@@ -34,8 +34,15 @@ class FakeTray : public TrayIcon {
     void ShowMenu(int menuId) override { log_.push_back("Tray.ShowMenu " + std::to_string(menuId)); }
     // Kept apart from the log, which the tests of the original menu check line by line.
     void SetMenuCheck(int command, bool checked) override { checks[command] = checked; }
+    bool Shown() const override { return shown; }
+    void ShowBalloon(unsigned id, const std::string& title, const std::string& text,
+                     const std::string& action) override {
+        log_.push_back("Tray.ShowBalloon " + std::to_string(id) + " " + title + " | " + text + " | " +
+                       action);
+    }
 
     std::map<int, bool> checks;
+    bool shown = true;  // false: no tray host, the icon cannot be seen
 
   private:
     Log& log_;

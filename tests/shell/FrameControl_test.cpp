@@ -130,17 +130,19 @@ TEST_F(FrameControlTest, StoredOptionValuesReadAsOffOrOn) {
         {"text", [](MemoryHive& h) { h.SetString(kOptions, "AllPictureTypes", "1"); }, {0, 0, 1}},
         {"per monitor", [](MemoryHive& h) { h.SetDword(kOptions, "PerMonitor", 2); }, {0, 0, 0, 1}},
         {"other names only", [](MemoryHive& h) { h.SetDword(kOptions, "Pause", 1); }, {}},
-        {"newest first", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 2); }, {0, 0, 0, 0, 0, 0, 0, 2}},
+        {"newest first",
+         [](MemoryHive& h) { h.SetDword(kOptions, "Order", 2); },
+         {0, 0, 0, 0, 0, 0, 0, 0, 2}},
         {"an order to come", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 3); }, {}},
         {"order as text",
          [](MemoryHive& h) { h.SetString(kOptions, "Order", "1"); },
-         {0, 0, 0, 0, 0, 0, 0, 1}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"favourites only",
          [](MemoryHive& h) { h.SetDword(kOptions, "FavouritesOnly", 9); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {"after change",
          [](MemoryHive& h) { h.SetString(kOptions, "AfterChange", "wal -i"); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, "wal -i"}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "wal -i"}},
     };
     for (const Case& c : cases) {
         ShellRig local;

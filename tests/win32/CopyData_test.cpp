@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/win32/ui/FrameWindow.h"
@@ -25,6 +27,8 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
         true,
         true,
         false,
+        {},
+        "no pictures in C:\\Bilder",
         2,
         true,
         true,
@@ -33,9 +37,14 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
     ControlStatus back;
     ASSERT_TRUE(ParseStatusText(StatusText(status), back));
     EXPECT_EQ(back, status);
+    ControlStatus perMonitor = status;
+    perMonitor.monitorPictures = {"C:\\Bilder\\a.jpg", "C:\\Bilder\\b.jpg"};
+    ASSERT_TRUE(ParseStatusText(StatusText(perMonitor), back));
+    EXPECT_EQ(back, perMonitor);
     // The six lines of a program from before the monitor options: both off, and the history's too.
     ControlStatus older = status;
     older.perMonitor = false;
+    older.problem.clear();
     older.order = 0;
     older.favourite = older.favouritesOnly = false;
     older.historyLength = older.historyBack = 0;
@@ -45,10 +54,11 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
                         back));
     EXPECT_EQ(back, older);
     for (const char* bad :
-         {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\nextra", "a\nb\nyes\n5\n0\n1\n0\n0",
+         {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\n\n", "a\nb\nyes\n5\n0\n1\n0\n0",
           "a\nb\n1\n-5\n0\n1\n0\n0", "a\nb\n1\n\n0\n1\n0\n0", "a\nb\n1\n99999999999\n0\n1\n0\n0",
-          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2", "a\nb\n1\n5\n0\n1\n0\n0\n1\n2\n0\n3\n1",
-          "a\nb\n1\n5\n0\n1\n0\n0\nx\n1\n0\n3\n1", "a\nb\n1\n5\n0\n1\n0\n0\n1\n1\n0\n3\n"}) {
+          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2", "a\nb\n1\n5\n0\n1\n0\n0\n\n1 2 0 3 1",
+          "a\nb\n1\n5\n0\n1\n0\n0\n\nx 1 0 3 1", "a\nb\n1\n5\n0\n1\n0\n0\n\n1 1 0 3",
+          "a\nb\n1\n5\n0\n1\n0\n0\n\n1 1 0 3 1\n"}) {
         EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
     }
 }
@@ -62,7 +72,11 @@ class FakeTarget : public ControlTarget {
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }
     ControlStatus Status() override {
-        return {"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true, false, false, false, 1, favourite.load()};
+        ControlStatus status{"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true,
+                             false,          false,   false,         {}, "no pictures in C:\\q"};
+        status.order = 1;
+        status.favourite = favourite.load();
+        return status;
     }
     bool Previous() override {
         ++previous;
@@ -76,6 +90,21 @@ class FakeTarget : public ControlTarget {
         favourite = on;
         return shown;
     }
+    // A dialog stays open until the test lets it go: the caller must have had its answer by then.
+    void OpenProperties() override { Dialog("Properties"); }
+    void OpenAbout() override { Dialog("About"); }
+    void SecondStart() override { Dialog("SecondStart"); }
+    void Dialog(const std::string& name) {
+        std::unique_lock lock(mutex);
+        opened.push_back(name);
+        const std::size_t mine = opened.size();
+        changed.notify_all();
+        changed.wait(lock, [this, mine] { return released >= mine; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> opened;
+    std::size_t released = 0;  // dialogs let go so far
     std::atomic<int> nexts{0};
     std::atomic<int> previous{0};
     std::atomic<int> neverAgain{0};
@@ -143,8 +172,12 @@ TEST(CopyData, CommandsAndTheStatusReachTheProgram) {
     EXPECT_TRUE(server.target.paused);
     ControlStatus status;
     ASSERT_EQ(client.Status(kWait, status), Reach::Answered) << client.LastError();
-    EXPECT_EQ(status,
-              (ControlStatus{"C:\\p\\a.jpg", "C:\\p", true, 42, true, false, false, false, 1, false}));
+    EXPECT_EQ(status, ([] {
+                  ControlStatus expected{"C:\\p\\a.jpg", "C:\\p", true,  42, true,
+                                         false,          false,   false, {}, "no pictures in C:\\q"};
+                  expected.order = 1;
+                  return expected;
+              }()));
     EXPECT_EQ(client.Resume(kWait), Reach::Answered);
     EXPECT_FALSE(server.target.paused);
 }
@@ -172,6 +205,28 @@ TEST(CopyData, HistoryAndMarksReachTheProgramWithTheirAnswers) {
     }
     EXPECT_EQ(server.target.previous, 2);
     EXPECT_EQ(server.target.neverAgain, 2);
+}
+
+// The dialogs are modal: the caller is answered first, and the dialog opens from the frame's loop.
+TEST(CopyData, DialogsOpenAfterTheCallerHasItsAnswer) {
+    ServerThread server;
+    ASSERT_NE(server.window, nullptr);
+    CopyDataClient client(server.window);
+    FakeTarget& target = server.target;
+    std::size_t count = 0;
+    for (const auto& [command, name] :
+         {std::pair{&CopyDataClient::Properties, "Properties"}, std::pair{&CopyDataClient::About, "About"},
+          std::pair{&CopyDataClient::SecondStart, "SecondStart"}}) {
+        EXPECT_EQ((client.*command)(kWait), Reach::Answered) << name << ": " << client.LastError();
+        ++count;
+        std::unique_lock lock(target.mutex);
+        ASSERT_TRUE(target.changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return target.opened.size() == count;
+        })) << name;
+        EXPECT_EQ(target.opened.back(), name);
+        target.released = count;
+        target.changed.notify_all();
+    }
 }
 
 TEST(CopyData, AWindowThatIsNotOursOrDoesNotAnswer) {

@@ -3,6 +3,7 @@
 // sink a few rows at a time, so that only the output and a window of rows are ever held.
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -114,11 +115,17 @@ bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
 // Chooses the scale and starts the decompressor. The n/8 factor is the smallest (at most 1: never
 // enlarge in the IDCT) that still gives at least the size asked; below it detail would be lost that the
 // resampler cannot restore.
-bool Start(Session& s, int minWidth, int minHeight, bool cmyk) {
+// scaleNum: the n of n/8 to decode at, or 0 to pick it from minWidth and minHeight.
+bool Start(Session& s, int minWidth, int minHeight, bool cmyk, unsigned scaleNum = 0) {
     if (setjmp(s.error.jump) != 0) {
         return false;
     }
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    if (scaleNum != 0) {
+        s.cinfo.scale_denom = 8;
+        s.cinfo.scale_num = scaleNum;
+        return jpeg_start_decompress(&s.cinfo) == TRUE;
+    }
     s.cinfo.scale_denom = 8;
     s.cinfo.scale_num = 8;
     if (minWidth > 0 && minHeight > 0) {
@@ -196,20 +203,40 @@ class JpegDecoder : public Decoder {
     // of subsampled colour at the edges of what libjpeg makes never reaches the window: its pixels are
     // those of the whole picture's decode.
     bool DecodeWindow(const Window& window, RowSink& sink) override {
+        return DecodeWindowScaled(window, window.width, window.height, sink);
+    }
+
+    // At n/8 the window is cut from the scaled picture, its corners rounded down to whole pixels there:
+    // a shift of less than one pixel of the scaled decode.
+    bool DecodeWindowScaled(const Window& full, int minWidth, int minHeight, RowSink& sink) override {
         Session s;
         FilePtr f;
-        if (!Open(s, f) || window.left < 0 || window.top < 0 || window.width <= 0 || window.height <= 0 ||
-            window.left > header_.width - window.width || window.top > header_.height - window.height ||
-            !Start(s, 0, 0, header_.cmyk)) {
+        if (!Open(s, f) || full.left < 0 || full.top < 0 || full.width <= 0 || full.height <= 0 ||
+            full.left > header_.width - full.width || full.top > header_.height - full.height) {
+            return false;
+        }
+        unsigned n = 8;
+        while (n > 1 && full.width * static_cast<int>(n - 1) / 8 >= minWidth &&
+               full.height * static_cast<int>(n - 1) / 8 >= minHeight) {
+            --n;
+        }
+        if (!Start(s, 0, 0, header_.cmyk, n)) {
+            return false;
+        }
+        const auto scaled = [n](int v) { return static_cast<int>(static_cast<std::int64_t>(v) * n / 8); };
+        const Window window{scaled(full.left), scaled(full.top), scaled(full.width), scaled(full.height)};
+        const int outWidth = static_cast<int>(s.cinfo.output_width);
+        if (window.width <= 0 || window.height <= 0 || window.left + window.width > outWidth ||
+            window.top + window.height > static_cast<int>(s.cinfo.output_height)) {
             return false;
         }
         const int marginX = s.cinfo.max_h_samp_factor * DCTSIZE;
         const int marginY = s.cinfo.max_v_samp_factor * DCTSIZE;
         const int wantLeft = std::max(0, window.left - marginX);
-        const int wantRight = std::min(header_.width, window.left + window.width + marginX);
+        const int wantRight = std::min(outWidth, window.left + window.width + marginX);
         auto left = static_cast<JDIMENSION>(wantLeft);
         auto width = static_cast<JDIMENSION>(wantRight - wantLeft);
-        if (width < static_cast<JDIMENSION>(header_.width) && !CropColumns(s, left, width)) {
+        if (width < static_cast<JDIMENSION>(outWidth) && !CropColumns(s, left, width)) {
             return false;
         }
         const int skip = std::max(0, window.top - marginY);

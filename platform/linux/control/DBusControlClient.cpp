@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/control/BusNames.h"
 
@@ -44,8 +47,11 @@ struct Property {
     std::string ControlStatus::*text = nullptr;
     bool ControlStatus::*flag = nullptr;
     std::uint32_t ControlStatus::*number = nullptr;
+    std::vector<std::string> ControlStatus::*list = nullptr;
 
-    const char* Signature() const { return text != nullptr ? "s" : (flag != nullptr ? "b" : "u"); }
+    const char* Signature() const {
+        return text != nullptr ? "s" : (flag != nullptr ? "b" : (number != nullptr ? "u" : "as"));
+    }
 };
 
 const Property kProperties[] = {
@@ -57,6 +63,8 @@ const Property kProperties[] = {
     {"AllPictureTypes", false, nullptr, &ControlStatus::allPictureTypes},
     {"PerMonitor", false, nullptr, &ControlStatus::perMonitor},
     {"MatchOrientation", false, nullptr, &ControlStatus::matchOrientation},
+    {"MonitorPictures", false, nullptr, nullptr, nullptr, &ControlStatus::monitorPictures},
+    {"Problem", false, &ControlStatus::problem},
     {"Order", false, nullptr, nullptr, &ControlStatus::order},
     {"Favourite", false, nullptr, &ControlStatus::favourite},
     {"FavouritesOnly", false, nullptr, &ControlStatus::favouritesOnly},
@@ -81,10 +89,22 @@ bool ReadValue(sd_bus_message* message, const Property& property, ControlStatus&
         int value = 0;
         r = sd_bus_message_read(message, "b", &value);
         status.*property.flag = value != 0;
-    } else {
+    } else if (property.number != nullptr) {
         std::uint32_t value = 0;
         r = sd_bus_message_read(message, "u", &value);
         status.*property.number = value;
+    } else {
+        char** values = nullptr;
+        r = sd_bus_message_read_strv(message, &values);
+        auto& list = status.*property.list;
+        list.clear();
+        for (char** v = values; r >= 0 && v != nullptr && *v != nullptr; ++v) {
+            list.emplace_back(*v);
+        }
+        for (char** v = values; v != nullptr && *v != nullptr; ++v) {
+            std::free(*v);
+        }
+        std::free(values);
     }
     return r >= 0 && sd_bus_message_exit_container(message) >= 0;
 }
@@ -202,6 +222,18 @@ Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {
 
 Reach DBusControlClient::Resume(std::chrono::milliseconds timeout) {
     return CallPlain("Resume", timeout);
+}
+
+Reach DBusControlClient::Properties(std::chrono::milliseconds timeout) {
+    return CallPlain("Properties", timeout);
+}
+
+Reach DBusControlClient::About(std::chrono::milliseconds timeout) {
+    return CallPlain("About", timeout);
+}
+
+Reach DBusControlClient::SecondStart(std::chrono::milliseconds timeout) {
+    return CallPlain("SecondStart", timeout);
 }
 
 Reach DBusControlClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {

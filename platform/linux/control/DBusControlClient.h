@@ -23,6 +23,9 @@ class DBusControlClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Properties(std::chrono::milliseconds timeout) override;
+    Reach About(std::chrono::milliseconds timeout) override;
+    Reach SecondStart(std::chrono::milliseconds timeout) override;
     Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
     Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
     Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;

@@ -5,10 +5,24 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/linux/control/DBusNames.h"
 
 namespace murello::linuxcontrol {
+
+namespace {
+
+QStringList TextList(const std::vector<std::string>& texts) {
+    QStringList list;
+    for (const std::string& text : texts) {
+        list << QString::fromStdString(text);
+    }
+    return list;
+}
+
+}  // namespace
 
 ControlAdaptor::ControlAdaptor(QObject* parent, DBusControlServer& server)
     : QDBusAbstractAdaptor(parent), server_(server) {}
@@ -44,6 +58,14 @@ bool ControlAdaptor::PerMonitor() const {
 
 bool ControlAdaptor::MatchOrientation() const {
     return Status().matchOrientation;
+}
+
+QString ControlAdaptor::Problem() const {
+    return QString::fromStdString(Status().problem);
+}
+
+QStringList ControlAdaptor::MonitorPictures() const {
+    return TextList(Status().monitorPictures);
 }
 
 uint ControlAdaptor::Order() const {
@@ -94,6 +116,33 @@ void ControlAdaptor::Resume() {
     }
 }
 
+void ControlAdaptor::Properties() {
+    server_.Later(&ControlTarget::OpenProperties);
+}
+
+void ControlAdaptor::About() {
+    server_.Later(&ControlTarget::OpenAbout);
+}
+
+void ControlAdaptor::SecondStart() {
+    server_.Later(&ControlTarget::SecondStart);
+}
+
+void DBusControlServer::Later(void (ControlTarget::*call)()) {
+    if (object_ == nullptr) {
+        return;
+    }
+    // Queued on the object, so that a withdrawal before then drops it.
+    QMetaObject::invokeMethod(
+        object_.get(),
+        [this, call] {
+            if (target_ != nullptr) {
+                (target_->*call)();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 DBusControlServer::DBusControlServer(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
 
 DBusControlServer::~DBusControlServer() {
@@ -117,6 +166,7 @@ bool DBusControlServer::Publish(ControlTarget& target) {
         return false;
     }
     registered_ = true;
+    announced_ = target.Status();
     // Never queued and never taken over: a name held by another program stays its own, and we run on.
     const auto reply = bus.interface()->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
                                                         QDBusConnectionInterface::DontAllowReplacement);
@@ -158,24 +208,48 @@ void DBusControlServer::StatusChanged(const ControlStatus& status) {
     EmitPropertiesChanged(status);
 }
 
+// Only the properties whose value differs from what listeners were last told; SecondsToNext is never
+// announced (see the introspection).
 void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     QVariantMap changed;
-    changed.insert(QStringLiteral("Picture"), QString::fromStdString(status.picture));
-    changed.insert(QStringLiteral("Folder"), QString::fromStdString(status.folder));
-    changed.insert(QStringLiteral("Paused"), status.paused);
-    changed.insert(QStringLiteral("Shuffle"), status.shuffle);
-    changed.insert(QStringLiteral("AllPictureTypes"), status.allPictureTypes);
-    changed.insert(QStringLiteral("PerMonitor"), status.perMonitor);
-    changed.insert(QStringLiteral("MatchOrientation"), status.matchOrientation);
-    changed.insert(QStringLiteral("Order"), status.order);
-    changed.insert(QStringLiteral("Favourite"), status.favourite);
-    changed.insert(QStringLiteral("FavouritesOnly"), status.favouritesOnly);
-    changed.insert(QStringLiteral("HistoryLength"), status.historyLength);
-    changed.insert(QStringLiteral("HistoryBack"), status.historyBack);
-    // SecondsToNext changes every second: listeners read it when they need it.
+    const auto text = [&](const char* name, const std::string ControlStatus::*member) {
+        if (status.*member != announced_.*member) {
+            changed.insert(QLatin1String(name), QString::fromStdString(status.*member));
+        }
+    };
+    const auto flag = [&](const char* name, bool ControlStatus::*member) {
+        if (status.*member != announced_.*member) {
+            changed.insert(QLatin1String(name), status.*member);
+        }
+    };
+    text("Picture", &ControlStatus::picture);
+    text("Folder", &ControlStatus::folder);
+    flag("Paused", &ControlStatus::paused);
+    flag("Shuffle", &ControlStatus::shuffle);
+    flag("AllPictureTypes", &ControlStatus::allPictureTypes);
+    flag("PerMonitor", &ControlStatus::perMonitor);
+    flag("MatchOrientation", &ControlStatus::matchOrientation);
+    text("Problem", &ControlStatus::problem);
+    if (status.monitorPictures != announced_.monitorPictures) {
+        changed.insert(QStringLiteral("MonitorPictures"), TextList(status.monitorPictures));
+    }
+    const auto number = [&](const char* name, std::uint32_t ControlStatus::*member) {
+        if (status.*member != announced_.*member) {
+            changed.insert(QLatin1String(name), status.*member);
+        }
+    };
+    number("Order", &ControlStatus::order);
+    flag("Favourite", &ControlStatus::favourite);
+    flag("FavouritesOnly", &ControlStatus::favouritesOnly);
+    number("HistoryLength", &ControlStatus::historyLength);
+    number("HistoryBack", &ControlStatus::historyBack);
+    announced_ = status;
+    if (changed.isEmpty()) {
+        return;
+    }
     QDBusMessage signal = QDBusMessage::createSignal(
         kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    signal << kInterface << changed << QStringList{QStringLiteral("SecondsToNext")};
+    signal << kInterface << changed << QStringList{};
     QDBusConnection::sessionBus().send(signal);
 }
 

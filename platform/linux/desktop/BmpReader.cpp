@@ -1,7 +1,13 @@
 #include "platform/linux/desktop/BmpReader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "ports/BmpHeader.h"
 #include "ports/ByteOrder.h"
@@ -22,9 +28,8 @@ bool Fail(std::string& error, const char* why) {
     return false;
 }
 
-}  // namespace
-
-bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& error) {
+// Where a bitmap's rows lie in its file, after every check of its header and size.
+bool ParseBmp(std::span<const std::uint8_t> file, PixelRows& rows, std::string& error) {
     constexpr std::size_t kFileHeader = 14;
     constexpr std::size_t kInfoHeader = 40;
     if (file.size() < kFileHeader + kInfoHeader) {
@@ -63,21 +68,97 @@ bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& e
         needed > file.size() - pixelOffset) {
         return Fail(error, "bitmap truncated");
     }
-    out.width = width;
-    out.height = height;
-    out.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t srcRow = bottomUp ? height - 1 - y : y;
-        const std::uint8_t* src = file.data() + pixelOffset + stride * static_cast<std::uint64_t>(srcRow);
+    const std::uint8_t* first = file.data() + pixelOffset;
+    rows.width = width;
+    rows.height = height;
+    rows.bgr = true;
+    rows.step = bottomUp ? -static_cast<std::ptrdiff_t>(stride) : static_cast<std::ptrdiff_t>(stride);
+    rows.top = bottomUp ? first + stride * static_cast<std::uint64_t>(height - 1) : first;
+    return true;
+}
+
+}  // namespace
+
+bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& error) {
+    PixelRows rows;
+    if (!ParseBmp(file, rows, error)) {
+        return false;
+    }
+    out.width = rows.width;
+    out.height = rows.height;
+    out.rgb.resize(static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height) * 3);
+    for (std::int32_t y = 0; y < rows.height; ++y) {
+        const std::uint8_t* src = rows.Row(y);
         std::uint8_t* dst =
-            out.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
-        for (std::int32_t x = 0; x < width; ++x) {
+            out.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rows.width) * 3;
+        for (std::int32_t x = 0; x < rows.width; ++x) {
             dst[0] = src[2];  // stored blue, green, red
             dst[1] = src[1];
             dst[2] = src[0];
             src += 3;
             dst += 3;
         }
+    }
+    return true;
+}
+
+PixelRows RowsOf(const RgbImage& image) {
+    return {image.width, image.height, image.rgb.data(), static_cast<std::ptrdiff_t>(image.width) * 3, false};
+}
+
+MappedBmp::~MappedBmp() {
+    Unmap();
+}
+
+MappedBmp::MappedBmp(MappedBmp&& other) noexcept
+    : map_(std::exchange(other.map_, nullptr)), size_(std::exchange(other.size_, 0)), rows_(other.rows_) {}
+
+MappedBmp& MappedBmp::operator=(MappedBmp&& other) noexcept {
+    if (this != &other) {
+        Unmap();
+        map_ = std::exchange(other.map_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        rows_ = other.rows_;
+    }
+    return *this;
+}
+
+void MappedBmp::Unmap() {
+    if (map_ != nullptr) {
+        ::munmap(map_, size_);
+        map_ = nullptr;
+    }
+    rows_ = {};
+}
+
+bool MappedBmp::Open(const std::string& path, std::string& error) {
+    Unmap();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path;
+        return false;
+    }
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Budget plus headers: a bigger file cannot be one of ours.
+    if (!sized || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kMaxBmpPixels * 4 + 4096) {
+        ::close(fd);
+        error = "bitmap file too large or unreadable: " + path;
+        return false;
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        size_ = 0;
+        error = "cannot read " + path;
+        return false;
+    }
+    map_ = map;
+    if (!ParseBmp({static_cast<const std::uint8_t*>(map_), size_}, rows_, error)) {
+        Unmap();
+        error += ": " + path;
+        return false;
     }
     return true;
 }

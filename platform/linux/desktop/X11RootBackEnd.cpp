@@ -8,6 +8,10 @@
 #include <random>
 
 #include <xcb/randr.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MURELLO_X86_SHUFFLE 1
+#endif
 
 #include "platform/linux/base/AtomicFile.h"
 #include "platform/linux/base/Environment.h"
@@ -158,9 +162,25 @@ std::vector<Area> MonitorAreas(xcb_connection_t* c, const xcb_screen_t* screen) 
 
 // One picture in one monitor's rectangle.
 struct Placed {
-    const RgbImage* image = nullptr;
+    PixelRows image;
     Area area;
 };
+
+#ifdef MURELLO_X86_SHUFFLE
+// Four pixels at a time through one byte shuffle; the pixels left over are the caller's. Reads 16 bytes
+// for every 12 it uses, so it stops while six pixels are left.
+__attribute__((target("ssse3"))) std::uint32_t ShuffleRow(const std::array<std::uint8_t, 16>& order,
+                                                          const std::uint8_t* src, std::uint32_t width,
+                                                          std::uint8_t* out) {
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(order.data()));
+    std::uint32_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + std::size_t{x} * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t{x} * 4), _mm_shuffle_epi8(in, mask));
+    }
+    return x;
+}
+#endif
 
 // Converts RGB rows into the server's own ZPixmap layout for the root depth.
 class PixelPacker {
@@ -208,6 +228,22 @@ class PixelPacker {
             channelByte_[ch] = byteOf(masks[ch]);
             byteLayout_ = channelByte_[ch] >= 0;
         }
+        if (byteLayout_ && bytes_ == 4) {
+            // Where each byte of four packed pixels comes from, for either order of the source (0x80:
+            // the byte no channel uses, left zero).
+            for (int bgr = 0; bgr < 2; ++bgr) {
+                auto& order = shuffle_[bgr];
+                order.fill(0x80);
+                for (std::uint8_t px = 0; px < 4; ++px) {
+                    order[px * 4 + channelByte_[0]] = static_cast<std::uint8_t>(px * 3 + (bgr != 0 ? 2 : 0));
+                    order[px * 4 + channelByte_[1]] = static_cast<std::uint8_t>(px * 3 + 1);
+                    order[px * 4 + channelByte_[2]] = static_cast<std::uint8_t>(px * 3 + (bgr != 0 ? 0 : 2));
+                }
+            }
+#ifdef MURELLO_X86_SHUFFLE
+            shuffled_ = __builtin_cpu_supports("ssse3") != 0;
+#endif
+        }
         return true;
     }
 
@@ -216,17 +252,24 @@ class PixelPacker {
         return (bits + pad_ - 1) / pad_ * pad_ / 8;
     }
 
-    void PackRow(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t* out) const {
+    // src: width pixels of 3 bytes, blue first when bgr (a bitmap file's row), else red first.
+    void PackRow(const std::uint8_t* src, bool bgr, std::uint32_t width, std::uint8_t* out) const {
         if (byteLayout_ && bytes_ == 4) {
-            PackBytes<4>(rgb, width, out);
+            PackWords(src, bgr, width, out);
             return;
         }
+        const int red = bgr ? 2 : 0;
+        const int blue = bgr ? 0 : 2;
         if (byteLayout_) {
-            PackBytes<3>(rgb, width, out);
+            for (std::uint32_t x = 0; x < width; ++x, src += 3, out += 3) {
+                out[channelByte_[0]] = src[red];
+                out[channelByte_[1]] = src[1];
+                out[channelByte_[2]] = src[blue];
+            }
             return;
         }
-        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += bytes_) {
-            const std::uint32_t pixel = red_[rgb[0]] | green_[rgb[1]] | blue_[rgb[2]];
+        for (std::uint32_t x = 0; x < width; ++x, src += 3, out += bytes_) {
+            const std::uint32_t pixel = red_[src[red]] | green_[src[1]] | blue_[src[blue]];
             for (std::uint32_t b = 0; b < bytes_; ++b) {
                 out[b] = static_cast<std::uint8_t>(pixel >> byteShift_[b]);
             }
@@ -248,18 +291,28 @@ class PixelPacker {
     }
 
   private:
-    template <std::uint32_t Bytes>
-    void PackBytes(const std::uint8_t* rgb, std::uint32_t width, std::uint8_t* out) const {
-        const int r = channelByte_[0];
-        const int g = channelByte_[1];
-        const int b = channelByte_[2];
-        if constexpr (Bytes == 4) {
-            std::memset(out, 0, static_cast<std::size_t>(width) * 4);  // the byte no channel uses
+    // The usual layout, each channel a whole byte of a 32-bit pixel: a shuffle of the row's bytes.
+    void PackWords(const std::uint8_t* src, bool bgr, std::uint32_t width, std::uint8_t* out) const {
+        std::uint32_t x = 0;
+#ifdef MURELLO_X86_SHUFFLE
+        if (shuffled_) {
+            x = ShuffleRow(shuffle_[bgr ? 1 : 0], src, width, out);
         }
-        for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += Bytes) {
-            out[r] = rgb[0];
-            out[g] = rgb[1];
-            out[b] = rgb[2];
+#endif
+        const auto shift = [](int byte) {
+            return static_cast<unsigned>(std::endian::native == std::endian::little ? byte * 8
+                                                                                    : (3 - byte) * 8);
+        };
+        const unsigned sr = shift(channelByte_[0]);
+        const unsigned sg = shift(channelByte_[1]);
+        const unsigned sb = shift(channelByte_[2]);
+        const int r = bgr ? 2 : 0;
+        const int b = bgr ? 0 : 2;
+        for (; x < width; ++x) {
+            const std::uint8_t* p = src + std::size_t{x} * 3;
+            const std::uint32_t pixel =
+                std::uint32_t{p[r]} << sr | std::uint32_t{p[1]} << sg | std::uint32_t{p[b]} << sb;
+            std::memcpy(out + std::size_t{x} * 4, &pixel, 4);
         }
     }
 
@@ -298,18 +351,24 @@ class PixelPacker {
     std::array<std::uint32_t, 256> red_{}, green_{}, blue_{};
     bool byteLayout_ = false;
     std::array<int, 3> channelByte_{};
+    std::array<std::array<std::uint8_t, 16>, 2> shuffle_{};  // red first, blue first
+    bool shuffled_ = false;
     std::uint32_t pad_ = 32;
     bool msbFirst_ = false;
 };
 
 // Sends the part of the image from (sx, sy), w x h, to (dx, dy) in rows that fit the request limit.
 void PutImage(xcb_connection_t* c, xcb_drawable_t target, xcb_gcontext_t gc, std::uint8_t depth,
-              const PixelPacker& packer, const RgbImage& image, std::int32_t sx, std::int32_t sy,
+              const PixelPacker& packer, const PixelRows& image, std::int32_t sx, std::int32_t sy,
               std::uint32_t w, std::uint32_t h, std::int16_t dx, std::int16_t dy) {
     if (w == 0 || h == 0) {
         return;
     }
     const std::uint32_t stride = packer.Stride(w);
+    const auto source = [&image, sx, sy](std::uint32_t row) {
+        return image.Row(sy + static_cast<std::int32_t>(row)) +
+               std::size_t{static_cast<std::uint32_t>(sx)} * 3;
+    };
     const std::uint64_t maxBytes = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
     const std::uint32_t rowsPerRequest =
         static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(h, maxBytes / stride)));
@@ -317,11 +376,7 @@ void PutImage(xcb_connection_t* c, xcb_drawable_t target, xcb_gcontext_t gc, std
     for (std::uint32_t row = 0; row < h; row += rowsPerRequest) {
         const std::uint32_t rows = std::min(rowsPerRequest, h - row);
         for (std::uint32_t r = 0; r < rows; ++r) {
-            const std::size_t srcOffset =
-                (static_cast<std::size_t>(sy + row + r) * static_cast<std::size_t>(image.width) +
-                 static_cast<std::size_t>(sx)) *
-                3;
-            packer.PackRow(image.rgb.data() + srcOffset, w,
+            packer.PackRow(source(row + r), image.bgr, w,
                            buffer.data() + static_cast<std::size_t>(r) * stride);
         }
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, static_cast<std::uint16_t>(w),
@@ -441,7 +496,7 @@ class X11RootBackEnd final : public BackEnd {
             // have gone to another setter's pixmap since: the kept pixels come first).
             const std::string* kept = FindExtra(overrides, kPictureExtraName);
             if (kept != nullptr && !kept->empty() && ReadBmpFile(*kept, image, error)) {
-                return ShowImage(s, image, false, nullptr);
+                return ShowImage(s, RowsOf(image), false, nullptr);
             }
             const std::uint32_t own = OwnShown(s.c.get(), s.root, s.atoms);
             if (const std::uint32_t other = RestorablePixmap(s, overrides, own); other != 0) {
@@ -451,7 +506,7 @@ class X11RootBackEnd final : public BackEnd {
         } else if (!state.monitors.empty()) {
             // Each monitor's own picture, clipped to the root; one that cannot be read leaves its
             // monitor black.
-            std::vector<RgbImage> images(state.monitors.size());
+            std::vector<MappedBmp> images(state.monitors.size());
             std::vector<Placed> placed;
             for (std::size_t i = 0; i < state.monitors.size(); ++i) {
                 const Rect& r = state.monitors[i].area;
@@ -459,19 +514,22 @@ class X11RootBackEnd final : public BackEnd {
                                    std::min<std::int32_t>(s.screen->width_in_pixels, r.right),
                                    std::min<std::int32_t>(s.screen->height_in_pixels, r.bottom)};
                 if (clipped.right > clipped.left && clipped.bottom > clipped.top &&
-                    ReadBmpFile(state.monitors[i].path, images[i], error)) {
-                    placed.push_back({&images[i], AreaOf(clipped)});
+                    images[i].Open(state.monitors[i].path, error)) {
+                    placed.push_back({images[i].Rows(), AreaOf(clipped)});
                 }
             }
             if (placed.empty()) {
                 return Status::Fail(BackEndError::BadPicture, error);
             }
-            return ShowImage(s, *placed.front().image, state.Tiled(), &state.wallpaper, &placed);
+            return ShowImage(s, placed.front().image, state.Tiled(), &state.wallpaper, &placed);
         }
-        if (!ReadBmpFile(state.wallpaper, image, error)) {
+        // The bitmap just written, read where it lies: our bitmaps are written whole and renamed into
+        // place, never rewritten under a reader.
+        MappedBmp bitmap;
+        if (!bitmap.Open(state.wallpaper, error)) {
             return Status::Fail(BackEndError::BadPicture, error);
         }
-        return ShowImage(s, image, state.Tiled(), &state.wallpaper);
+        return ShowImage(s, bitmap.Rows(), state.Tiled(), &state.wallpaper);
     }
 
   private:
@@ -649,7 +707,7 @@ class X11RootBackEnd final : public BackEnd {
     // Shows the image in a new picture. ownPath: the picture of ours it shows; null for the user's own
     // picture, which is placed on the whole root as it was taken from it.
     // perMonitor: each monitor's own picture instead of image in every monitor.
-    Status ShowImage(Session& s, const RgbImage& image, bool tiled, const std::string* ownPath,
+    Status ShowImage(Session& s, const PixelRows& image, bool tiled, const std::string* ownPath,
                      const std::vector<Placed>* perMonitor = nullptr) const {
         Picture picture;
         if (Status st = NewPicture(picture, s.screen->width_in_pixels, s.screen->height_in_pixels); !st) {
@@ -678,13 +736,13 @@ class X11RootBackEnd final : public BackEnd {
         } else {
             for (const Area& a :
                  ownPath != nullptr ? MonitorAreas(conn, screen) : std::vector<Area>{{0, 0, sw, sh}}) {
-                placed.push_back({&image, a});
+                placed.push_back({image, a});
             }
         }
         for (const Placed& p : placed) {
             const Area& a = p.area;
-            const auto iw = static_cast<std::uint32_t>(p.image->width);
-            const auto ih = static_cast<std::uint32_t>(p.image->height);
+            const auto iw = static_cast<std::uint32_t>(p.image.width);
+            const auto ih = static_cast<std::uint32_t>(p.image.height);
             if (tiled) {
                 // One copy of the picture in a tile pixmap, repeated by the server from the monitor's top
                 // left corner.
@@ -694,7 +752,7 @@ class X11RootBackEnd final : public BackEnd {
                 xcb_create_pixmap(conn, depth, tile, screen->root, tw, th);
                 const std::uint32_t solid[] = {XCB_FILL_STYLE_SOLID};
                 xcb_change_gc(conn, gc, XCB_GC_FILL_STYLE, solid);
-                PutImage(conn, tile, gc, depth, packer, *p.image, 0, 0, tw, th, 0, 0);
+                PutImage(conn, tile, gc, depth, packer, p.image, 0, 0, tw, th, 0, 0);
                 const std::uint32_t tileValues[] = {XCB_FILL_STYLE_TILED, tile,
                                                     static_cast<std::uint32_t>(a.x),
                                                     static_cast<std::uint32_t>(a.y)};
@@ -717,7 +775,7 @@ class X11RootBackEnd final : public BackEnd {
             const std::int64_t x1 = std::min<std::int64_t>(a.x + a.width, left + iw);
             const std::int64_t y1 = std::min<std::int64_t>(a.y + a.height, top + ih);
             if (x1 > x0 && y1 > y0) {
-                PutImage(conn, pixmap, gc, depth, packer, *p.image, static_cast<std::int32_t>(x0 - left),
+                PutImage(conn, pixmap, gc, depth, packer, p.image, static_cast<std::int32_t>(x0 - left),
                          static_cast<std::int32_t>(y0 - top), static_cast<std::uint32_t>(x1 - x0),
                          static_cast<std::uint32_t>(y1 - y0), static_cast<std::int16_t>(x0),
                          static_cast<std::int16_t>(y0));

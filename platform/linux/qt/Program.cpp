@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/Composition.h"
 #include "engine/ShellLinkFiles.h"
 #include "gravlet/GravletImageLibrary.h"
@@ -21,6 +22,7 @@
 #include "platform/linux/base/LinuxThreadControl.h"
 #include "platform/linux/base/PosixProcessLauncher.h"
 #include "platform/linux/base/XdgAutoRunStore.h"
+#include "platform/linux/control/DBusControlClient.h"
 #include "platform/linux/control/DBusControlServer.h"
 #include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
@@ -112,6 +114,9 @@ int murello_program_main(int argc, char** argv) {
     // A second start ends at once, before it connects to any display.
     linux_base::InstanceLock lock(linux_base::LockFolder(paths.RuntimeDir(), paths.CacheHome()));
     if (lock.AnotherInstanceRuns()) {
+        // The running one opens Properties if it shows no tray icon: the launcher's click meant that.
+        linuxcontrol::DBusControlClient client;
+        client.SecondStart(kControlTimeout);
         return 0;
     }
 

@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "platform/linux/qt/Artwork.h"
+#include "platform/linux/qt/DesktopNotifications.h"
 #include "res/Resources.h"
 
 namespace murello::qtui {
@@ -310,6 +311,17 @@ void QtTrayIcon::ShowMenu(int menuId) {
         return;
     }
     menu_->popup(QCursor::pos());
+}
+
+void QtTrayIcon::ShowBalloon(unsigned id, const std::string& title, const std::string& text,
+                             const std::string& actionLabel) {
+    if (id != id_) {
+        return;
+    }
+    if (!notifications_) {
+        notifications_ = std::make_unique<DesktopNotifications>([this] { PostMouse(kNinBalloonUserClick); });
+    }
+    notifications_->Show(title, text, actionLabel);
 }
 
 QString QtTrayIcon::ToolTip() const {

@@ -13,6 +13,9 @@
 #include "res/Resources.h"
 
 class QAction;
+namespace murello::qtui {
+class DesktopNotifications;
+}
 class QDBusServiceWatcher;
 class QMenu;
 
@@ -35,6 +38,11 @@ class QtTrayIcon : public QObject, public TrayIcon {
     bool Remove(unsigned id) override;
     void ShowMenu(int menuId) override;
     void SetMenuCheck(int command, bool checked) override;
+    // Created only once a tray host is there.
+    bool Shown() const override { return icon_ != nullptr; }
+    // A desktop notification, with or without a tray.
+    void ShowBalloon(unsigned id, const std::string& title, const std::string& text,
+                     const std::string& actionLabel) override;
 
     // True when the icon went to a StatusNotifierItem host (every click one activation, host's menu).
     bool UsesStatusNotifier() const { return statusNotifier_; }
@@ -61,6 +69,7 @@ class QtTrayIcon : public QObject, public TrayIcon {
     std::unique_ptr<QMenu> menu_;
     std::map<int, QAction*> actions_;  // by command; owned by their menus
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<DesktopNotifications> notifications_;  // made at the first one
     Notify notify_;
     Command command_;
     unsigned id_ = 0;

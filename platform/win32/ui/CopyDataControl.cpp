@@ -1,5 +1,6 @@
 #include "platform/win32/ui/CopyDataControl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace murello::win32 {
 namespace {
 
 constexpr wchar_t kClientClass[] = L"MurelloControlClient";
-// The longest status reply taken (two paths and a few numbers).
+// The longest status reply taken (the paths of a few dozen monitors and a few numbers).
 constexpr DWORD kMaxReplyBytes = 1u << 16;
 
 bool ReadFlag(const std::string& text, bool& value) {
@@ -22,15 +23,29 @@ bool ReadFlag(const std::string& text, bool& value) {
     return true;
 }
 
+// Each monitor's picture, a line each after the problem's (a path holds no line break on Windows).
+std::string HistoryLine(const ControlStatus& status) {
+    return std::to_string(status.order) + " " + (status.favourite ? "1" : "0") + " " +
+           (status.favouritesOnly ? "1" : "0") + " " + std::to_string(status.historyLength) + " " +
+           std::to_string(status.historyBack);
+}
+
+std::string MonitorLines(const ControlStatus& status) {
+    std::string lines;
+    for (const std::string& picture : status.monitorPictures) {
+        lines += "\n" + picture;
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0") + "\n" + std::to_string(status.order) + "\n" +
-           (status.favourite ? "1" : "0") + "\n" + (status.favouritesOnly ? "1" : "0") + "\n" +
-           std::to_string(status.historyLength) + "\n" + std::to_string(status.historyBack);
+           (status.matchOrientation ? "1" : "0") + "\n" + status.problem + "\n" + HistoryLine(status) +
+           MonitorLines(status);
 }
 
 namespace {
@@ -38,6 +53,21 @@ namespace {
 bool ReadNumber(const std::string& text, std::uint32_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The five values of HistoryLine, each parted by one space.
+bool ReadHistoryLine(const std::string& line, ControlStatus& status) {
+    std::vector<std::string> words(1);
+    for (const char c : line) {
+        if (c == ' ') {
+            words.emplace_back();
+        } else {
+            words.back() += c;
+        }
+    }
+    return words.size() == 5 && ReadNumber(words[0], status.order) && ReadFlag(words[1], status.favourite) &&
+           ReadFlag(words[2], status.favouritesOnly) && ReadNumber(words[3], status.historyLength) &&
+           ReadNumber(words[4], status.historyBack);
 }
 
 }  // namespace
@@ -51,21 +81,34 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
             lines.back() += c;
         }
     }
-    // Six lines from a program of before the monitor options, eight from one before the history: what
-    // they lack reads as off.
-    if (lines.size() != 13 && lines.size() != 8 && lines.size() != 6) {
+    // Six lines from a program of before the monitor options: both read as off. After the eight, the
+    // problem (empty: none), the history's line (order, favourite, favourites only, changes kept, how
+    // far back), then each monitor's picture.
+    if (lines.size() < 8 && lines.size() != 6) {
         return false;
     }
-    lines.resize(13, "0");
+    if (lines.size() == 6) {
+        lines.resize(8, "0");
+    }
     ControlStatus parsed;
+    if (lines.size() > 8) {
+        parsed.problem = lines[8];
+    }
+    if (lines.size() > 9) {
+        if (!ReadHistoryLine(lines[9], parsed)) {
+            return false;
+        }
+        parsed.monitorPictures.assign(lines.begin() + 10, lines.end());
+    }
+    if (std::find(parsed.monitorPictures.begin(), parsed.monitorPictures.end(), "") !=
+        parsed.monitorPictures.end()) {
+        return false;
+    }
     parsed.picture = lines[0];
     parsed.folder = lines[1];
     if (!ReadNumber(lines[3], parsed.secondsToNext) || !ReadFlag(lines[2], parsed.paused) ||
         !ReadFlag(lines[4], parsed.shuffle) || !ReadFlag(lines[5], parsed.allPictureTypes) ||
-        !ReadFlag(lines[6], parsed.perMonitor) || !ReadFlag(lines[7], parsed.matchOrientation) ||
-        !ReadNumber(lines[8], parsed.order) || !ReadFlag(lines[9], parsed.favourite) ||
-        !ReadFlag(lines[10], parsed.favouritesOnly) || !ReadNumber(lines[11], parsed.historyLength) ||
-        !ReadNumber(lines[12], parsed.historyBack)) {
+        !ReadFlag(lines[6], parsed.perMonitor) || !ReadFlag(lines[7], parsed.matchOrientation)) {
         return false;
     }
     status = parsed;
@@ -80,12 +123,14 @@ bool CopyDataServer::Publish(ControlTarget& target) {
     target_ = &target;
     frame_.SetCopyDataHandler(
         [this](HWND from, const COPYDATASTRUCT& data) { return OnCopyData(from, data); });
+    frame_.SetDeferredHandler([this](WPARAM command) { OnDeferred(command); });
     return true;
 }
 
 void CopyDataServer::Withdraw() {
     target_ = nullptr;
     frame_.SetCopyDataHandler(nullptr);
+    frame_.SetDeferredHandler(nullptr);
 }
 
 LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
@@ -109,6 +154,10 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         case kCopyDataResume:
             target_->Resume();
             return kCopyDataDone;
+        case kCopyDataProperties:
+        case kCopyDataAbout:
+        case kCopyDataSecondStart:
+            return Defer(data.dwData);
         case kCopyDataStatus: {
             if (from == nullptr || !IsWindow(from)) {
                 return 0;
@@ -127,6 +176,30 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
         }
         default:
             return 0;  // not ours
+    }
+}
+
+LRESULT CopyDataServer::Defer(ULONG_PTR command) {
+    return PostMessageW(frame_.Handle(), kWmControlDeferred, static_cast<WPARAM>(command), 0) ? kCopyDataDone
+                                                                                              : 0;
+}
+
+void CopyDataServer::OnDeferred(WPARAM command) {
+    if (target_ == nullptr) {
+        return;
+    }
+    switch (command) {
+        case kCopyDataProperties:
+            target_->OpenProperties();
+            break;
+        case kCopyDataAbout:
+            target_->OpenAbout();
+            break;
+        case kCopyDataSecondStart:
+            target_->SecondStart();
+            break;
+        default:
+            break;
     }
 }
 
@@ -176,6 +249,11 @@ Reach CopyDataClient::Send(ULONG_PTR command, std::chrono::milliseconds timeout,
     return Reach::Answered;
 }
 
+Reach CopyDataClient::SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout) {
+    LRESULT result = 0;
+    return Send(command, timeout, result);
+}
+
 Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
     return SendForDone(kCopyDataNext, timeout, shown);
 }
@@ -200,13 +278,23 @@ Reach CopyDataClient::SetFavourite(std::chrono::milliseconds timeout, bool favou
 }
 
 Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataPause, timeout, result);
+    return SendPlain(kCopyDataPause, timeout);
 }
 
 Reach CopyDataClient::Resume(std::chrono::milliseconds timeout) {
-    LRESULT result = 0;
-    return Send(kCopyDataResume, timeout, result);
+    return SendPlain(kCopyDataResume, timeout);
+}
+
+Reach CopyDataClient::Properties(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataProperties, timeout);
+}
+
+Reach CopyDataClient::About(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataAbout, timeout);
+}
+
+Reach CopyDataClient::SecondStart(std::chrono::milliseconds timeout) {
+    return SendPlain(kCopyDataSecondStart, timeout);
 }
 
 Reach CopyDataClient::Status(std::chrono::milliseconds timeout, ControlStatus& status) {

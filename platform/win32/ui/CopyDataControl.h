@@ -19,10 +19,13 @@ inline constexpr ULONG_PTR kCopyDataNext = 0x4D524C01;
 inline constexpr ULONG_PTR kCopyDataPause = 0x4D524C02;
 inline constexpr ULONG_PTR kCopyDataResume = 0x4D524C03;
 inline constexpr ULONG_PTR kCopyDataStatus = 0x4D524C04;
-inline constexpr ULONG_PTR kCopyDataPrevious = 0x4D524C05;
-inline constexpr ULONG_PTR kCopyDataNeverAgain = 0x4D524C06;
-inline constexpr ULONG_PTR kCopyDataFavourite = 0x4D524C07;
-inline constexpr ULONG_PTR kCopyDataNotFavourite = 0x4D524C08;
+inline constexpr ULONG_PTR kCopyDataProperties = 0x4D524C05;
+inline constexpr ULONG_PTR kCopyDataAbout = 0x4D524C06;
+inline constexpr ULONG_PTR kCopyDataSecondStart = 0x4D524C07;
+inline constexpr ULONG_PTR kCopyDataPrevious = 0x4D524C08;
+inline constexpr ULONG_PTR kCopyDataNeverAgain = 0x4D524C09;
+inline constexpr ULONG_PTR kCopyDataFavourite = 0x4D524C0A;
+inline constexpr ULONG_PTR kCopyDataNotFavourite = 0x4D524C0B;
 inline constexpr ULONG_PTR kCopyDataStatusReply = 0x4D524C53;
 // Results: the command was done; Next found no picture to show (Previous nothing further back, Never
 // again and Favourite no picture on show, or a list that could not be written).
@@ -48,8 +51,13 @@ class CopyDataServer final : public ControlServer {
 
     // One WM_COPYDATA: the command's result.
     LRESULT OnCopyData(HWND from, const COPYDATASTRUCT& data);
+    // kWmControlDeferred: a dialog asked for, now that the caller has its answer.
+    void OnDeferred(WPARAM command);
 
   private:
+    // The caller is answered at once; the modal dialog opens from the frame's loop.
+    LRESULT Defer(ULONG_PTR command);
+
     FrameWindow& frame_;
     ControlTarget* target_ = nullptr;
 };
@@ -65,6 +73,9 @@ class CopyDataClient final : public ControlClient {
     Reach Pause(std::chrono::milliseconds timeout) override;
     Reach Resume(std::chrono::milliseconds timeout) override;
     Reach Status(std::chrono::milliseconds timeout, ControlStatus& status) override;
+    Reach Properties(std::chrono::milliseconds timeout) override;
+    Reach About(std::chrono::milliseconds timeout) override;
+    Reach SecondStart(std::chrono::milliseconds timeout) override;
     Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
     Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
     Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;
@@ -72,6 +83,8 @@ class CopyDataClient final : public ControlClient {
 
   private:
     Reach Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result);
+    // A command whose answer says only that it was taken.
+    Reach SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout);
     // A command answered done or not.
     Reach SendForDone(ULONG_PTR command, std::chrono::milliseconds timeout, bool& done);
     std::optional<LRESULT> OnReply(UINT message, LPARAM lParam);

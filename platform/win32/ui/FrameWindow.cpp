@@ -76,6 +76,12 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         return copyData_ && data != nullptr ? copyData_(reinterpret_cast<HWND>(wParam), *data) : FALSE;
     }
+    if (message == kWmControlDeferred) {
+        if (deferred_) {
+            deferred_(wParam);
+        }
+        return 0;
+    }
     if (message == WM_POWERBROADCAST) {
         if (power_) {
             power_();

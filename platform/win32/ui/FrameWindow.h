@@ -16,6 +16,9 @@ namespace murello::win32 {
 
 // Posted to the frame when tips are waiting in its queue.
 inline constexpr UINT kWmTipPosted = WM_APP + 1;
+// Posted by the control server: a command whose work (a modal dialog) waits until its caller has the
+// answer; wParam says which.
+inline constexpr UINT kWmControlDeferred = WM_APP + 2;
 
 class FrameWindow;
 
@@ -49,6 +52,8 @@ class FrameWindow {
     void SetCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }
     // Where WM_POWERBROADCAST goes (the power status changed); empty: nowhere.
     void SetPowerHandler(std::function<void()> handler) { power_ = std::move(handler); }
+    // Where kWmControlDeferred goes; empty: nowhere.
+    void SetDeferredHandler(std::function<void(WPARAM)> handler) { deferred_ = std::move(handler); }
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -61,6 +66,7 @@ class FrameWindow {
     FrameEvents* events_ = nullptr;
     CopyDataHandler copyData_;
     std::function<void()> power_;
+    std::function<void(WPARAM)> deferred_;
     FrameTipSink tips_{*this};
     UniqueWindow window_;
 };

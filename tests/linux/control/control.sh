@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line and the bus interface against the real program under Xvfb on a private session bus:
 # the exit statuses with no program, Next (also while paused), Pause/Resume (no timed change while
-# paused, kept over a restart), --status, the PictureChanged signal, no answer in 2 s (status 3), Next
+# paused, kept over a restart), --status, the PictureChanged signal, PropertiesChanged naming only what
+# changed, the introspection's argument names and annotation, no answer in 2 s (status 3), Next
 # on an empty folder, and a bus name held by another program (the program runs on; the command line
 # says so).
 set -euo pipefail
@@ -58,9 +59,16 @@ e2e_start_murello
 e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 e2e_wait_for "a first picture" 15 has_picture
 
-# The PictureChanged signal, watched from here on.
+# What the interface says of itself: Next's answer by name; SecondsToNext counts down unannounced.
+xml=$(gdbus introspect --session --dest org.murello.Murello --object-path /org/murello/Murello --xml)
+grep -qE '<method name="Next"><arg [^>]*name="shown"' <<<"$xml" || e2e_fail "Next's answer unnamed: $xml"
+grep -A1 'name="SecondsToNext"' <<<"$xml" |
+    grep -q 'EmitsChangedSignal" value="false"' || e2e_fail "SecondsToNext's annotation: $xml"
+
+# The signals, watched from here on.
 gdbus monitor --session --dest org.murello.Murello >"$E2E_ROOT/monitor" 2>&1 &
 e2e_track $!
+e2e_wait_for "the signals watched" 10 grep -q "is owned by" "$E2E_ROOT/monitor"
 
 # Paused: no more timed changes; a second --pause is no error.
 expect_rc 0 --pause
@@ -72,6 +80,12 @@ sleep 3
 [ "$(status_of picture)" = "$paused_on" ] || e2e_fail "the picture changed while paused"
 grep -qE '^"Paused"=dword:00000001' "$profile" || e2e_fail "the pause is not kept in the profile"
 grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' "$profile" || e2e_fail "no Options section"
+# The pause announced without the properties that did not change (a picture that landed meanwhile may
+# come with it).
+e2e_wait_for "the pause announced" 10 grep -q "PropertiesChanged.*'Paused': <true>" "$E2E_ROOT/monitor"
+announced=$(grep "PropertiesChanged.*'Paused': <true>" "$E2E_ROOT/monitor")
+! grep -o "'[A-Za-z]*': <" <<<"$announced" | grep -qvE "^'(Paused|Picture)'" ||
+    e2e_fail "the pause announced with more: $announced"
 
 # Next works while paused, and the signal tells of it.
 expect_rc 0 --next

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb with two RandR monitors, a landscape one and a portrait one, and "A picture
 # per monitor" and "Match orientation" on: each monitor shows its own picture, fitted to its own size,
-# the portrait picture on the portrait monitor; the wallpaper folder holds one bitmap per monitor; a
-# screen that changes is followed at once.
+# the portrait picture on the portrait monitor; the wallpaper folder holds one bitmap per monitor;
+# `murello --status` and the bus name each monitor's picture; a screen that changes is followed at once.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -39,6 +39,12 @@ done
 sizes=$(for f in "$wallpapers"/*.bmp; do printf '%s %s\n' "$(basename "$f")" "$(gm identify -format '%wx%h' "$f")"; done)
 [ "$sizes" = "1-WIDE.bmp 600x300
 2-TALL.bmp 240x600" ] || e2e_fail "bitmaps on show: $sizes"
+status=$(timeout 10 "$MURELLO" --status) || e2e_fail "--status failed"
+grep -qxF "picture on monitor 1: $pics/wide.gif" <<<"$status" &&
+    grep -qxF "picture on monitor 2: $pics/tall.gif" <<<"$status" || e2e_fail "--status: $status"
+bus=$(gdbus call --session --dest org.murello.Murello --object-path /org/murello/Murello \
+    --method org.freedesktop.DBus.Properties.Get org.murello.Murello1 MonitorPictures)
+[ "$bus" = "(<['$pics/wide.gif', '$pics/tall.gif']>,)" ] || e2e_fail "MonitorPictures: $bus"
 
 # The screen made narrower (as a monitor unplugged is told): the portrait monitor falls outside it, and
 # the pictures on show are drawn again at once for the one left, long before the hour is up.

@@ -3,17 +3,17 @@
 //   battery 0|1      sets OnBattery and sends PropertiesChanged with the new value
 //   invalidate 0|1   sets it and sends PropertiesChanged naming it as invalidated only
 // Prints "ready" once it holds the name, "ok" after each command.
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include "tests/linux/standin/StdinLines.h"
 
 namespace {
 
@@ -70,29 +70,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "ready" << std::endl;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    std::string pending;
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) {
-            QCoreApplication::quit();
+    const auto input = murello::testing::OnStdinLines([&](const std::string& line) {
+        const bool invalidate = line.starts_with("invalidate ");
+        if (!invalidate && !line.starts_with("battery ")) {
+            std::cout << "unknown command" << std::endl;
             return;
         }
-        pending.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-            const std::string line = pending.substr(0, end);
-            const bool invalidate = line.starts_with("invalidate ");
-            if (!invalidate && !line.starts_with("battery ")) {
-                std::cout << "unknown command" << std::endl;
-                continue;
-            }
-            upower.onBattery = line.ends_with('1');
-            upower.Changed(bus, invalidate);
-            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "GetId"));  // the signal is out
-            std::cout << "ok" << std::endl;
-        }
+        upower.onBattery = line.ends_with('1');
+        upower.Changed(bus, invalidate);
+        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetId"));  // the signal is out
+        std::cout << "ok" << std::endl;
     });
     return QCoreApplication::exec();
 }

@@ -34,7 +34,7 @@ right_click_menu
 w_click 500 300 1
 w_wait_for "the menu to close on a click elsewhere" 10 w_menu_closed
 
-# The tip: "Murello" until a picture is shown, then "Wallpaper - " and the name, cut at 63
+# The tip: "Murello - no pictures in" the empty folder, then "Wallpaper - " and the name, cut at 63
 # characters on a character boundary (the name is longer than the 51 that fit, and not ASCII).
 # The tip window shows once the pointer has come onto the icon and rested there a while.
 tip_shown() { w_driver windows | grep -qF "vis=1 tooltips_class32 \"$1\""; }
@@ -51,7 +51,9 @@ tip_is() {
     done
     return 1
 }
-w_wait_for "the tip \"Murello\"" 20 tip_is Murello
+cut63() { LC_ALL=C.UTF-8 bash -c 't=$1; printf %s "${t:0:63}"' _ "$1"; }
+tip=$(cut63 "Murello - no pictures in $(w_winpath "$W_ROOT/empty")")
+w_wait_for "the tip \"$tip\"" 20 tip_is "$tip"
 name="Überlänge_ÄÖÜ_äöü_ß_0123456789_abcdefghijklmnopqrstuvwxyz_Ende.gif"
 w_quad "$W_ROOT/long/$name"
 w_tray "$W_WM_LBUTTONDBLCLK"
@@ -61,8 +63,7 @@ w_driver click Properties 1
 w_driver dialog-gone Properties 10 || w_fail "OK did not close the dialog"
 w_driver watch-wallpaper 20 "ÜBERLäNGE_ÄÖÜ_äöü_ß_0123456789_ABCDEFGHIJKLMNOPQRSTUVWXYZ_ENDE.bmp" >/dev/null ||
     w_fail "the long-named picture was not shown"
-tip="Wallpaper - $name"
-tip=$(LC_ALL=C.UTF-8 bash -c 't=$1; printf %s "${t:0:63}"' _ "$tip")
+tip=$(cut63 "Wallpaper - $name")
 w_wait_for "the tip \"$tip\"" 20 tip_is "$tip"
 
 right_click_menu

@@ -1,6 +1,10 @@
 #include "platform/linux/desktop/BmpReader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "BmpFixture.h"
 
@@ -109,6 +113,61 @@ TEST(BmpReader, MissingFileIsAnError) {
     std::string error;
     EXPECT_FALSE(ReadBmpFile("/nonexistent/dir/X.BMP", img, error));
     EXPECT_NE(error.find("/nonexistent/dir/X.BMP"), std::string::npos);
+}
+
+// A mapped bitmap gives the rows where they lie, blue first, counted from the top, whichever order the
+// file keeps them in; what DecodeBmp refuses it refuses too.
+class MappedBmpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("murello-mapped-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(MappedBmpTest, ReadsBothRowOrdersInPlace) {
+    for (int w = 1; w <= 5; ++w) {
+        for (bool bottomUp : {true, false}) {
+            MappedBmp bmp;
+            std::string error;
+            ASSERT_TRUE(bmp.Open(Write("M.BMP", MakeBmp(w, 3, Pattern, bottomUp)), error)) << error;
+            const PixelRows& rows = bmp.Rows();
+            ASSERT_EQ(rows.width, w);
+            ASSERT_EQ(rows.height, 3);
+            EXPECT_TRUE(rows.bgr);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t* p = rows.Row(y) + x * 3;
+                    ASSERT_EQ((Rgb{p[2], p[1], p[0]}), Pattern(x, y))
+                        << w << " " << bottomUp << " " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MappedBmpTest, RefusesTruncatedEmptyAndMissingFiles) {
+    auto truncated = MakeBmp(4, 4, Pattern);
+    truncated.resize(truncated.size() - 1);
+    for (const auto& [name, bytes] :
+         {std::pair{"T.BMP", truncated}, std::pair{"E.BMP", std::vector<std::uint8_t>{}}}) {
+        MappedBmp bmp;
+        std::string error;
+        EXPECT_FALSE(bmp.Open(Write(name, bytes), error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_EQ(bmp.Rows().top, nullptr);
+    }
+    MappedBmp bmp;
+    std::string error;
+    EXPECT_FALSE(bmp.Open((dir_ / "NONE.BMP").string(), error));
 }
 
 }  // namespace
