@@ -1,8 +1,8 @@
 // One picture prepared by the engine as the worker does it, for one layout, on a screen of the size
-// given: what "Center", "Tile", "Fill" and "Span" cost against "fit". With "whole", Center as it was
-// before the library kept only the part on show (the whole picture decoded and written). "span" is two
-// monitors of the screen's size side by side: the box around them filled, then cut into the two
-// monitors' bitmaps, as the walk does.
+// given: what "Center", "Tile", "Fill", "Span" and "bars" (fit with "Blurred bars") cost against "fit". With
+// "whole", Center as it was before the library kept only the part on show (the whole picture decoded and
+// written). "span" is two monitors of the screen's size side by side: the box around them filled, then cut
+// into the two monitors' bitmaps, as the walk does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,19 +39,21 @@ class WholePictureLibrary final : public murello::ForwardingImageLibrary {
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr,
-                     "usage: prepare_layout IN OUT.bmp SCREENW SCREENH fit|center|tile|whole|fill|span\n");
+        std::fprintf(
+            stderr,
+            "usage: prepare_layout IN OUT.bmp SCREENW SCREENH fit|bars|center|tile|whole|fill|span\n");
         return 2;
     }
     Screen screen;
     screen.size = {std::atoi(argv[3]), std::atoi(argv[4])};
     const std::string mode = argv[5];
     murello::SharedSettings settings;
-    settings.SetLayout(mode == "fit"    ? murello::LayoutFitDesktop
-                       : mode == "tile" ? murello::LayoutTile
-                       : mode == "fill" ? murello::LayoutFill
-                       : mode == "span" ? murello::LayoutSpan
-                                        : murello::LayoutCenter);
+    settings.SetLayout(mode == "fit" || mode == "bars" ? murello::LayoutFitDesktop
+                       : mode == "tile"                ? murello::LayoutTile
+                       : mode == "fill"                ? murello::LayoutFill
+                       : mode == "span"                ? murello::LayoutSpan
+                                                       : murello::LayoutCenter);
+    settings.SetBlurredBars(mode == "bars" ? 1 : 0);
     if (mode == "span") {
         screen.monitors = {{0, 0, screen.size.width, screen.size.height},
                            {screen.size.width, 0, 2 * screen.size.width, screen.size.height}};

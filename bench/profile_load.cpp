@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "settings/ProfileStore.h"
@@ -75,6 +76,23 @@ int main(int argc, char** argv) {
     std::printf(
         "profile %zu MB: settings load %.2f s CPU, %.2f s wall, peak %.0f MB (%.0f MB before the load)\n",
         megabytes, cpu, wall, PeakMegabytes(), peakBefore);
+
+    // What a start does next: the looks of the options and the backup, then the first start's write.
+    const auto timed = [](const auto& work) {
+        const double c0 = CpuSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        work();
+        return std::pair(CpuSeconds() - c0,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());
+    };
+    const auto [lookCpu, lookWall] = timed([&] {
+        for (int i = 0; i < 40; ++i) {
+            (void)profile.PeekProfileInt("Options", "Paused");
+        }
+    });
+    std::printf("  40 more looks: %.3f s CPU, %.3f s wall\n", lookCpu, lookWall);
+    const auto [writeCpu, writeWall] = timed([&] { (void)profile.WriteProfileInt("Store", "NeedStore", 0); });
+    std::printf("  one write: %.2f s CPU, %.2f s wall\n", writeCpu, writeWall);
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     return settings.Minute == 5 && settings.StartPath == "/home/me/Pictures/Holidays" ? 0 : 1;

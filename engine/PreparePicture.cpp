@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/BlurredBars.h"
 #include "ports/Layout.h"
 
 namespace murello {
@@ -213,6 +214,7 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
         ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
         images.ChangeImageFormat(image.get(), 24);
         const std::int32_t layout = settings.Layout();
+        Size barsArea;  // the screen (or the monitor) that a fitted picture's bars fill, when asked
         // Unknown values (an edited profile) keep the picture's size.
         if (layout == LayoutFitDesktop || layout == LayoutCenterWorkArea) {
             const Box box = fit.width > 0 && fit.height > 0
@@ -220,6 +222,9 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                                 : FitBox(layout, desktop.WorkArea(), desktop.ScreenSize());
             if (box.Positive()) {
                 Fit(images, image.get(), box);
+                if (settings.BlurredBars() != 0) {
+                    barsArea = fit.width > 0 && fit.height > 0 ? fit : desktop.ScreenSize();
+                }
             }
         } else if (layout == LayoutFill) {
             FillArea(images, image.get(), FilledArea(desktop, fit));
@@ -241,6 +246,11 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
         }
         images.Save(image.get(), output.c_str(), -1);
         image.Free();
+        if (barsArea.width > 0 && barsArea.height > 0) {
+            // Without them (the bitmap unreadable, the disk full) the picture still shows, on black.
+            std::string error;
+            WriteBlurredBars(output, barsArea, output, error);
+        }
         return output;
     } catch (...) {
         return std::nullopt;

@@ -35,6 +35,8 @@ class SharedSettings {
     void SetPerMonitor(std::int32_t value) { perMonitor_.store(value); }
     std::int32_t MatchOrientation() const { return matchOrientation_.load(); }
     void SetMatchOrientation(std::int32_t value) { matchOrientation_.store(value); }
+    std::int32_t BlurredBars() const { return blurredBars_.load(); }
+    void SetBlurredBars(std::int32_t value) { blurredBars_.store(value); }
     // 0 as the folder lists it, 1 by name (natural), 2 newest first (kOrder...).
     std::int32_t Order() const { return order_.load(); }
     void SetOrder(std::int32_t value) { order_.store(value); }
@@ -106,6 +108,7 @@ class SharedSettings {
     std::atomic<std::int32_t> allPictureTypes_{0};
     std::atomic<std::int32_t> perMonitor_{0};
     std::atomic<std::int32_t> matchOrientation_{0};
+    std::atomic<std::int32_t> blurredBars_{0};
     std::atomic<bool> nothingToShow_{false};
     std::atomic<bool> redraw_{false};
     std::atomic<bool> previous_{false};

@@ -23,6 +23,7 @@ struct RotationOptions {
     std::int32_t PauseFullScreen = 0;    // a timed change waits while a full-screen window is shown
     std::int32_t PauseOnBattery = 0;     // a timed change waits while the computer runs on battery
     std::int32_t QuietNoPictures = 0;    // no desktop notification when the folder has no picture to show
+    std::int32_t BlurredBars = 0;        // fitted pictures on a blurred copy of themselves, not black
     std::int32_t Order = OrderAsListed;  // OrderCode
     std::int32_t FavouritesOnly = 0;     // the walk shows only favourites (all pictures while there are none)
     std::string AfterChange = {};  // a command run after each change, the pictures appended; empty: none

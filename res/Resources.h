@@ -35,15 +35,16 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 // The automatic pause, numbered apart from the options above.
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
+inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
 // Going back, leaving out, keeping, and the order of the walk.
-inline constexpr int ID_PREVIOUS_PICTURE = 32800;
-inline constexpr int ID_NEVER_AGAIN = 32801;
-inline constexpr int ID_FAVOURITE = 32802;  // checked while the picture on show is a favourite
-inline constexpr int ID_OPTION_FAVOURITES_ONLY = 32803;
-inline constexpr int ID_SHOW_EXCLUDED_AGAIN = 32804;
-inline constexpr int ID_ORDER_AS_LISTED = 32805;  // the three checked as the order in force
-inline constexpr int ID_ORDER_BY_NAME = 32806;
-inline constexpr int ID_ORDER_NEWEST_FIRST = 32807;
+inline constexpr int ID_PREVIOUS_PICTURE = 32810;
+inline constexpr int ID_NEVER_AGAIN = 32811;
+inline constexpr int ID_FAVOURITE = 32812;  // checked while the picture on show is a favourite
+inline constexpr int ID_OPTION_FAVOURITES_ONLY = 32813;
+inline constexpr int ID_SHOW_EXCLUDED_AGAIN = 32814;
+inline constexpr int ID_ORDER_AS_LISTED = 32815;  // the three checked as the order in force
+inline constexpr int ID_ORDER_BY_NAME = 32816;
+inline constexpr int ID_ORDER_NEWEST_FIRST = 32817;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -162,10 +163,14 @@ struct StringResource {
     std::string_view text;
 };
 
+struct IconImage {
+    int size;  // square, in pixels
+    int bitsPerPixel;
+};
+
 struct IconResource {
     int id;
-    std::array<int, 2> sizes;  // square images, in pixels
-    int colors;
+    std::array<IconImage, 8> images;  // in the file's order
 };
 
 struct BitmapResource {
@@ -183,12 +188,13 @@ inline constexpr std::array<MenuItem, 3> kOrderMenuItems{{
     {"By name", ID_ORDER_BY_NAME, false, true},
     {"Newest first", ID_ORDER_NEWEST_FIRST, false, true},
 }};
-inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 12> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"Order", 0, false, false, kOrderMenuItems.data(), kOrderMenuItems.size()},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
     {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
+    {"Blurred bars", ID_OPTION_BLURRED_BARS, false, true},
     {"", 0, true},
     {"Favourites only", ID_OPTION_FAVOURITES_ONLY, false, true},
     {"Show excluded pictures again", ID_SHOW_EXCLUDED_AGAIN, false},
@@ -217,7 +223,10 @@ inline constexpr std::array<StringResource, 2> kStrings{{
     {IDS_APP_TITLE, "Murello"},
 }};
 
-inline constexpr IconResource kMainIcon{IDI_MAINICON, {32, 16}, 16};
+// 16 colours at 16 and 32 px as first drawn, then the same artwork in full colour for every size that
+// Windows and app grids ask for (res/art/make-art.py makes them).
+inline constexpr IconResource kMainIcon{
+    IDI_MAINICON, {{{32, 4}, {16, 4}, {16, 32}, {32, 32}, {48, 32}, {64, 32}, {128, 32}, {256, 32}}}};
 inline constexpr BitmapResource kPicture{IDB_PICTURE, 130, 210, 8};
 
 // clang-format off

@@ -20,6 +20,7 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.PauseFullScreen = LoadFlag(profile, kPauseFullScreenEntry);
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
     options.QuietNoPictures = LoadFlag(profile, kQuietNoPicturesEntry);
+    options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
     options.FavouritesOnly = LoadFlag(profile, kFavouritesOnlyEntry);
     // An order this program does not know is the listing's own.
     const std::uint32_t order = profile.PeekProfileInt(kOptionsSection, kOrderEntry).value_or(OrderAsListed);
@@ -38,7 +39,8 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
           std::pair{kMatchOrientationEntry, options.MatchOrientation},
           std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
           std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
-          std::pair{kQuietNoPicturesEntry, options.QuietNoPictures}, std::pair{kOrderEntry, options.Order},
+          std::pair{kQuietNoPicturesEntry, options.QuietNoPictures},
+          std::pair{kBlurredBarsEntry, options.BlurredBars}, std::pair{kOrderEntry, options.Order},
           std::pair{kFavouritesOnlyEntry, options.FavouritesOnly}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);

@@ -18,6 +18,7 @@ inline constexpr std::string_view kMatchOrientationEntry = "MatchOrientation";
 inline constexpr std::string_view kPauseFullScreenEntry = "PauseFullScreen";
 inline constexpr std::string_view kPauseOnBatteryEntry = "PauseOnBattery";
 inline constexpr std::string_view kQuietNoPicturesEntry = "QuietNoPictures";
+inline constexpr std::string_view kBlurredBarsEntry = "BlurredBars";
 inline constexpr std::string_view kOrderEntry = "Order";                    // REG_DWORD, an OrderCode
 inline constexpr std::string_view kFavouritesOnlyEntry = "FavouritesOnly";  // REG_DWORD
 inline constexpr std::string_view kAfterChangeEntry = "AfterChange";        // REG_SZ; empty: off

@@ -1,6 +1,7 @@
 #include "shell/CTrayFrame.h"
 
 #include "dialogs/CAboutDlg.h"
+#include "ports/Layout.h"
 #include "ports/PathText.h"
 #include "ports/Utf8.h"
 #include "res/Resources.h"
@@ -41,6 +42,7 @@ constexpr CheckItem kCheckItems[] = {
     {res::ID_OPTION_MATCH_ORIENTATION, &RotationOptions::MatchOrientation},
     {res::ID_OPTION_PAUSE_FULL_SCREEN, &RotationOptions::PauseFullScreen},
     {res::ID_OPTION_PAUSE_ON_BATTERY, &RotationOptions::PauseOnBattery},
+    {res::ID_OPTION_BLURRED_BARS, &RotationOptions::BlurredBars},
     {res::ID_OPTION_FAVOURITES_ONLY, &RotationOptions::FavouritesOnly},
 };
 
@@ -103,6 +105,7 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetAllPictureTypes(m_Options.AllPictureTypes);
     m_Shared.SetPerMonitor(m_Options.PerMonitor);
     m_Shared.SetMatchOrientation(m_Options.MatchOrientation);
+    m_Shared.SetBlurredBars(m_Options.BlurredBars);
     m_Shared.SetOrder(m_Options.Order);
     m_Shared.SetFavouritesOnly(m_Options.FavouritesOnly);
     m_Shared.SetAfterChange(m_Options.AfterChange);
@@ -339,7 +342,17 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
 }
 
 void CTrayFrame::OnDisplayChange() {
-    if (!windowExists_ || m_Options.PerMonitor == 0 || m_Shared.ShownPicture().empty()) {
+    // Pictures made for each monitor's size, or spanned over all of them, follow the monitors.
+    const std::int32_t layout = m_Settings.Layout;
+    if (!windowExists_ || (m_Options.PerMonitor == 0 && layout != LayoutFill && layout != LayoutStretch &&
+                           layout != LayoutSpan)) {
+        return;
+    }
+    RedrawPictureOnShow();
+}
+
+void CTrayFrame::RedrawPictureOnShow() {
+    if (m_Shared.ShownPicture().empty()) {
         return;
     }
     m_Shared.RequestRedraw();
@@ -363,9 +376,8 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
     m_Shared.SetLayout(m_Settings.Layout);
     ports_.tick.WakeAll();  // see PublishSettings
     // The picture on show is drawn again in the new layout at once; the interval goes on as it was.
-    if (newLayout && !m_Shared.ShownPicture().empty() && m_Settings.StartPath == dialog->m_StartPath) {
-        m_Shared.RequestRedraw();
-        ports_.tick.Set();
+    if (newLayout && m_Settings.StartPath == dialog->m_StartPath) {
+        RedrawPictureOnShow();
     }
     // Compared byte for byte: a folder that differs only in case is another folder on most systems.
     if (m_Settings.StartPath != dialog->m_StartPath) {
@@ -517,6 +529,11 @@ void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {
     }
     m_Options.*option = on ? 1 : 0;
     OptionsChanged();
+    // The picture on show gets its bars, or loses them, at once.
+    if (option == &RotationOptions::BlurredBars &&
+        (m_Settings.Layout == LayoutFitDesktop || m_Settings.Layout == LayoutCenterWorkArea)) {
+        RedrawPictureOnShow();
+    }
 }
 
 void CTrayFrame::ShowMenuChecks() {

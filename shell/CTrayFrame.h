@@ -166,6 +166,8 @@ class CTrayFrame : public PropertiesOwner {
     void OnProfileChanged();
 
   private:
+    // The picture on show drawn again at once (a new layout, bars, monitors); the interval goes on.
+    void RedrawPictureOnShow();
     // DestroyWindow: OnDestroy once, then the message loop is told to end.
     void DestroyWindow(bool askToRestore);
     void OnDestroy(bool askToRestore);

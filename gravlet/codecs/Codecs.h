@@ -1,6 +1,7 @@
 #pragma once
-// The one seam between the portable reader and a platform's codecs. CMake builds one folder beside this
-// header: linux/ (libjpeg-turbo, libtiff, giflib, GraphicsMagick) or wic/ (the Windows Imaging Component).
+// The one seam between the portable readers and the codecs: libraries/ (libjpeg-turbo, libtiff, libpng,
+// giflib, libwebp; the same on both platforms), with a fallback for what they leave: magick/
+// (GraphicsMagick, Linux) or wic/ (the Windows Imaging Component, for BMP variants only).
 #include <cstdint>
 #include <filesystem>
 #include <memory>

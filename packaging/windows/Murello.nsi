@@ -4,7 +4,7 @@
 ;
 ; CMake builds it (target murello_windows_packages) and defines VERSION (1.4), VERSION_DECIMALS
 ; (1.400, as the program's About box and version resource show it), VERSION_MAJOR, VERSION_MINOR,
-; STAGE (the folder with Murello.exe, Gravlet.dll and README.txt) and OUTFILE.
+; STAGE (the folder with Murello.exe, Gravlet.dll, README.txt and Licences.txt) and OUTFILE.
 ;
 ; Silent runs: "setup.exe /S [/D=folder]" installs; "Uninstall.exe /S" removes the program and keeps
 ; the settings, "Uninstall.exe /S /REMOVESETTINGS" removes them too. /KEEPSETTINGS and
@@ -120,6 +120,7 @@ Section "Murello"
   File "${STAGE}\Murello.exe"
   File "${STAGE}\Gravlet.dll"
   File "${STAGE}\README.txt"
+  File "${STAGE}\Licences.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Murello.lnk" "$INSTDIR\Murello.exe" "" "$INSTDIR\Murello.exe" 0 \
     SW_SHOWNORMAL "" "Changes the desktop wallpaper from a folder of pictures"
@@ -228,6 +229,7 @@ Section "Uninstall"
   !insertmacro UN_DELETE "$INSTDIR\Murello.exe"
   !insertmacro UN_DELETE "$INSTDIR\Gravlet.dll"
   !insertmacro UN_DELETE "$INSTDIR\README.txt"
+  !insertmacro UN_DELETE "$INSTDIR\Licences.txt"
   !insertmacro UN_DELETE "$SMPROGRAMS\Murello.lnk"
   ; The program's own start at logon ("Auto run program").
   !insertmacro UN_DELETE "$SMSTARTUP\Murello.lnk"

@@ -75,13 +75,13 @@ TEST(Resources, MenuStringsIconAndBitmap) {
             }
             return out;
         };
-    EXPECT_EQ(
-        shape(menu->items),
-        "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
-        "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
-        "[x] All picture types; [x] A picture per monitor; [x] Match orientation; -; [x] Favourites only; "
-        "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
-        "[x] Pause on battery; }; -; Properties; Close; About; -; Exit; ");
+    EXPECT_EQ(shape(menu->items),
+              "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
+              "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
+              "[x] All picture types; [x] A picture per monitor; [x] Match orientation; [x] Blurred bars; -; "
+              "[x] Favourites only; "
+              "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
+              "[x] Pause on battery; }; -; Properties; Close; About; -; Exit; ");
     const auto old = menu->items.last(5);
     EXPECT_EQ(old[0].command, 32776);
     EXPECT_EQ(old[1].command, 32774);
@@ -110,7 +110,7 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     EXPECT_EQ(res::kPicture.width, 130);
     EXPECT_EQ(res::kPicture.height, 210);
     EXPECT_EQ(res::kPicture.bitsPerPixel, 8);
-    EXPECT_EQ(res::kMainIcon.sizes, (std::array<int, 2>{32, 16}));
+    EXPECT_EQ(res::kMainIcon.id, 128);
     EXPECT_EQ(res::kPropertiesDialog.cx, 273);
     EXPECT_EQ(res::kPropertiesDialog.cy, 188);
     EXPECT_EQ(res::kAboutDialog.cx, 216);

@@ -106,12 +106,6 @@ TEST(FromOutside, BigTiff) {
     const Picture rgb = MakeTrueColour(3, 2);
     WriteFile(dir / "big.tif", BigTiff(rgb));
     const Converted out = Convert(dir / "big.tif", dir / "out.bmp");
-    if (WindowsBuild()) {
-        // Windows' own TIFF decoder reads no BigTIFF (Wine's neither): refused there, cleanly.
-        EXPECT_NE(out.saveResult, 0);
-        EXPECT_FALSE(out.written);
-        return;
-    }
     EXPECT_EQ(out.saveResult, 0);
     EXPECT_EQ(MaxDifference(out.picture, rgb), 0);
 }

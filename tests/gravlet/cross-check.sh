@@ -2,21 +2,19 @@
 # The cross check: one set of samples of every variant, made by gm and ImageMagick, converted by
 # libgravlet.so and by Gravlet.dll under Wine, at full size, fitted into an odd box and cut to a part
 # (Crop); the same samples cut to 60 % (both must refuse them: no bitmap), and one under names in Greek,
-# Chinese and with an emoji (UTF-8 in, UTF-16 to Windows). The two bitmaps
-# must agree in size exactly; in pixels exactly, except 16-bit channels (see below) and JPEG, whose decoders round differently (DCT
-# scaling on Linux, full decode then resampling under Wine's WIC): at most JPEG_LIMIT per channel.
-#   cross-check.sh LINUX_BUILD WINE_RUN WINE_PREFIX GRAVLET_CONVERT_LIST_EXE
+# Chinese and with an emoji (UTF-8 in, UTF-16 to Windows). Both decode with the same libraries (and the
+# BMP variants with GraphicsMagick against WIC): the two bitmaps must agree in size and pixels exactly.
+# Then every input of the image library's fuzz corpus, fitted into the odd box: both must refuse it, or
+# both write the same bitmap; the variants that only GraphicsMagick reads (Linux alone) are listed.
+#   cross-check.sh LINUX_BUILD WINE_RUN WINE_PREFIX GRAVLET_CONVERT_LIST_EXE FUZZ_CORPUS
 set -euo pipefail
-linux=$1 wine_run=$2 prefix=$3 exe=$4
+linux=$1 wine_run=$2 prefix=$3 exe=$4 corpus=$5
 conv="$linux/tests/gravlet/gravlet_convert_list"
 compare="$linux/tests/gravlet/gravlet_compare"
 if [ ! -x "$conv" ] || [ ! -x "$compare" ] || ! command -v gm >/dev/null; then
     echo "no Linux build with gravlet_convert_list and gravlet_compare in $linux, or no gm: skipped"
     exit 77
 fi
-# Under Wine both sides decode with the same libjpeg-turbo; 2 is seen, from DCT scaling against a full
-# decode then resampling. Windows' own JPEG decoder rounds its IDCT differently, hence some room.
-JPEG_LIMIT=${JPEG_LIMIT:-6}
 IM=/usr/bin/convert-im6.q16
 work=$(mktemp -d "${TMPDIR:-/tmp}/gravlet-cross.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -53,6 +51,9 @@ samples=(
     "png.png|gm convert SRC "
     "png_palette.png|gm convert PAL -type Palette "
     "png_alpha.png|$IM SRC -alpha on -channel A -fx 'i/w' "
+    "png_interlaced.png|gm convert SRC -interlace Line "
+    "webp.webp|$IM SRC -quality 80 "
+    "webp_lossless.webp|$IM SRC -define webp:lossless=true "
     "pcx24.pcx|gm convert SRC "
     "pcx8.pcx|gm convert PAL -type Palette "
     "pcx1.pcx|gm convert SRC -monochrome "
@@ -88,8 +89,7 @@ for entry in "${samples[@]}"; do
 done
 # JPEG from outside: stray bytes before the first scan's marker are harmless; a frame header made to claim
 # 60000 x 60000 (over the budget: refused before any decode) or 12000 x 12000 (the data hold 160 x 120) is
-# refused. The Linux decoder sees the missing data; for WIC, which fills them in grey without an error,
-# the library counts the blocks the data can hold.
+# refused: libjpeg-turbo sees the missing data.
 perl -0777 -pe 's/\xFF\xDA/\x00\x11\x22\xFF\xDA/' in/jpeg.jpg >in/jpeg_stray.jpg
 names+=(jpeg_stray.jpg)
 refused=()
@@ -112,6 +112,10 @@ done
 for name in "${refused[@]}"; do
     printf '%s\t%s\t%s\n' "97 61" "$PWD/in/$name" "OUT/$name.bmp" >>list
 done
+mkdir -p linux/corpus windows/corpus
+for input in "$corpus"/*; do
+    printf '97 61\t%s\t%s\n' "$input" "OUT/corpus/$(basename "$input").bmp" >>list
+done
 sed "s|OUT/|$PWD/linux/|" list >linux.list
 sed "s|OUT/|$PWD/windows/|" list >windows.list
 "$conv" linux.list
@@ -119,10 +123,6 @@ sed "s|OUT/|$PWD/windows/|" list >windows.list
 
 for name in "${names[@]}"; do
     limit=0
-    [[ $name == *jpeg* ]] && limit=$JPEG_LIMIT
-    # 16 bits a channel: WIC's converter rounds to 8 bits where libtiff's and GraphicsMagick's readers
-    # here take the high byte, so a channel may be 1 apart (2 after resampling).
-    [[ $name == *16bit* ]] && limit=2
     for box in "${boxes[@]}"; do
         out="${box// /x} $name.bmp"
         if [ ! -s "linux/$out" ] || [ ! -s "windows/$out" ]; then
@@ -157,4 +157,23 @@ for name in "${refused[@]}"; do
         fi
     done
 done
+agreed=0 linux_only=()
+for input in "$corpus"/*; do
+    out="corpus/$(basename "$input").bmp"
+    if [ ! -e "linux/$out" ] && [ ! -e "windows/$out" ]; then
+        agreed=$((agreed + 1))
+    elif [ -s "linux/$out" ] && [ ! -e "windows/$out" ]; then
+        linux_only+=("$(basename "$input")")
+    elif [ ! -s "linux/$out" ] || [ ! -s "windows/$out" ]; then
+        echo "FAIL corpus $(basename "$input"): linux $([ -s "linux/$out" ] && echo wrote || echo refused)," \
+            "windows $([ -s "windows/$out" ] && echo wrote || echo refused)"
+        failed=1
+    elif result=$("$compare" "linux/$out" "windows/$out" 0); then
+        agreed=$((agreed + 1))
+    else
+        echo "FAIL corpus $(basename "$input"): $result"
+        failed=1
+    fi
+done
+echo "fuzz corpus: $agreed inputs agree; ${#linux_only[@]} read on Linux alone: ${linux_only[*]}"
 exit "$failed"

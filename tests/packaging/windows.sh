@@ -69,9 +69,15 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY WINESERVER WINELOADER
 mkdir -p "$HOME"
 
-# --- The portable zip: exactly the program, its DLL and the read-me, in a folder of their own.
+# --- The portable zip: exactly the program, its DLL, the read-me and the licences of the libraries in
+# the DLL, in a folder of their own.
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
-[ "$listing" = "Murello/Gravlet.dll Murello/Murello.exe Murello/README.txt " ] || fail "the zip holds: $listing"
+[ "$listing" = "Murello/Gravlet.dll Murello/Licences.txt Murello/Murello.exe Murello/README.txt " ] ||
+    fail "the zip holds: $listing"
+licences=$(unzip -p "$zip" Murello/Licences.txt)
+for library in libjpeg-turbo tiff libpng1.6 giflib libwebp zlib; do
+    grep -qF "==== $library ====" <<<"$licences" || fail "Licences.txt lacks $library"
+done
 unzip -q "$zip" -d "$root/portable"
 
 # --- A fresh prefix with a virtual desktop on a private X server, no crash dialog.
@@ -115,7 +121,7 @@ install() {
     wine "$setup" /S >>"$root/wine.log" 2>&1 </dev/null || rc=$?
     [ "$rc" -eq 0 ] || fail "the silent install ended with status $rc"
     local f
-    for f in Murello.exe Gravlet.dll README.txt Uninstall.exe; do
+    for f in Murello.exe Gravlet.dll README.txt Licences.txt Uninstall.exe; do
         [ -f "$instdir/$f" ] || fail "not installed: %LOCALAPPDATA%\\Programs\\Murello\\$f"
     done
     cmp -s "$instdir/Murello.exe" "$root/portable/Murello/Murello.exe" || fail "the installer and the zip hold different programs"

@@ -30,6 +30,14 @@ class FrameControlTest : public ::testing::Test {
             frame->OnTimer(IDT_INTERVAL);
         }
     }
+    // A layout chosen in Properties and taken with OK.
+    void ChooseLayout(int radio) {
+        rig.ui.propertiesScript = [radio](FakeControls& c) {
+            c.Click(radio);
+            c.Click(res::IDOK);
+        };
+        frame->OnCommand(res::ID_PROPERTIES);
+    }
     int OptionWrites() const {
         int count = 0;
         for (const auto& w : rig.hive.Writes()) {
@@ -129,20 +137,17 @@ TEST_F(FrameControlTest, StoredOptionValuesReadAsOffOrOn) {
         {"any number", [](MemoryHive& h) { h.SetDword(kOptions, "Shuffle", 0xFFFFFFFFu); }, {0, 1, 0}},
         {"text", [](MemoryHive& h) { h.SetString(kOptions, "AllPictureTypes", "1"); }, {0, 0, 1}},
         {"per monitor", [](MemoryHive& h) { h.SetDword(kOptions, "PerMonitor", 2); }, {0, 0, 0, 1}},
+        {"blurred bars", [](MemoryHive& h) { h.SetDword(kOptions, "BlurredBars", 1); }, {.BlurredBars = 1}},
         {"other names only", [](MemoryHive& h) { h.SetDword(kOptions, "Pause", 1); }, {}},
-        {"newest first",
-         [](MemoryHive& h) { h.SetDword(kOptions, "Order", 2); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 2}},
+        {"newest first", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 2); },
+         RotationOptions{.Order = 2}},
         {"an order to come", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 3); }, {}},
-        {"order as text",
-         [](MemoryHive& h) { h.SetString(kOptions, "Order", "1"); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"favourites only",
-         [](MemoryHive& h) { h.SetDword(kOptions, "FavouritesOnly", 9); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"after change",
-         [](MemoryHive& h) { h.SetString(kOptions, "AfterChange", "wal -i"); },
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "wal -i"}},
+        {"order as text", [](MemoryHive& h) { h.SetString(kOptions, "Order", "1"); },
+         RotationOptions{.Order = 1}},
+        {"favourites only", [](MemoryHive& h) { h.SetDword(kOptions, "FavouritesOnly", 9); },
+         RotationOptions{.FavouritesOnly = 1}},
+        {"after change", [](MemoryHive& h) { h.SetString(kOptions, "AfterChange", "wal -i"); },
+         RotationOptions{.AfterChange = "wal -i"}},
     };
     for (const Case& c : cases) {
         ShellRig local;
@@ -203,13 +208,7 @@ TEST_F(FrameControlTest, ADisplayChangeRedrawsOnlyAPictureOnShowPerMonitor) {
 
 TEST_F(FrameControlTest, ANewLayoutRedrawsThePictureOnShowAtOnce) {
     Start();
-    const auto setLayout = [this](int radio) {
-        rig.ui.propertiesScript = [radio](FakeControls& c) {
-            c.Click(radio);
-            c.Click(res::IDOK);
-        };
-        frame->OnCommand(res::ID_PROPERTIES);
-    };
+    const auto setLayout = [this](int radio) { ChooseLayout(radio); };
     // Nothing on show yet: nothing to redraw.
     setLayout(res::IDC_LAYOUT_TILE);
     EXPECT_FALSE(rig.tick.Poll());
@@ -224,6 +223,37 @@ TEST_F(FrameControlTest, ANewLayoutRedrawsThePictureOnShowAtOnce) {
     // The same layout again: nothing.
     setLayout(res::IDC_LAYOUT_FIT);
     EXPECT_FALSE(rig.tick.Poll());
+}
+
+// "Blurred bars" turned on or off draws a fitted picture on show again at once (a centred one has no
+// bars); a display change does for the layouts made for each monitor's size or spanned over them all.
+TEST_F(FrameControlTest, BlurredBarsAndMonitorLayoutsRedrawThePictureOnShow) {
+    Start();
+    auto& shared = const_cast<SharedSettings&>(frame->Shared());
+    const auto redrawn = [&] {
+        const bool ticked = rig.tick.Poll();
+        EXPECT_EQ(ticked, shared.TakeRedraw());
+        return ticked;
+    };
+    shared.SetShownPicture("/home/me/Pictures/a.jpg");
+    frame->OnCommand(res::ID_OPTION_BLURRED_BARS);
+    EXPECT_EQ(shared.BlurredBars(), 1);
+    EXPECT_TRUE(rig.tray.checks.at(res::ID_OPTION_BLURRED_BARS));
+    EXPECT_EQ(rig.hive.GetDword(kOptions, "BlurredBars"), 1u);
+    EXPECT_FALSE(redrawn());  // centred: no bars
+    ChooseLayout(res::IDC_LAYOUT_WORKAREA);
+    EXPECT_TRUE(redrawn());
+    frame->OnCommand(res::ID_OPTION_BLURRED_BARS);
+    EXPECT_EQ(shared.BlurredBars(), 0);
+    EXPECT_TRUE(redrawn());
+    frame->OnDisplayChange();
+    EXPECT_FALSE(redrawn());  // one fitted picture, no picture per monitor
+    for (const int radio : {res::IDC_LAYOUT_FILL, res::IDC_LAYOUT_STRETCH, res::IDC_LAYOUT_SPAN}) {
+        ChooseLayout(radio);
+        EXPECT_TRUE(redrawn());
+        frame->OnDisplayChange();
+        EXPECT_TRUE(redrawn()) << radio;
+    }
 }
 
 TEST_F(FrameControlTest, AProfileEditedByHandIsTakenUpAsIfApplied) {

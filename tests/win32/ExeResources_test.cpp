@@ -91,17 +91,37 @@ TEST_F(ExeResources, MenuAndStringsAreTheDescriptions) {
 }
 
 TEST_F(ExeResources, IconAndBitmapHaveTheirSizes) {
-    const std::string group = Resource(RT_GROUP_ICON, res::IDI_MAINICON);
+    std::string group = Resource(RT_GROUP_ICON, res::IDI_MAINICON);
     ASSERT_GE(group.size(), 6u);
     const WORD count = At<WORD>(group, 4);
-    ASSERT_EQ(count, 2);
-    std::vector<int> sizes;
+    ASSERT_EQ(count, res::kMainIcon.images.size());
     for (WORD i = 0; i < count; ++i) {
         const std::size_t entry = 6 + 14u * i;
-        sizes.push_back(At<BYTE>(group, entry));
-        EXPECT_EQ(At<BYTE>(group, entry + 2), res::kMainIcon.colors);
+        const res::IconImage& image = res::kMainIcon.images[i];
+        EXPECT_EQ(At<BYTE>(group, entry), image.size % 256) << i;  // 0 stands for 256
+        EXPECT_EQ(At<BYTE>(group, entry + 2), image.bitsPerPixel == 4 ? 16 : 0) << i;
+        EXPECT_EQ(At<WORD>(group, entry + 6), image.bitsPerPixel) << i;
     }
-    EXPECT_EQ(sizes, (std::vector<int>{res::kMainIcon.sizes[0], res::kMainIcon.sizes[1]}));
+    // For each size Windows picks an image drawn at that size (not one stretched from a smaller one), in
+    // full colour, and can make an icon of it (the 256 px one is PNG).
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        auto* directory = reinterpret_cast<BYTE*>(group.data());
+        const int picked = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        int pickedSize = -1;
+        int pickedBits = -1;
+        for (WORD i = 0; i < count; ++i) {
+            const std::size_t entry = 6 + 14u * i;
+            if (At<WORD>(group, entry + 12) == picked) {
+                pickedSize = At<BYTE>(group, entry) == 0 ? 256 : At<BYTE>(group, entry);
+                pickedBits = At<WORD>(group, entry + 6);
+            }
+        }
+        EXPECT_EQ(pickedSize, size);
+        EXPECT_EQ(pickedBits, 32) << size;
+        const UniqueIcon icon(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(res::IDI_MAINICON),
+                                                            IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+        EXPECT_NE(icon.get(), nullptr) << size;
+    }
 
     const std::string bitmap = Resource(RT_BITMAP, res::IDB_PICTURE);
     ASSERT_GE(bitmap.size(), 16u);

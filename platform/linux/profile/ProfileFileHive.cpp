@@ -140,9 +140,9 @@ enum class FileState {
 
 struct Loaded {
     FileState state = FileState::Missing;
-    std::shared_ptr<const RegFile> doc;  // Document
-    FileIdentity identity;               // Document
-    std::string why;                     // NotProfile, Unreadable: as said to the user
+    std::shared_ptr<RegFile> doc;  // Document; changed only by a write that took it over
+    FileIdentity identity;         // Document
+    std::string why;               // NotProfile, Unreadable: as said to the user
 };
 
 // Reads path as a profile. Nothing that could block is opened: the file is looked at first, and opened
@@ -207,7 +207,32 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
     if (!doc) {
         return {FileState::NotProfile, nullptr, {}, "is no registry export"};
     }
-    return {FileState::Document, std::make_shared<const RegFile>(std::move(*doc)), FileIdentity::Of(st), {}};
+    return {FileState::Document, std::make_shared<RegFile>(std::move(*doc)), FileIdentity::Of(st), {}};
+}
+
+// Whether the plain file at path holds exactly text (a write that would change nothing is not made).
+bool HoldsText(const std::string& path, std::string_view text) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) != text.size()) {
+        return false;
+    }
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0 && text.empty();
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (got > text.size() || text.substr(0, got) != std::string_view(buf, got)) {
+            return false;
+        }
+        text.remove_prefix(got);
+    }
 }
 
 // A profile kept as a symbolic link (dotfiles kept in a repository of their own) is written where the
@@ -311,24 +336,21 @@ class ProfileFile {
         if (!doc) {
             return kErrorAccessDenied;
         }
-        const std::string before = doc->Serialize();
         if (!change(*doc)) {
+            known_ = Loaded{};  // the document may have been taken over and changed in part
             return kErrorInvalidParameter;
         }
         const std::string after = doc->Serialize();
-        if (after == before && found.exists) {
-            return kErrorSuccess;
-        }
-        if ((!MakeDirs(DirName(target)) || !Replace(target, after))) {
+        if (!(found.exists && HoldsText(target, after)) &&
+            (!MakeDirs(DirName(target)) || !Replace(target, after))) {
             return kErrorWriteFault;
         }
-        // What was written is what the next look finds, unless the file changes again.
+        // What was written (or found already there) is what the next look finds, unless the file
+        // changes again.
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0) {
-            known_ = {FileState::Document,
-                      std::make_shared<const RegFile>(std::move(*doc)),
-                      FileIdentity::Of(st),
-                      {}};
+            known_ = {
+                FileState::Document, std::make_shared<RegFile>(std::move(*doc)), FileIdentity::Of(st), {}};
         }
         return kErrorSuccess;
     }
@@ -442,13 +464,19 @@ class ProfileFile {
     // With the lock held: the document, with a bad file moved aside first. No document when the file
     // cannot be read or a bad file cannot (or may not) be moved aside.
     Found ReadLocked(const std::string& target) {
-        const Loaded loaded = Load(target);
+        Loaded loaded = Load(target);
         switch (loaded.state) {
             case FileState::Missing:
                 said_.clear();
                 return {RegFile(), false};
             case FileState::Document:
                 said_.clear();
+                // A large document costs more to copy than to write: one that nobody else holds (no
+                // snapshot) is taken over, and the write puts its result back.
+                known_ = Loaded{};
+                if (loaded.doc.use_count() == 1) {
+                    return {std::move(*loaded.doc), true};
+                }
                 return {*loaded.doc, true};
             case FileState::Unreadable:
                 Taken(target, loaded);

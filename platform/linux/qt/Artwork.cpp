@@ -2,16 +2,22 @@
 
 namespace murello::qtui {
 
+namespace {
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+}  // namespace
+
 QIcon MainIcon() {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/murello/murello-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/murello/murello-32.png"), QSize(32, 32));
+    for (const int size : kIconSizes) {
+        icon.addFile(QStringLiteral(":/murello/murello-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }
 
-QPixmap IconPixmap(int size) {
-    return QPixmap(size <= 16 ? QStringLiteral(":/murello/murello-16.png")
-                              : QStringLiteral(":/murello/murello-32.png"));
+QPixmap IconPixmap(int size, qreal devicePixelRatio) {
+    return MainIcon().pixmap(QSize(size, size), devicePixelRatio);
 }
 
 QPixmap PictureBitmap() {

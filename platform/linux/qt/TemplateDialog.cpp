@@ -117,7 +117,9 @@ QWidget* TemplateDialog::MakeControl(const res::ControlTemplate& control) {
         case ControlKind::StaticIcon:
         case ControlKind::StaticBitmap: {
             auto* label = new QLabel(this);
-            const QPixmap pixmap = control.kind == ControlKind::StaticIcon ? IconPixmap(32) : PictureBitmap();
+            const QPixmap pixmap = control.kind == ControlKind::StaticIcon
+                                       ? IconPixmap(32, devicePixelRatioF())
+                                       : PictureBitmap();
             label->setPixmap(pixmap);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             if (control.exStyle & res::kWsExClientEdge) {

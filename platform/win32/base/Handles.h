@@ -1,6 +1,6 @@
 #pragma once
-// Owning handles for what must be released: kernel objects, registry keys, icons, menus, windows, task
-// memory.
+// Owning handles for what must be released: kernel objects, registry keys, icons, menus, windows,
+// brushes, bitmaps, memory device contexts, task memory.
 #include "platform/win32/base/Windows.h"
 
 #include <memory>
@@ -41,6 +41,17 @@ struct BrushDeleter {
     void operator()(HBRUSH brush) const { DeleteObject(brush); }
 };
 using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, BrushDeleter>;
+
+struct BitmapDeleter {
+    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+};
+using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
+
+// A memory device context of our own.
+struct DcDeleter {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+using UniqueDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 
 struct TaskMemFree {
     void operator()(void* memory) const { CoTaskMemFree(memory); }

@@ -57,6 +57,24 @@ bool Win32TrayIcon::Remove(unsigned id) {
     return Shell_NotifyIconW(NIM_DELETE, &last_) != FALSE;
 }
 
+void Win32TrayIcon::ShowBalloon(unsigned id, const std::string& title, const std::string& text,
+                                const std::string& actionLabel) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    data.hWnd = frame_;
+    data.uID = id;
+    data.uFlags = NIF_INFO;
+    const std::wstring wideTitle = CutWide(Wide(title), std::size(data.szInfoTitle) - 1);
+    const std::wstring wideText =
+        CutWide(Wide(actionLabel.empty() ? text : text + "\nClick here: " + actionLabel + "."),
+                std::size(data.szInfo) - 1);
+    std::wmemcpy(data.szInfoTitle, wideTitle.c_str(), wideTitle.size() + 1);
+    std::wmemcpy(data.szInfo, wideText.c_str(), wideText.size() + 1);
+    data.uTimeout = 15000;  // ignored from Vista on, where the system decides
+    data.dwInfoFlags = NIIF_INFO;
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
 void Win32TrayIcon::ShowMenu(int menuId) {
     POINT cursor{};
     GetCursorPos(&cursor);

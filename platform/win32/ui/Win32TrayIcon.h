@@ -28,6 +28,10 @@ class Win32TrayIcon final : public TrayIcon {
     void ShowMenu(int menuId) override;
     // Kept here and set on the menu each time it is loaded.
     void SetMenuCheck(int command, bool checked) override { checks_[command] = checked; }
+    // The icon's balloon (the record's second form, NIF_INFO); the action said at its end, the click on
+    // it coming back as NIN_BALLOONUSERCLICK.
+    void ShowBalloon(unsigned id, const std::string& title, const std::string& text,
+                     const std::string& actionLabel) override;
 
   private:
     bool Send(DWORD message, unsigned id, const std::string& tip);

@@ -3,6 +3,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <utility>
+#include <vector>
+
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CPropertiesDlg.h"
 #include "platform/win32/base/ComApartment.h"
@@ -22,7 +25,83 @@ struct RunningDialog {
     Win32DialogControls controls{nullptr};
     UniqueIcon bigIcon;
     UniqueIcon smallIcon;
+    std::vector<UniqueBitmap> pictures;  // shown by the dialog's pictures, scaled to its DPI
 };
+
+// Dots per inch of the window: its monitor's where Windows tells (10 and later, per-monitor aware),
+// else the system's.
+UINT WindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC dc = GetDC(window);
+    const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc != nullptr) {
+        ReleaseDC(window, dc);
+    }
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The picture at width x height, smoothed (halftone) rather than with doubled pixels.
+UniqueBitmap ScaledBitmap(HBITMAP picture, const BITMAP& info, int width, int height) {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return nullptr;
+    }
+    const UniqueDc from(CreateCompatibleDC(screen));
+    const UniqueDc to(CreateCompatibleDC(screen));
+    UniqueBitmap scaled(CreateCompatibleBitmap(screen, width, height));
+    ReleaseDC(nullptr, screen);
+    if (!from || !to || !scaled) {
+        return nullptr;
+    }
+    const HGDIOBJ oldFrom = SelectObject(from.get(), picture);
+    const HGDIOBJ oldTo = SelectObject(to.get(), scaled.get());
+    SetStretchBltMode(to.get(), HALFTONE);
+    SetBrushOrgEx(to.get(), 0, 0, nullptr);
+    const bool drawn = StretchBlt(to.get(), 0, 0, width, height, from.get(), 0, 0, info.bmWidth,
+                                  info.bmHeight, SRCCOPY) != FALSE;
+    SelectObject(from.get(), oldFrom);
+    SelectObject(to.get(), oldTo);
+    return drawn ? std::move(scaled) : nullptr;
+}
+
+// The template's pictures (bitmap 159 in Properties) come at their own pixels while the dialog's units
+// grow with the DPI: at 150 % the picture would fill two thirds of its frame. Each is shown scaled by the
+// dialog's DPI instead.
+void ScalePictures(HWND dialog, RunningDialog& running) {
+    const UINT dpi = WindowDpi(dialog);
+    if (dpi == USER_DEFAULT_SCREEN_DPI) {
+        return;
+    }
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) {
+            continue;
+        }
+        auto* shown = reinterpret_cast<HBITMAP>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        BITMAP info{};
+        if (shown == nullptr || GetObjectW(shown, sizeof info, &info) == 0) {
+            continue;
+        }
+        UniqueBitmap scaled = ScaledBitmap(shown, info, MulDiv(info.bmWidth, static_cast<int>(dpi), 96),
+                                           MulDiv(info.bmHeight, static_cast<int>(dpi), 96));
+        if (!scaled) {
+            continue;  // the picture at its own size, as before
+        }
+        // The control hands back the bitmap it loaded from the template, which is ours to delete now.
+        const auto replaced = reinterpret_cast<HBITMAP>(
+            SendMessageW(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.get())));
+        if (replaced != nullptr && replaced != scaled.get()) {
+            DeleteObject(replaced);
+        }
+        running.pictures.push_back(std::move(scaled));
+    }
+}
 
 // Centred on the work area of the screen it opens on (its owner, the frame, is hidden).
 void CentreOnWorkArea(HWND dialog) {
@@ -78,6 +157,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (running->about != nullptr) {
             SetIcons(dialog, *running);
         }
+        ScalePictures(dialog, *running);
         const bool focusFirst = running->dialog.OnInitDialog();
         CentreOnWorkArea(dialog);
         // Opened from the tray, the dialog must not stay behind the window the user works in.
@@ -114,7 +194,7 @@ int Win32UiHost::MessageBox(const std::string& text, const std::string& caption,
 }
 
 int Win32UiHost::RunDialog(CDialog& dialog, CAboutDlg* about) {
-    RunningDialog running{dialog, about, instance_, Win32DialogControls(nullptr), nullptr, nullptr};
+    RunningDialog running{dialog, about, instance_, Win32DialogControls(nullptr), nullptr, nullptr, {}};
     // Owned by the hidden frame, which is disabled while the dialog runs.
     const INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(dialog.TemplateId()), frame_,
                                            &DialogProcedure, reinterpret_cast<LPARAM>(&running));

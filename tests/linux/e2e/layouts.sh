@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb on the X11 root: a square picture with coloured edges (red top, green
-# bottom, blue left, yellow right, white middle) on a 16:9 screen loses its top and bottom with Fill and
-# keeps all four edges with Stretch; on two monitors of other shapes Fill fills each monitor on its own,
+# bottom, blue left, yellow right, white middle) on a 16:9 screen loses its top and bottom with Fill,
+# keeps all four edges with Stretch, and with Fit and "Blurred bars" has dim copies of itself beside it
+# instead of black; on two monitors of other shapes Fill fills each monitor on its own,
 # and Span fills the box around both, each monitor showing its own part of it.
 set -euo pipefail
 MURELLO=$1
@@ -16,6 +17,7 @@ gm convert -size 400x400 xc:white -fill red -draw 'rectangle 0,0 399,39' -fill '
     -draw 'rectangle 0,360 399,399' -fill blue -draw 'rectangle 0,40 39,359' -fill yellow \
     -draw 'rectangle 360,40 399,359' "BMP3:$pics/square.bmp"
 wallpapers="$XDG_DATA_HOME/Murello/Wallpaper"
+options=()  # lines of the profile's Options section
 
 # Whether every spot ("x y:r g b") of one screenshot of the root is within 8 of its colour (the resampler
 # may round).
@@ -24,8 +26,11 @@ all_near() {
     xwd -root -silent | gm convert -depth 8 xwd:- "$shot"
     for spot in "$@"; do
         at=${spot%%:*}
+        # "dim": a darkened colour, neither black nor one of the picture's own.
         gm convert "$shot" -crop "1x1+${at% *}+${at#* }" txt:- |
-            awk -F'[,: ()#]+' -v want="${spot#*:}" '{ split(want, w, " ");
+            awk -F'[,: ()#]+' -v want="${spot#*:}" '{
+                if (want == "dim") { exit !($3 < 200 && $4 < 200 && $5 < 200 && $3 + $4 + $5 > 40) }
+                split(want, w, " ");
                 for (i = 1; i <= 3; i++) { d = $(i + 2) - w[i]; if (d > 8 || d < -8) exit 1 } }' || return 1
     done
 }
@@ -39,7 +44,8 @@ show_layout() {
         kill -TERM "$MURELLO_PID"
         e2e_wait_for "the end on SIGTERM" 10 e2e_exited "$MURELLO_PID"
     fi
-    e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:0000003c' "\"Layout\"=dword:0000000$layout"
+    e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:0000003c' "\"Layout\"=dword:0000000$layout" \
+        "${options[@]}"
     e2e_start_murello
     e2e_wait_for "$what" 30 all_near "$@"
 }
@@ -48,6 +54,12 @@ show_layout 5 "Stretch: all four edges and corners" "320 5:$red" "320 354:$green
     "634 180:$yellow" "2 2:$red" "637 357:$green" "320 180:$white"
 show_layout 4 "Fill: the top and bottom gone, the sides kept" "320 5:$white" "320 354:$white" \
     "5 180:$blue" "634 180:$yellow"
+# Fit with "Blurred bars": the whole picture in the middle (360x360), dim copies of it at the sides.
+options=('' '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' '"BlurredBars"=dword:00000001')
+show_layout 2 "Fit with blurred bars" "320 5:$red" "320 354:$green" "145 180:$blue" "494 180:$yellow" \
+    "60 180:dim" "580 180:dim" "60 5:dim" "580 354:dim"
+[ "$(gm identify -format '%wx%h' "$wallpapers/SQUARE.bmp")" = 640x360 ] || e2e_fail "the bars are not in the bitmap"
+options=()
 
 # A landscape monitor and a smaller portrait one beside it; the rest of the screen belongs to neither.
 xrandr --setmonitor L 400/100x360/90+0+0 screen >/dev/null

@@ -41,7 +41,7 @@ menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
 [ -n "$menu" ] || e2e_fail "the item exports no menu"
 layout=$(gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
 labels=$(echo "$layout" | grep -oE "'label': <'[^']*'>" | cut -d"'" -f4 | tr '\n' ',')
-[ "$labels" = "Next picture,Previous picture,Pause,Favourite,Never show this picture again,Options,Shuffle,Order,As listed,By name,Newest first,All picture types,A picture per monitor,Match orientation,Favourites only,Show excluded pictures again,Pause while a full-screen window is shown,Pause on battery,Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
+[ "$labels" = "Next picture,Previous picture,Pause,Favourite,Never show this picture again,Options,Shuffle,Order,As listed,By name,Newest first,All picture types,A picture per monitor,Match orientation,Blurred bars,Favourites only,Show excluded pictures again,Pause while a full-screen window is shown,Pause on battery,Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
 echo "$layout" | grep -q "'type': <'separator'>" || e2e_fail "no separator in the menu"
 exit_id=$(echo "$layout" | grep -oE "\(([0-9]+), \{[^}]*'label': <'Exit'>" | grep -oE '^\([0-9]+' | tr -d '(')
 [ -n "$exit_id" ] || e2e_fail "no id for Exit in: $layout"

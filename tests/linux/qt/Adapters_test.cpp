@@ -106,5 +106,29 @@ TEST(QtUiHost, TimerTicksReachTheHandlerWithTheirIdUntilKilled) {
     EXPECT_EQ(ticks.front(), 3359u);
 }
 
+// Set again, a timer starts afresh (its next tick a whole period later), also from within its own tick.
+TEST(QtUiHost, ATimerSetAgainStartsAfresh) {
+    QtUiHost host;
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    host.SetTimerHandler([&](unsigned id) {
+        ticks.push_back(clock.elapsed());
+        if (ticks.size() == 2) {
+            host.SetTimer(id, 200);
+            clock.restart();
+        }
+    });
+    clock.start();
+    ASSERT_EQ(host.SetTimer(3359, 200), 3359u);
+    QTest::qWait(100);
+    ASSERT_EQ(host.SetTimer(3359, 200), 3359u);
+    clock.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 5000);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(ticks[0], 180);
+    EXPECT_GE(ticks[2], 180);
+    host.KillTimer(3359);
+}
+
 }  // namespace
 }  // namespace murello::qtui

@@ -531,6 +531,24 @@ int Statics(const std::wstring& caption, double seconds) {
     return 0;
 }
 
+// The size of each picture a dialog shows (SS_BITMAP statics, which take their bitmap's size; the bitmap
+// itself is the other process's): "<width>x<height>" a line.
+int Pictures(const std::wstring& caption) {
+    HWND d = FindDialog(caption);
+    if (d == nullptr) {
+        return Fail(L"no dialog \"" + caption + L"\"");
+    }
+    for (HWND c = GetWindow(d, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) {
+            continue;
+        }
+        RECT box{};  // its edge drawn over the picture's own border
+        GetWindowRect(c, &box);
+        Out(std::to_wstring(box.right - box.left) + L"x" + std::to_wstring(box.bottom - box.top));
+    }
+    return 0;
+}
+
 // The focused control of a dialog and its selection: "<id> <start> <end> <length of its text>".
 int Focus(const std::wstring& caption) {
     HWND d = FindDialog(caption);
@@ -738,7 +756,8 @@ int Usage() {
         "  find TITLE | wait-window TITLE SECONDS | wait-gone TITLE SECONDS\n"
         "  post TITLE MSG WPARAM LPARAM | send TITLE MSG WPARAM LPARAM\n"
         "  dialog CAPTION SECONDS | dialog-gone CAPTION SECONDS | windows\n"
-        "  text CAPTION ID | statics CAPTION SECONDS | set-text CAPTION ID TEXT | click CAPTION ID\n"
+        "  text CAPTION ID | statics CAPTION SECONDS | pictures CAPTION | set-text CAPTION ID TEXT | click "
+        "CAPTION ID\n"
         "  checked CAPTION ID | enabled CAPTION ID | focus CAPTION | rect CLASS\n"
         "  reg-get KEY NAME | reg-values KEY | reg-wait KEY NAME EXPECTED SECONDS | reg-set KEY NAME TYPE "
         "VALUE\n"
@@ -809,6 +828,9 @@ int Run(const std::vector<std::wstring>& a) {
         }
         Out(WindowText(c));
         return 0;
+    }
+    if (cmd == L"pictures" && n == 2) {
+        return Pictures(a[1]);
     }
     if (cmd == L"statics" && n == 3) {
         return Statics(a[1], static_cast<double>(Number(a[2])));

@@ -20,6 +20,7 @@ W_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Where the program keeps things in a prefix (the user is the Unix user).
 W_SETTINGS='HKCU\Software\Murello\Murello\Settings'
 W_STORE='HKCU\Software\Murello\Murello\Store'
+W_OPTIONS='HKCU\Software\Murello\Murello\Options'
 W_DESKTOP='HKCU\Control Panel\desktop'
 # The frame's pinned interface: its title, the tray callback message and uID, the menu commands.
 W_FRAME=Hide

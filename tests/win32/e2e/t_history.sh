@@ -71,9 +71,9 @@ favourite || w_fail "not a favourite after --favourite"
 step --next 4.bmp
 [ "$(status_of favourite)" = no ] || w_fail "the favourite mark did not follow the picture"
 step --next 5.bmp
-w_command 32802 # Favourite
+w_command 32812 # Favourite
 w_wait_for "5.bmp a favourite" 20 favourite
-w_command 32803 # Favourites only
+w_command 32813 # Favourites only
 favourites_only() { [ "$(status_of "favourites only")" = on ]; }
 w_wait_for "Favourites only on" 20 favourites_only
 w_expect_reg "$options" FavouritesOnly "REG_DWORD 1"

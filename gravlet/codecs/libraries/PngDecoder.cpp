@@ -1,13 +1,13 @@
 // PNG through libpng, streamed a row at a time into the sink: palette, grey, 16-bit and transparency
 // (tRNS or an alpha channel) are expanded to 8-bit B, G, R, A by libpng, then the alpha is laid over black
-// as for the other formats. Interlaced (Adam7) pictures need every pass in memory at once: they are left
-// to GraphicsMagick, like the other rare variants. libpng reports errors by longjmp, so the functions
+// as for the other formats. Interlaced (Adam7) pictures need every pass in memory at once: they are read
+// whole into one buffer, then handed over row by row. libpng reports errors by longjmp, so the functions
 // that call it hold nothing with a destructor of its own between the setjmp and the calls.
 #include <png.h>
 
 #include <csetjmp>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {
@@ -33,8 +33,7 @@ class PngReader {
     PngReader(const PngReader&) = delete;
     PngReader& operator=(const PngReader&) = delete;
 
-    // Reads the header and sets the transforms to 8-bit BGRA. False on any error and for interlaced
-    // pictures.
+    // Reads the header and sets the transforms to 8-bit BGRA. False on any error.
     bool Header(int& width, int& height) {
         if (png_ == nullptr || info_ == nullptr || !file_) {
             return false;
@@ -48,8 +47,7 @@ class PngReader {
         const png_uint_32 w = png_get_image_width(png_, info_);
         const png_uint_32 h = png_get_image_height(png_, info_);
         if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu ||
-            static_cast<std::uint64_t>(w) * h > kMaxHeaderPixels ||
-            png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) {
+            static_cast<std::uint64_t>(w) * h > kMaxHeaderPixels) {
             return false;
         }
         png_set_expand(png_);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
@@ -57,6 +55,7 @@ class PngReader {
         png_set_gray_to_rgb(png_);
         png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);  // pictures without alpha are opaque
         png_set_bgr(png_);
+        passes_ = png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
         if (png_get_rowbytes(png_, info_) != static_cast<std::size_t>(w) * 4) {
             return false;
@@ -76,10 +75,26 @@ class PngReader {
         return true;
     }
 
+    // Adam7: every pass over the whole picture (width * 4 bytes a row, row after row).
+    bool AllPasses(std::uint8_t* bgra, std::size_t stride, int height) {
+        if (setjmp(png_jmpbuf(png_))) {
+            return false;
+        }
+        for (int pass = 0; pass < passes_; ++pass) {
+            for (int y = 0; y < height; ++y) {
+                png_read_row(png_, bgra + stride * static_cast<std::size_t>(y), nullptr);
+            }
+        }
+        return true;
+    }
+
+    bool Interlaced() const { return passes_ > 1; }
+
   private:
     FilePtr file_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
+    int passes_ = 1;
 };
 
 class PngDecoder : public Decoder {
@@ -101,13 +116,18 @@ class PngDecoder : public Decoder {
             return false;
         }
         const std::size_t w = static_cast<std::size_t>(width_);
-        bgra_.resize(w * 4);
+        const bool whole = reader.Interlaced();
+        bgra_.assign(w * 4 * (whole ? static_cast<std::size_t>(height_) : 1), 0);
         bgr_.resize(w * 3);
+        if (whole && !reader.AllPasses(bgra_.data(), w * 4, height_)) {
+            return false;
+        }
         for (int y = 0; y < height_; ++y) {
-            if (!reader.NextRow(bgra_.data())) {
+            const std::uint8_t* row = bgra_.data() + (whole ? w * 4 * static_cast<std::size_t>(y) : 0);
+            if (!whole && !reader.NextRow(bgra_.data())) {
                 return false;
             }
-            FlattenOverBlack(bgra_.data(), w, bgr_.data());
+            FlattenOverBlack(row, w, bgr_.data());
             sink.Row(bgr_.data());
             if (sink.Enough()) {
                 break;

@@ -1,10 +1,10 @@
-// Linux: the streaming readers first (libjpeg-turbo, giflib, libtiff, libpng), libwebp for WebP,
-// GraphicsMagick for the rest.
+// Both platforms: the streaming readers first (libjpeg-turbo, giflib, libtiff, libpng), libwebp for WebP,
+// the platform's fallback for the rest.
 #include "gravlet/codecs/Codecs.h"
 
 #include <cstring>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 
@@ -27,27 +27,27 @@ std::unique_ptr<Decoder> OpenPlatformDecoder(const std::filesystem::path& file, 
     } else if (std::strcmp(format, "PNG") == 0) {
         decoder = OpenPngDecoder(file);
     } else if (std::strcmp(format, "WEBP") == 0) {
-        // GraphicsMagick reads no WebP here: libwebp's answer is the last word.
+        // libwebp's answer is the last word.
         return OpenWebpDecoder(file, bytes);
     } else if (std::strcmp(format, "TIFF") == 0) {
         bool cut = false;
         decoder = OpenTiffDecoder(file, cut);
         if (cut) {
-            return nullptr;  // GraphicsMagick would read on without the missing tags
+            return nullptr;  // a fallback would read on without the missing tags
         }
     }
     if (decoder) {
         return decoder;
     }
-    // Variants the streaming readers leave out, and sampling layouts libjpeg declines, go to
-    // GraphicsMagick from the whole file.
+    // Variants the streaming readers leave out, and sampling layouts libjpeg declines, go to the
+    // fallback from the whole file.
     if (bytes.empty()) {
         const char* again = ReadFile(file, bytes) ? DetectFormat(bytes) : nullptr;
         if (again == nullptr || std::strcmp(again, format) != 0) {  // changed since its first bytes
             return nullptr;
         }
     }
-    return OpenMagickDecoder(std::move(bytes), format);
+    return OpenFallbackDecoder(file, std::move(bytes), format);
 }
 
 }  // namespace gravlet

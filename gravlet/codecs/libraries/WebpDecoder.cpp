@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {

@@ -12,7 +12,7 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {

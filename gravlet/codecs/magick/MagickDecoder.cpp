@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {
@@ -185,7 +185,8 @@ class MagickDecoder : public Decoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> OpenMagickDecoder(std::vector<std::uint8_t> bytes, const char* format) {
+std::unique_ptr<Decoder> OpenFallbackDecoder(const std::filesystem::path&, std::vector<std::uint8_t> bytes,
+                                             const char* format) {
     if (Magick() == nullptr) {
         return nullptr;
     }

@@ -9,9 +9,11 @@
 // process-wide handlers (which GraphicsMagick owns once it is loaded), need no global state, and turn
 // every error into a failed decode. A strip cut short, a bad code or a missing tile all fail.
 //
-// libtiff and the nine libraries of its codecs are loaded only when a TIFF is first read, as
-// GraphicsMagick is: most pictures never need them.
+// On Linux libtiff and the nine libraries of its codecs are loaded only when a TIFF is first read, as
+// GraphicsMagick is: most pictures never need them. Gravlet.dll links it statically.
+#ifdef GRAVLET_TIFF_LIBRARY
 #include <dlfcn.h>
+#endif
 #include <tiffio.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 #include <mutex>
 #include <thread>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {
@@ -53,6 +55,12 @@ struct TiffApi {
 
 // Loaded once per process (and kept), from whichever thread comes first; null when missing.
 const TiffApi* Tiff() {
+#ifndef GRAVLET_TIFF_LIBRARY
+#define GRAVLET_TIFF_ADDRESS(name) &::name,
+    static const TiffApi linked{GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_ADDRESS)};
+#undef GRAVLET_TIFF_ADDRESS
+    return &linked;
+#else
     static const TiffApi* api = []() -> const TiffApi* {
         void* library = ::dlopen(GRAVLET_TIFF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
@@ -69,6 +77,7 @@ const TiffApi* Tiff() {
         return &loaded;
     }();
     return api;
+#endif
 }
 
 // Of one buffer libtiff allocates for us (a raw strip or tile, a directory array).
@@ -123,7 +132,11 @@ TiffFile OpenTiff(const std::filesystem::path& file) {
     Tiff()->TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, out.state.get());
     Tiff()->TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, out.state.get());
     // "m": read, not map, so that a file cut or changed under us is a read error and not a fault.
+#ifdef _WIN32
+    out.tif.reset(::TIFFOpenWExt(file.c_str(), "rm", options.get()));
+#else
     out.tif.reset(Tiff()->TIFFOpenExt(file.c_str(), "rm", options.get()));
+#endif
     return out;
 }
 

@@ -10,17 +10,24 @@
 #include <array>
 #include <cstring>
 
-#include "gravlet/codecs/linux/LinuxCodecs.h"
+#include "gravlet/codecs/libraries/Libraries.h"
 
 namespace gravlet {
 namespace {
 
+// giflib reads through our file (OpenRead: UTF-16 names on Windows), which it does not close itself.
 struct GifCloser {
     void operator()(GifFileType* gif) const {
+        FilePtr file(static_cast<std::FILE*>(gif->UserData));
         int error = 0;
         DGifCloseFile(gif, &error);
     }
 };
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
+    return static_cast<int>(
+        std::fread(out, 1, static_cast<std::size_t>(n), static_cast<std::FILE*>(gif->UserData)));
+}
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 struct GifFrame {
@@ -34,11 +41,16 @@ struct GifFrame {
 // Opens the file and reads up to the first frame's image descriptor, with the graphic control block
 // that comes before it. Null when the file has no frame or no colour table for it, or on any error.
 GifPtr OpenFirstFrame(const std::filesystem::path& file, GifFrame& frame) {
+    FilePtr f = OpenRead(file);
+    if (!f) {
+        return nullptr;
+    }
     int error = 0;
-    GifPtr gif(DGifOpenFileName(file.c_str(), &error));
+    GifPtr gif(DGifOpen(f.get(), ReadGifBytes, &error));
     if (!gif) {
         return nullptr;
     }
+    f.release();  // the closer's now
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
