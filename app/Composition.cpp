@@ -17,7 +17,7 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
                      },
                      std::move(makeWorker), ports.diagnostics,
                      [this](const std::string& source) { return PictureSize(ports_.images, source); },
-                     ports.pause, ports.launcher}}) {}
+                     ports.pause, ports.extras, ports.launcher}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -178,6 +178,13 @@ void Composition::OnClose() {
 void Composition::OnEndSession() {
     if (CTrayFrame* frame = LiveFrame()) {
         frame->OnEndSession();
+    }
+}
+
+void Composition::OnHotKey(int id) {
+    if (CTrayFrame* frame = LiveFrame()) {
+        frame->OnHotKey(id);
+        Notify();
     }
 }
 

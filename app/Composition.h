@@ -6,6 +6,7 @@
 #include "app/CRotatorApp.h"
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
+#include "ports/DesktopExtras.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
@@ -39,6 +40,7 @@ struct PlatformPorts {
     EventLoop& loop;
     Diagnostics* diagnostics = nullptr;   // where failures are said; null: standard error
     PauseConditions* pause = nullptr;     // the automatic pause's conditions; null: none
+    DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
     ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none runs
 };
 
@@ -83,6 +85,7 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OnEndSession() override;
     void OnTaskbarCreated() override;
     void OnDisplayChange() override;
+    void OnHotKey(int id) override;
 
   private:
     CTrayFrame* LiveFrame() const;

@@ -21,7 +21,7 @@ constexpr std::int64_t kMaxAreaPixels = std::int64_t{1} << 28;
 constexpr int kBlurRadius = 2;
 constexpr int kBlurPasses = 3;
 // The backdrop keeps this many 256ths of its brightness.
-constexpr unsigned kDarken = 150;
+constexpr std::uint32_t kDarken = 150;
 
 // A small picture, three bytes a pixel (B, G, R), top row first.
 struct Small {
@@ -55,8 +55,14 @@ bool ShrinkCovering(bmp::BmpRows& picture, Size area, Small& small) {
     std::vector<char> part(nearest ? static_cast<std::size_t>(cw * ch) * 3 : 0);
     std::vector<char> row(static_cast<std::size_t>(cw) * 3);
     // In the file's order, so that the reads run forward.
+    // About four samples a cell each way are plenty for what is blurred anyway.
+    const std::int64_t stepX = nearest ? 1 : std::max<std::int64_t>(1, cw / (4 * small.width));
+    const std::int64_t stepY = nearest ? 1 : std::max<std::int64_t>(1, ch / (4 * small.height));
     for (std::int64_t i = 0; i < ch; ++i) {
         const std::int64_t y = picture.FileRow(0) == 0 ? i : ch - 1 - i;
+        if (y % stepY != 0) {
+            continue;
+        }
         char* into = nearest ? part.data() + static_cast<std::size_t>(y * cw) * 3 : row.data();
         if (!picture.Read(picture.FileRow(static_cast<std::int32_t>(top + y)),
                           static_cast<std::int32_t>(left), static_cast<std::int32_t>(cw), into)) {
@@ -66,7 +72,7 @@ bool ShrinkCovering(bmp::BmpRows& picture, Size area, Small& small) {
             continue;
         }
         const std::size_t base = static_cast<std::size_t>(y * small.height / ch) * small.width;
-        for (std::int64_t x = 0; x < cw; ++x) {
+        for (std::int64_t x = 0; x < cw; x += stepX) {
             const std::size_t cell = base + static_cast<std::size_t>(x * small.width / cw);
             const auto* p = reinterpret_cast<const std::uint8_t*>(row.data()) + x * 3;
             for (int c = 0; c < 3; ++c) {
@@ -121,8 +127,12 @@ void BoxBlur(Small& s, bool alongRows) {
     }
 }
 
-// The small copy scaled up to the canvas (bilinear, sample centres aligned), darkened.
-void ScaleUp(Small& s, bmp::BmpCanvas& out) {
+// The small copy darkened and scaled up to the canvas (bilinear, sample centres aligned), except where
+// covered (the picture goes there).
+void ScaleUp(Small& s, bmp::BmpCanvas& out, const Rect& covered) {
+    for (std::uint8_t& v : s.bgr) {
+        v = static_cast<std::uint8_t>((v * kDarken + 128) / 256);
+    }
     const int w = out.Width();
     const int h = out.Height();
     struct Tap {
@@ -142,7 +152,18 @@ void ScaleUp(Small& s, bmp::BmpCanvas& out) {
     };
     const std::vector<Tap> xs = taps(w, s.width);
     const std::vector<Tap> ys = taps(h, s.height);
-    std::vector<unsigned> row(static_cast<std::size_t>(s.width) * 3);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(s.width) * 3);
+    const auto fill = [&](int y, int from, int to) {
+        auto* p = reinterpret_cast<std::uint8_t*>(out.At(from, y));
+        for (int x = from; x < to; ++x, p += 3) {
+            const Tap& tx = xs[static_cast<std::size_t>(x)];
+            const std::uint32_t* a = row.data() + static_cast<std::size_t>(tx.a) * 3;
+            const std::uint32_t* b = row.data() + static_cast<std::size_t>(tx.b) * 3;
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<std::uint8_t>((a[c] * (256 - tx.wb) + b[c] * tx.wb + (1u << 15)) >> 16);
+            }
+        }
+    };
     for (int y = 0; y < h; ++y) {
         const Tap& ty = ys[static_cast<std::size_t>(y)];
         for (int x = 0; x < s.width; ++x) {
@@ -152,15 +173,11 @@ void ScaleUp(Small& s, bmp::BmpCanvas& out) {
                 row[static_cast<std::size_t>(x) * 3 + c] = a[c] * (256 - ty.wb) + b[c] * ty.wb;
             }
         }
-        auto* p = reinterpret_cast<std::uint8_t*>(out.At(0, y));
-        for (int x = 0; x < w; ++x, p += 3) {
-            const Tap& tx = xs[static_cast<std::size_t>(x)];
-            for (int c = 0; c < 3; ++c) {
-                const std::uint64_t v =
-                    std::uint64_t{row[static_cast<std::size_t>(tx.a) * 3 + c]} * (256 - tx.wb) +
-                    std::uint64_t{row[static_cast<std::size_t>(tx.b) * 3 + c]} * tx.wb;
-                p[c] = static_cast<std::uint8_t>((v * kDarken + (std::uint64_t{1} << 23)) >> 24);
-            }
+        if (y >= covered.top && y < covered.bottom) {
+            fill(y, 0, std::clamp(covered.left, 0, w));
+            fill(y, std::clamp(covered.right, 0, w), w);
+        } else {
+            fill(y, 0, w);
         }
     }
 }
@@ -209,7 +226,11 @@ bool WriteBlurredBars(const std::string& fitted, Size area, const std::string& o
             BoxBlur(small, true);
             BoxBlur(small, false);
         }
-        ScaleUp(small, *out);
+        const int pw = std::min(picture.Width(), area.width);
+        const int ph = std::min(picture.Height(), area.height);
+        const int left = (area.width - pw) / 2;
+        const int top = (area.height - ph) / 2;
+        ScaleUp(small, *out, Rect{left, top, left + pw, top + ph});
         if (!PasteCentred(picture, *out)) {
             error = "cannot read " + fitted;
             return false;

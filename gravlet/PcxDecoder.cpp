@@ -1,7 +1,7 @@
 // PCX read here, streamed from the file, run-length encoded: 8-bit pictures, one plane with the 256-colour
-// palette at the end of the file or three planes (red, green, blue lines), and 1-bit planes (one to four)
-// indexing the 16-colour palette in the header. Uncompressed files and anything else are left to the
-// platform's codecs (Windows has none for PCX).
+// palette at the end of the file, three planes (red, green, blue lines) or four (and alpha, laid over
+// black), and 1-bit planes (one to four) indexing the 16-colour palette in the header. Uncompressed files and
+// anything else are left to the platform's codecs (Windows has none for PCX).
 #include <cstring>
 
 #include "gravlet/Decoder.h"
@@ -107,10 +107,12 @@ class PcxDecoder : public Decoder {
                 const std::uint8_t* r = line.data();
                 const std::uint8_t* g = r + h_.bytesPerLine;
                 const std::uint8_t* b = g + h_.bytesPerLine;
+                const std::uint8_t* a = h_.planes == 4 ? b + h_.bytesPerLine : nullptr;
                 for (int x = 0; x < h_.width; ++x, d += 3) {
-                    d[0] = b[x];
-                    d[1] = g[x];
-                    d[2] = r[x];
+                    const unsigned alpha = a != nullptr ? a[x] : 255u;
+                    d[0] = static_cast<std::uint8_t>((b[x] * alpha + 127) / 255);
+                    d[1] = static_cast<std::uint8_t>((g[x] * alpha + 127) / 255);
+                    d[2] = static_cast<std::uint8_t>((r[x] * alpha + 127) / 255);
                 }
             }
             sink.Row(row.data());
@@ -174,7 +176,7 @@ std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::
             std::fread(&marker, 1, 1, f.get()) != 1 || marker != 0x0C) {
             return nullptr;
         }
-    } else if (h.planes != 3) {
+    } else if (h.planes != 3 && h.planes != 4) {
         return nullptr;
     }
     return std::make_unique<PcxDecoder>(file, h, size);

@@ -1,9 +1,11 @@
-// Targa read here, streamed from the file row by row: types 1 and 9 (8-bit indices into a 24-bit map),
-// 2 and 10 (15, 16, 24 and 32 bits), 3 and 11 (8-bit grey, and 16-bit grey with 8 bits of alpha),
-// bottom-up and top-down. Variants outside
-// that (right-to-left rows, interleaving, other map or pixel depths) are left to the platform's codecs.
-// Alpha follows the header's attribute bits: 32-bit pixels with 8 of them and 16-bit pixels with one are
-// flattened onto black; pixels that declare none are opaque whatever their spare bits hold.
+// Targa read here, streamed from the file row by row: types 1 and 9 (8-bit indices into a colour map of
+// 15, 16, 24 or 32 bits an entry, starting at any index), 2 and 10 (15, 16, 24 and 32 bits), 3 and 11
+// (8-bit grey, and 16-bit grey with 8 bits of alpha), from any of the four origins. Variants outside that
+// (interleaving, other pixel depths) are left to the platform's codecs. Alpha follows the header's
+// attribute bits: 32-bit pixels (or map entries) with 8 of them and 16-bit pixels with one are flattened
+// onto black; pixels that declare none are opaque whatever their spare bits hold. 15-bit pixels have no
+// alpha bit, whatever their attribute bits say.
+#include <algorithm>
 #include <cstring>
 
 #include "gravlet/Decoder.h"
@@ -26,9 +28,29 @@ struct TgaHeader {
     int depth = 0;
     int alphaBits = 0;
     bool topDown = false;
+    bool rightToLeft = false;
     std::uint32_t skip = 0;  // image id and any colour map before the pixels
-    unsigned mapLength = 0;  // types 1 and 9
+    unsigned mapFirst = 0;   // types 1 and 9: the index of the map's first entry
+    unsigned mapLength = 0;
+    unsigned mapDepth = 0;
 };
+
+// A map entry or a pixel of 15 or 16 bits (5-5-5, alpha in the top bit when alpha counts), 24 or 32 bits
+// (alpha in the fourth byte when it counts) as B, G, R, alpha laid over black.
+void ToBgr(const std::uint8_t* s, int depth, bool alpha, std::uint8_t* d) {
+    if (depth <= 16) {
+        const unsigned v = Le16(s);
+        const bool clear = alpha && (v & 0x8000) == 0;
+        d[0] = clear ? 0 : Widen5(v & 0x1F);
+        d[1] = clear ? 0 : Widen5((v >> 5) & 0x1F);
+        d[2] = clear ? 0 : Widen5((v >> 10) & 0x1F);
+        return;
+    }
+    const unsigned a = depth == 32 && alpha ? s[3] : 255u;
+    for (int c = 0; c < 3; ++c) {
+        d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
+    }
+}
 
 class TgaDecoder : public Decoder {
   public:
@@ -51,8 +73,13 @@ class TgaDecoder : public Decoder {
         const bool mapped = h_.type == 1 || h_.type == 9;
         std::vector<std::uint8_t> map;
         if (mapped) {
+            const std::size_t entryBytes = (h_.mapDepth + 7) / 8;
+            const std::uint8_t* entry = skipped.data() + (h_.skip - h_.mapLength * entryBytes);
             map.assign(static_cast<std::size_t>(h_.mapLength) * 3, 0);
-            std::memcpy(map.data(), skipped.data() + (h_.skip - map.size()), map.size());
+            const bool alpha = h_.mapDepth == 32 ? h_.alphaBits == 8 : h_.mapDepth == 16 && h_.alphaBits == 1;
+            for (std::size_t i = 0; i < h_.mapLength; ++i, entry += entryBytes) {
+                ToBgr(entry, static_cast<int>(h_.mapDepth), alpha, &map[i * 3]);
+            }
         }
         if (!sink.Begin(h_.width, h_.height, !h_.topDown)) {
             return false;
@@ -94,6 +121,11 @@ class TgaDecoder : public Decoder {
             if (!Convert(raw.data(), row.data(), map)) {
                 return false;
             }
+            if (h_.rightToLeft) {
+                for (std::size_t l = 0, r = width - 1; l < r; ++l, --r) {
+                    std::swap_ranges(&row[l * 3], &row[l * 3] + 3, &row[r * 3]);
+                }
+            }
             sink.Row(row.data());
             if (sink.Enough()) {
                 break;
@@ -108,9 +140,9 @@ class TgaDecoder : public Decoder {
         switch (h_.type == 1 || h_.type == 9 ? 1 : (h_.type == 3 || h_.type == 11 ? 3 : h_.depth)) {
             case 1:
                 for (std::size_t x = 0; x < width; ++x, d += 3) {
-                    const std::size_t i = s[x];
-                    if (i >= h_.mapLength) {
-                        return false;  // an index past the colour map
+                    const std::size_t i = s[x] - std::size_t{h_.mapFirst};
+                    if (s[x] < h_.mapFirst || i >= h_.mapLength) {
+                        return false;  // an index outside the colour map
                     }
                     std::memcpy(d, &map[i * 3], 3);
                 }
@@ -131,19 +163,12 @@ class TgaDecoder : public Decoder {
                 return true;
             case 32:
                 for (std::size_t x = 0; x < width; ++x, s += 4, d += 3) {
-                    const unsigned a = h_.alphaBits == 8 ? s[3] : 255u;
-                    for (int c = 0; c < 3; ++c) {
-                        d[c] = static_cast<std::uint8_t>((s[c] * a + 127) / 255);
-                    }
+                    ToBgr(s, 32, h_.alphaBits == 8, d);
                 }
                 return true;
             default:  // 15 and 16
                 for (std::size_t x = 0; x < width; ++x, s += 2, d += 3) {
-                    const unsigned v = Le16(s);
-                    const bool clear = h_.depth == 16 && h_.alphaBits == 1 && (v & 0x8000) == 0;
-                    d[0] = clear ? 0 : Widen5(v & 0x1F);
-                    d[1] = clear ? 0 : Widen5((v >> 5) & 0x1F);
-                    d[2] = clear ? 0 : Widen5((v >> 10) & 0x1F);
+                    ToBgr(s, 16, h_.depth == 16 && h_.alphaBits == 1, d);
                 }
                 return true;
         }
@@ -165,23 +190,25 @@ std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::
     const unsigned idLength = b[0];
     const unsigned mapType = b[1];
     h.type = b[2];
-    const unsigned mapFirst = Le16(b + 3);
+    h.mapFirst = Le16(b + 3);
     h.mapLength = Le16(b + 5);
-    const unsigned mapDepth = b[7];
+    h.mapDepth = b[7];
+    const unsigned mapDepth = h.mapDepth;
     h.width = static_cast<int>(Le16(b + 12));
     h.height = static_cast<int>(Le16(b + 14));
     h.depth = b[16];
     const unsigned descriptor = b[17];
     h.alphaBits = static_cast<int>(descriptor & 0x0F);
     h.topDown = (descriptor & 0x20) != 0;
-    if ((descriptor & 0xD0) != 0 || mapType > 1 || h.width == 0 || h.height == 0) {
-        return nullptr;  // right-to-left or interleaved rows, or something odd: the platform's codecs
+    h.rightToLeft = (descriptor & 0x10) != 0;
+    if ((descriptor & 0xC0) != 0 || mapType > 1 || h.width == 0 || h.height == 0) {
+        return nullptr;  // interleaved rows, or something odd: the platform's codecs
     }
     const bool mapped = h.type == 1 || h.type == 9;
     const bool grey = h.type == 3 || h.type == 11;
     const bool truecolour = h.type == 2 || h.type == 10;
     if (mapped) {
-        if (mapType != 1 || mapFirst != 0 || mapDepth != 24 || h.depth != 8 || h.mapLength == 0) {
+        if (mapType != 1 || h.depth != 8 || h.mapLength == 0) {
             return nullptr;
         }
     } else if (grey) {
@@ -190,7 +217,7 @@ std::unique_ptr<Decoder> OpenTgaDecoder(const std::filesystem::path& file, std::
         }
     } else if (!truecolour || !((h.depth == 24 && h.alphaBits == 0) ||
                                 (h.depth == 32 && (h.alphaBits == 0 || h.alphaBits == 8)) ||
-                                (h.depth == 15 && h.alphaBits == 0) || (h.depth == 16 && h.alphaBits <= 1))) {
+                                (h.depth == 15 && h.alphaBits <= 1) || (h.depth == 16 && h.alphaBits <= 1))) {
         return nullptr;
     }
     std::uint64_t mapBytes = 0;

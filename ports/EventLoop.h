@@ -23,6 +23,8 @@ class FrameEvents {
     virtual void OnTaskbarCreated() = 0;
     // The monitors were added, removed, moved or rotated (WM_DISPLAYCHANGE, RandR's notifications).
     virtual void OnDisplayChange() {}
+    // A keyboard shortcut of DesktopExtras (WM_HOTKEY), by its id.
+    virtual void OnHotKey(int /*id*/) {}
 };
 
 class EventLoop {

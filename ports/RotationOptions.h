@@ -22,6 +22,8 @@ struct RotationOptions {
     std::int32_t MatchOrientation = 0;   // with PerMonitor: portrait pictures to portrait monitors
     std::int32_t PauseFullScreen = 0;    // a timed change waits while a full-screen window is shown
     std::int32_t PauseOnBattery = 0;     // a timed change waits while the computer runs on battery
+    std::int32_t DesktopMenu = 0;        // Windows: "Next desktop background" on the desktop's menu
+    std::int32_t HotKeys = 0;            // Windows: the keyboard shortcuts
     std::int32_t QuietNoPictures = 0;    // no desktop notification when the folder has no picture to show
     std::int32_t BlurredBars = 0;        // fitted pictures on a blurred copy of themselves, not black
     std::int32_t Order = OrderAsListed;  // OrderCode

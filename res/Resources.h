@@ -36,6 +36,8 @@ inline constexpr int ID_OPTION_MATCH_ORIENTATION = 32782;
 inline constexpr int ID_OPTION_PAUSE_FULL_SCREEN = 32790;
 inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
 inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
+inline constexpr int ID_OPTION_DESKTOP_MENU = 32792;  // Windows only
+inline constexpr int ID_OPTION_HOTKEYS = 32793;       // Windows only
 // Going back, leaving out, keeping, and the order of the walk.
 inline constexpr int ID_PREVIOUS_PICTURE = 32810;
 inline constexpr int ID_NEVER_AGAIN = 32811;
@@ -149,6 +151,7 @@ struct MenuItem {
     // A submenu: its items, shown under text.
     const MenuItem* popup = nullptr;
     std::size_t popupCount = 0;
+    bool windowsOnly = false;  // left out of the Linux menu
 };
 
 // A menu resource of one popup whose caption is never shown.
@@ -188,7 +191,7 @@ inline constexpr std::array<MenuItem, 3> kOrderMenuItems{{
     {"By name", ID_ORDER_BY_NAME, false, true},
     {"Newest first", ID_ORDER_NEWEST_FIRST, false, true},
 }};
-inline constexpr std::array<MenuItem, 12> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 15> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
     {"Order", 0, false, false, kOrderMenuItems.data(), kOrderMenuItems.size()},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
@@ -201,6 +204,9 @@ inline constexpr std::array<MenuItem, 12> kOptionsMenuItems{{
     {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
+    {"", 0, true, false, nullptr, 0, true},
+    {"Next picture on the desktop's menu", ID_OPTION_DESKTOP_MENU, false, true, nullptr, 0, true},
+    {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr, 0, true},
 }};
 inline constexpr std::array<MenuItem, 12> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},

@@ -21,6 +21,8 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.PauseOnBattery = LoadFlag(profile, kPauseOnBatteryEntry);
     options.QuietNoPictures = LoadFlag(profile, kQuietNoPicturesEntry);
     options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
+    options.DesktopMenu = LoadFlag(profile, kDesktopMenuEntry);
+    options.HotKeys = LoadFlag(profile, kHotKeysEntry);
     options.FavouritesOnly = LoadFlag(profile, kFavouritesOnlyEntry);
     // An order this program does not know is the listing's own.
     const std::uint32_t order = profile.PeekProfileInt(kOptionsSection, kOrderEntry).value_or(OrderAsListed);
@@ -40,8 +42,9 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
           std::pair{kPauseFullScreenEntry, options.PauseFullScreen},
           std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
           std::pair{kQuietNoPicturesEntry, options.QuietNoPictures},
-          std::pair{kBlurredBarsEntry, options.BlurredBars}, std::pair{kOrderEntry, options.Order},
-          std::pair{kFavouritesOnlyEntry, options.FavouritesOnly}}) {
+          std::pair{kBlurredBarsEntry, options.BlurredBars},
+          std::pair{kDesktopMenuEntry, options.DesktopMenu}, std::pair{kHotKeysEntry, options.HotKeys},
+          std::pair{kOrderEntry, options.Order}, std::pair{kFavouritesOnlyEntry, options.FavouritesOnly}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }

@@ -43,6 +43,8 @@ constexpr CheckItem kCheckItems[] = {
     {res::ID_OPTION_PAUSE_FULL_SCREEN, &RotationOptions::PauseFullScreen},
     {res::ID_OPTION_PAUSE_ON_BATTERY, &RotationOptions::PauseOnBattery},
     {res::ID_OPTION_BLURRED_BARS, &RotationOptions::BlurredBars},
+    {res::ID_OPTION_DESKTOP_MENU, &RotationOptions::DesktopMenu},
+    {res::ID_OPTION_HOTKEYS, &RotationOptions::HotKeys},
     {res::ID_OPTION_FAVOURITES_ONLY, &RotationOptions::FavouritesOnly},
 };
 
@@ -94,7 +96,46 @@ int CTrayFrame::OnCreate() {
     ports_.state.g_pTrayFrame = this;
     ShowMenuChecks();
     ConfigureAutoPause();
+    ConfigureExtras(true);
     return 0;
+}
+
+void CTrayFrame::ConfigureExtras(bool atStart) {
+    if (ports_.extras == nullptr) {
+        return;
+    }
+    const bool menu = m_Options.DesktopMenu != 0;
+    if (atStart || menu != m_DesktopMenuOn) {
+        m_DesktopMenuOn = menu;
+        ports_.extras->SetDesktopMenuCommand(menu);
+    }
+    const bool keys = m_Options.HotKeys != 0;
+    if (!atStart && keys == m_HotKeysOn) {
+        return;
+    }
+    m_HotKeysOn = keys;
+    std::string said;
+    for (const HotKey& key : ports_.extras->SetHotKeys(keys ? DefaultHotKeys() : std::vector<HotKey>{})) {
+        if (m_TakenSaid.insert(key.keys).second) {
+            said += (said.empty() ? "" : ", ") + key.keys;
+        }
+    }
+    if (!said.empty()) {
+        m_NoPictures.Superseded();
+        ports_.tray.ShowBalloon(kTrayIconId, "Murello",
+                                "Taken by another program, so Murello goes without it: " + said + ".", "");
+    }
+}
+
+void CTrayFrame::OnHotKey(int id) {
+    if (!windowExists_ || !m_HotKeysOn) {
+        return;
+    }
+    if (id == kHotKeyNext) {
+        NextPicture();
+    } else if (id == kHotKeyPause) {
+        SetPaused(m_Options.Paused == 0);
+    }
 }
 
 void CTrayFrame::PublishSettings() {
@@ -330,6 +371,11 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     if (m_Timer.TimerId() != 0) {
         ports_.ui.KillTimer(m_Timer.TimerId());
     }
+    // The shortcuts go with the window; the desktop menu's command stays for the next start.
+    if (ports_.extras != nullptr && m_HotKeysOn) {
+        ports_.extras->SetHotKeys({});
+        m_HotKeysOn = false;
+    }
     // Joined before the question, so no picture can land after a restore.
     if (m_Worker) {
         m_Worker->Stop();
@@ -466,7 +512,7 @@ bool CTrayFrame::PreviousPicture() {
         return false;
     }
     m_Shared.RequestPrevious();
-    m_Timer.ResetCount();
+    RestartCountdown();
     ports_.tick.Set();
     return true;
 }
@@ -550,6 +596,7 @@ void CTrayFrame::OptionsChanged() {
     PublishSettings();
     SaveRotationOptions(ports_.profile, m_Options);
     ShowMenuChecks();
+    ConfigureExtras(false);
     // An option turned off, or Resume, may let a waiting change go.
     ConfigureAutoPause();
     LookAgainAtWaitingChange();

@@ -6,6 +6,7 @@
 // the end of the session -> OnEndSession() (a clean stop without the question).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
+#include "ports/DesktopExtras.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/PauseConditions.h"
@@ -66,6 +68,7 @@ struct FrameServices {
     Diagnostics* diagnostics = nullptr;   // what the worker says of failures; null: standard error
     PictureSizeFn pictureSize = {};       // the shape of a picture, bound to the image library
     PauseConditions* pause = nullptr;     // what the automatic pause watches; null: nothing ever holds
+    DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
     ProcessLauncher* launcher = nullptr;  // starts "AfterChange"; null: it is never run
 };
 
@@ -118,6 +121,8 @@ class CTrayFrame : public PropertiesOwner {
     // With a picture per monitor, the pictures on show are drawn again at once for the new monitors;
     // the walk and the interval go on as they were. Otherwise nothing (the next change fits the screen).
     void OnDisplayChange();
+    // A keyboard shortcut of DesktopExtras was pressed.
+    void OnHotKey(int id);
 
     void AddTrayIcon();
     void SetTrayTip(std::string_view tip);
@@ -188,6 +193,8 @@ class CTrayFrame : public PropertiesOwner {
     void TellNoPictures();
     // A change made now, between two ticks: the next one comes a whole interval later.
     void RestartCountdown();
+    // Makes the desktop menu's command and the shortcuts agree with the options (all of them at start).
+    void ConfigureExtras(bool atStart);
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 
@@ -204,6 +211,9 @@ class CTrayFrame : public PropertiesOwner {
     std::unique_ptr<PictureLists> m_Lists;
     std::unique_ptr<WorkerControl> m_Worker;
     NoPicturesNotice m_NoPictures;
+    bool m_DesktopMenuOn = false;  // as last given to DesktopExtras
+    bool m_HotKeysOn = false;
+    std::set<std::string> m_TakenSaid;  // shortcuts said to be taken, once each
     bool windowExists_ = false;
     bool aboutOpen_ = false;  // About is modal: asked again from outside while open, it stays one
 };

@@ -233,6 +233,8 @@ Section "Uninstall"
   !insertmacro UN_DELETE "$SMPROGRAMS\Murello.lnk"
   ; The program's own start at logon ("Auto run program").
   !insertmacro UN_DELETE "$SMSTARTUP\Murello.lnk"
+  ; The desktop menu's "Next desktop background" ("Next picture on the desktop's menu").
+  DeleteRegKey HKCU "Software\Classes\DesktopBackground\Shell\Murello.Next"
   ; Files left: the uninstaller and its entry stay, so that it can be run again, and so do the settings
   ; and the backup; the run reports failure.
   ${If} $R3 == ""

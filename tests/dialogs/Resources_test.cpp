@@ -61,11 +61,12 @@ TEST(Resources, MenuStringsIconAndBitmap) {
     const auto* menu = res::FindMenu(149);
     ASSERT_NE(menu, nullptr);
     // The control items and a separator above the five items of old, whose texts and ids stay. Each
-    // item as "text" (checkable: "[x] text", a submenu: "text {...}").
+    // item as "text" (checkable: "[x] text", a submenu: "text {...}", Windows only: "(Windows) text").
     const std::function<std::string(std::span<const res::MenuItem>)> shape =
         [&shape](std::span<const res::MenuItem> items) {
             std::string out;
             for (const res::MenuItem& item : items) {
+                out += item.windowsOnly ? "(Windows) " : "";
                 out += item.separator ? std::string("-")
                                       : std::string(item.checkable ? "[x] " : "") + std::string(item.text);
                 if (item.popup != nullptr) {
@@ -81,7 +82,10 @@ TEST(Resources, MenuStringsIconAndBitmap) {
               "[x] All picture types; [x] A picture per monitor; [x] Match orientation; [x] Blurred bars; -; "
               "[x] Favourites only; "
               "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
-              "[x] Pause on battery; }; -; Properties; Close; About; -; Exit; ");
+              "[x] Pause on battery; (Windows) -; (Windows) [x] Next picture on the desktop's menu; "
+              "(Windows) [x] Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause); }; -; Properties; Close; "
+              "About; -; "
+              "Exit; ");
     const auto old = menu->items.last(5);
     EXPECT_EQ(old[0].command, 32776);
     EXPECT_EQ(old[1].command, 32774);

@@ -155,5 +155,68 @@ TEST(FromOutside, TargaGreyWithAlpha) {
     }
 }
 
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::vector<Rgb> Rows(std::vector<Rgb> a, const std::vector<Rgb>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Targa and PCX variants other programs write, as hand-made streams: 32-bit run-length rows stored right
+// to left (top-down and bottom-up), colour maps of 15, 16 and 32 bits (alpha over black where the
+// attribute bits say so) starting at an index other than 0, and PCX with a fourth plane of alpha.
+TEST(FromOutside, TargaOriginsAndMapsAndPcxAlpha) {
+    TempDir dir;
+    const Bytes rle32 = {0x02, 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 0, 0x82, 1, 2, 3, 255};
+    const std::vector<Rgb> stored = {{0, 0, 0}, {60, 50, 40}, {30, 20, 10}};  // as shown, left to right
+    const std::vector<Rgb> run(3, Rgb{3, 2, 1});
+    Bytes pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 1, pcx[65] = 4, pcx[66] = 2;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Picture expected;
+    };
+    const Case cases[] = {
+        {"right_top.tga",
+         Cat({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0x38}, rle32),
+         {3, 2, Rows(stored, run)}},
+        {"right_bottom.tga",
+         Cat({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 0x18}, rle32),
+         {3, 2, Rows(run, stored)}},
+        // Map entries 2, 3, 4 of 15 bits: red, green, grey 16 of 31.
+        {"map15.tga",
+         Cat({0, 1, 1, 2, 0, 3, 0, 15, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0x20},
+             {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 4, 2, 3}),
+         {3, 1, {{132, 132, 132}, {255, 0, 0}, {0, 255, 0}}}},
+        // 32-bit entries with 8 attribute bits: the second is clear.
+        {"map32.tga",
+         Cat({0, 1, 1, 0, 0, 2, 0, 32, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x28},
+             {10, 20, 30, 255, 200, 100, 50, 0, 1, 0}),
+         {2, 1, {{0, 0, 0}, {30, 20, 10}}}},
+        // Run-length indices into one 16-bit entry (blue); no attribute bits, so opaque.
+        {"map16.tga",
+         Cat({0, 1, 9, 0, 0, 1, 0, 16, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x20}, {0x1F, 0x00, 0x81, 0x00}),
+         {2, 1, {{0, 0, 255}, {0, 0, 255}}}},
+        // Planes red, green, blue, alpha of two bytes each: opaque (255, a run of one), then alpha 128.
+        {"rgba.pcx",
+         Cat(pcx, {100, 10, 50, 20, 25, 30, 0xC1, 255, 128}),
+         {2, 1, {{100, 50, 25}, {5, 10, 15}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir / c.name, c.bytes);
+        const Converted out = Convert(dir / c.name, dir / "out.bmp");
+        ASSERT_EQ(out.saveResult, 0);
+        EXPECT_EQ(MaxDifference(out.picture, c.expected), 0);
+    }
+    // An index below the map's first entry is damage.
+    WriteFile(dir / "below.tga", Cat({0, 1, 1, 2, 0, 3, 0, 15, 0, 0, 0, 0, 3, 0, 1, 0, 8, 0x20},
+                                     {0x00, 0x7C, 0xE0, 0x03, 0x10, 0x42, 4, 1, 3}));
+    EXPECT_NE(Convert(dir / "below.tga", dir / "below.bmp").saveResult, 0);
+}
+
 }  // namespace
 }  // namespace fixtures

@@ -61,6 +61,8 @@ samples=(
     "tga_rle.tga|gm convert SRC -compress RLE "
     "tga_grey.tga|gm convert SRC -type Grayscale "
     "tga_palette.tga|gm convert PAL -type Palette "
+    "pcx_alpha.pcx|$IM SRC -alpha on -channel A -fx 'i/w' "
+    "tga_rle_alpha.tga|$IM SRC -alpha on -channel A -fx 'i/w' -compress RLE "
 )
 failed=0
 mkdir -p in linux windows

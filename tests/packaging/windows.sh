@@ -152,9 +152,12 @@ uninstaller_gone() {
         ! grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || return 1
     done
 }
+# Written by "Next picture on the desktop's menu"; each uninstall must take it away.
+desktop_menu_key='HKCU\Software\Classes\DesktopBackground\Shell\Murello.Next'
 # Runs the uninstaller silently and waits for it and the program.
 uninstall() {
     kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
+    w reg add "$desktop_menu_key" /v MUIVerb /t REG_SZ /d 'Next desktop background' /f
     wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
     wait_for "the program to end" 30 exited "$program"
     local rc=0
@@ -165,6 +168,7 @@ uninstall() {
     [ ! -e "$menu/Murello.lnk" ] || fail "the Start menu entry is left"
     [ ! -e "$startup/Murello.lnk" ] || fail "the Startup shortcut is left"
     ! has_key "$uninstall_key" || fail "the \"Add or remove programs\" entry is left"
+    ! has_key "$desktop_menu_key" || fail "the desktop menu's command is left"
 }
 
 # 1. Install, start, uninstall keeping the settings: the profile and the program's backup stay. While

@@ -19,6 +19,11 @@ int Count(const Log& log, const std::string& line) {
     return static_cast<int>(std::count(log.begin(), log.end(), line));
 }
 
+int CountPrefix(const Log& log, const std::string& prefix) {
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
 std::vector<std::string> SettingsWrites(const MemoryHive& hive) {
     std::vector<std::string> names;
     for (const auto& w : hive.Writes()) {
@@ -237,6 +242,48 @@ TEST_F(TrayFrameTest, NoPicturesIsToldOncePerFolderAndCause) {
     frame->OnProfileChanged();
     worker({"/t", EmptyCause::Empty, 0});
     EXPECT_EQ(balloons(), Log{});
+}
+
+// The desktop menu's command and the shortcuts follow their options (all set at start, the command also
+// taken away there when off); a shortcut another program holds is said once in a balloon; the keys do
+// what they name only while on; at the end the shortcuts go and the command stays.
+TEST_F(TrayFrameTest, DesktopMenuAndShortcutsFollowTheirOptions) {
+    rig.extras.taken = {"Ctrl+Alt+Shift+N"};
+    Start();
+    EXPECT_EQ(rig.extras.calls, (std::vector<std::string>{"Menu off", "Keys"}));
+    rig.extras.calls.clear();
+    frame->OnHotKey(kHotKeyPause);  // not registered: nothing
+    EXPECT_EQ(frame->Options().Paused, 0);
+
+    frame->OnCommand(res::ID_OPTION_DESKTOP_MENU);
+    EXPECT_EQ(rig.hive.GetDword("Software\\Murello\\murello\\Options", "DesktopMenu"), 1u);
+    frame->OnCommand(res::ID_OPTION_HOTKEYS);
+    EXPECT_EQ(rig.tray.checks.at(res::ID_OPTION_HOTKEYS), true);
+    EXPECT_EQ(rig.extras.calls,
+              (std::vector<std::string>{"Menu on", "Keys Ctrl+Alt+Shift+N Ctrl+Alt+Shift+P"}));
+    EXPECT_EQ(Count(rig.log,
+                    "Tray.ShowBalloon 130 Murello | Taken by another program, so Murello goes without "
+                    "it: Ctrl+Alt+Shift+N. | "),
+              1);
+    // Off and on again: asked again, said no more.
+    frame->OnCommand(res::ID_OPTION_HOTKEYS);
+    frame->OnCommand(res::ID_OPTION_HOTKEYS);
+    EXPECT_EQ(CountPrefix(rig.log, "Tray.ShowBalloon"), 1);
+
+    rig.tick.Reset();
+    frame->OnHotKey(kHotKeyNext);
+    EXPECT_TRUE(rig.tick.Poll());
+    frame->OnHotKey(kHotKeyPause);
+    EXPECT_EQ(frame->Options().Paused, 1);
+    frame->OnHotKey(kHotKeyPause);
+    EXPECT_EQ(frame->Options().Paused, 0);
+
+    rig.extras.calls.clear();
+    rig.ui.answer = kIdNo;
+    frame->OnExit();
+    EXPECT_EQ(rig.extras.calls, std::vector<std::string>{"Keys"});
+    frame->OnHotKey(kHotKeyPause);
+    EXPECT_EQ(frame->Options().Paused, 0);
 }
 
 TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of every port the frame uses, all recording into one log so that tests can check the order of
 // what happens across them. The profile is the real ProfileStore over an in-memory hive.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,6 +155,30 @@ class FakePause : public PauseConditions {
     std::function<void()> changed;
 };
 
+// The desktop menu's command and the shortcuts, recorded apart from the log; taken: the shortcuts that
+// another program holds.
+class FakeExtras : public DesktopExtras {
+  public:
+    bool SetDesktopMenuCommand(bool on) override {
+        calls.push_back(std::string("Menu ") + (on ? "on" : "off"));
+        return true;
+    }
+    std::vector<HotKey> SetHotKeys(const std::vector<HotKey>& keys) override {
+        std::string line = "Keys";
+        std::vector<HotKey> refused;
+        for (const HotKey& key : keys) {
+            line += " " + key.keys;
+            if (std::find(taken.begin(), taken.end(), key.keys) != taken.end()) {
+                refused.push_back(key);
+            }
+        }
+        calls.push_back(line);
+        return refused;
+    }
+    std::vector<std::string> calls;
+    std::vector<std::string> taken;
+};
+
 // Records what the frame asks of its worker, with the folder the worker would see at that moment.
 class FakeWorker : public WorkerControl {
   public:
@@ -200,7 +225,8 @@ struct ShellRig {
             },
             nullptr,
             {},
-            &pause};
+            &pause,
+            &extras};
     }
     FramePorts Ports() { return FramePorts{Services(), profile, state}; }
     std::unique_ptr<CTrayFrame> MakeFrame() { return std::make_unique<CTrayFrame>(Ports()); }
@@ -220,6 +246,7 @@ struct ShellRig {
     NoThreads threads;
     NoTips tips;
     FakePause pause;
+    FakeExtras extras;
     Event tick;
     ShellState state;
     // The state the worker checks for a published frame (the app keeps its own).

@@ -1,9 +1,13 @@
 #include "platform/linux/desktop/BmpReader.h"
 
+// The Windows build compiles only the decoding part, for the image library's fuzz replay under Wine:
+// the files are mapped with POSIX calls.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <limits>
@@ -106,6 +110,7 @@ PixelRows RowsOf(const RgbImage& image) {
     return {image.width, image.height, image.rgb.data(), static_cast<std::ptrdiff_t>(image.width) * 3, false};
 }
 
+#ifndef _WIN32
 MappedBmp::~MappedBmp() {
     Unmap();
 }
@@ -188,6 +193,8 @@ bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error) {
     }
     return true;
 }
+
+#endif
 
 std::string EncodeBmp(const RgbImage& image) {
     const auto w = static_cast<std::uint32_t>(image.width);

@@ -168,7 +168,7 @@ int murello_program_main(int argc, char** argv) {
     linuxpause::LinuxPauseConditions pause;
     linux_base::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause, &launcher},
+                         loop, nullptr, &pause, nullptr, &launcher},
                         makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.

@@ -142,6 +142,9 @@ QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
 
 void QtTrayIcon::AddItems(QMenu* menu, std::span<const res::MenuItem> items) {
     for (const res::MenuItem& item : items) {
+        if (item.windowsOnly) {
+            continue;
+        }
         if (item.separator) {
             menu->addSeparator();
             continue;

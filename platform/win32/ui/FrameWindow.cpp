@@ -110,6 +110,9 @@ LRESULT FrameWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_CLOSE:
             events->OnClose();  // hides only; the window stays
             return 0;
+        case WM_HOTKEY:
+            events->OnHotKey(static_cast<int>(wParam));
+            return 0;
         case WM_DISPLAYCHANGE:
             events->OnDisplayChange();
             return DefWindowProcW(window, message, wParam, lParam);

@@ -22,6 +22,7 @@
 #include "platform/win32/profile/Win32RegistryHive.h"
 #include "platform/win32/ui/CopyDataControl.h"
 #include "platform/win32/ui/FrameWindow.h"
+#include "platform/win32/ui/Win32DesktopExtras.h"
 #include "platform/win32/ui/Win32EventLoop.h"
 #include "platform/win32/ui/Win32TrayIcon.h"
 #include "platform/win32/ui/Win32UiHost.h"
@@ -118,9 +119,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         };
         return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
     };
+    // Nothing is added to the desktop until an option asks for it.
+    Win32DesktopExtras extras(frame.Handle(), Wide(paths.ExecutablePath()));
     Win32ProcessLauncher launcher;
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics, &pause, &launcher},
+                         images, loop, &diagnostics, &pause, &extras, &launcher},
                         makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had

@@ -158,9 +158,11 @@ DESK_TILE_LEFT='#10c010'
 DESK_TILE_RIGHT='#1010e0'
 DESK_FIT_COLOUR='#e0e010'
 DESK_AGAIN_COLOUR='#10d0d0'
+DESK_WIDE_MIDDLE='#c06010'
+DESK_WIDE_EDGE='#1060c0'
 desk_make_pictures() {
     mkdir -p "$HOME/Pictures/own" "$HOME/Pictures/centre" "$HOME/Pictures/again" "$HOME/Pictures/tile" \
-        "$HOME/Pictures/fit"
+        "$HOME/Pictures/fit" "$HOME/Pictures/wide"
     # The user's own: fills the screen, with a white band on the right so that the picture is told from a
     # fallback colour (panels and the stand-alone tray host's bar cover the top and the bottom).
     DESK_OWN="$HOME/Pictures/own/My Own Wallpaper.png"
@@ -174,6 +176,10 @@ desk_make_pictures() {
         -draw "rectangle 50,0 99,99"
     # Fitted: 300x400 upright, becomes 576x768 centred (x 224..799).
     desk_picture "$HOME/Pictures/fit/tall.gif" 300x400 "$DESK_FIT_COLOUR"
+    # Filled and stretched: 800x400 with 40 pixels of another colour at both sides. Fill (the screen's
+    # height) cuts the sides away; Stretch keeps them, a twentieth of the screen wide.
+    desk_picture "$HOME/Pictures/wide/wide.bmp" 800x400 "$DESK_WIDE_MIDDLE" -fill "$DESK_WIDE_EDGE" \
+        -draw "rectangle 0,0 39,399" -draw "rectangle 760,0 799,399"
 }
 
 # Points that prove each layout (the surroundings of a centred picture are the shell's own colour: any
@@ -206,6 +212,17 @@ desk_points_fit() {
     echo "$((x + w / 2)) $((y + h / 2)) $DESK_FIT_COLOUR $((left + 6)) $((y + 60)) $DESK_FIT_COLOUR" \
         "$((left + fw - 6)) $((y + h - 60)) $DESK_FIT_COLOUR $((left - 6)) $((y + h / 2)) !$DESK_FIT_COLOUR" \
         "$((left + fw + 6)) $((y + h / 2)) !$DESK_FIT_COLOUR"
+}
+
+desk_points_fill() {
+    local x=$1 y=$2 w=$3 h=$4
+    echo "$((x + w / 2)) $((y + h / 2)) $DESK_WIDE_MIDDLE $((x + 20)) $((y + h / 2)) $DESK_WIDE_MIDDLE" \
+        "$((x + w - 20)) $((y + h / 2 + 60)) $DESK_WIDE_MIDDLE"
+}
+desk_points_stretch() {
+    local x=$1 y=$2 w=$3 h=$4
+    echo "$((x + w / 2)) $((y + h / 2)) $DESK_WIDE_MIDDLE $((x + 20)) $((y + h / 2)) $DESK_WIDE_EDGE" \
+        "$((x + w - 20)) $((y + h / 2 + 60)) $DESK_WIDE_EDGE"
 }
 
 # Starts murello on one folder with one layout (interval 10 minutes: one picture only). The profile's
@@ -277,8 +294,8 @@ desk_expect_tiled() {
     desk_expect "tiled" "$DESK_PAINT_WAIT" $(desk_points_all tile)
 }
 
-# The whole check: the own wallpaper first, then centre, the same bitmap path with a new picture, tile
-# and fit, each from a fresh start of murello (the first start takes the backup), then Exit -> Yes.
+# The whole check: the own wallpaper first, then centre, the same bitmap path with a new picture, tile,
+# fill, stretch and fit, each from a fresh start of murello (the first start takes the backup), then Exit -> Yes.
 DESK_PAINT_WAIT=${DESK_PAINT_WAIT:-15}
 desk_run_all() {
     [ -n "${DESK_OWN:-}" ] || { desk_make_pictures && desk_set_own "$DESK_OWN"; }
@@ -302,6 +319,16 @@ desk_run_all() {
     desk_expect_tiled
     desk_stop_murello
     ! declare -F desk_set_centred >/dev/null || desk_check_large_centred
+
+    # Fill and Stretch: a bitmap of the monitor's own size, shown as it is.
+    desk_start_murello "$HOME/Pictures/wide" 4
+    # shellcheck disable=SC2046
+    desk_expect "filled" "$DESK_PAINT_WAIT" $(desk_points_all fill)
+    desk_stop_murello
+    desk_start_murello "$HOME/Pictures/wide" 5
+    # shellcheck disable=SC2046
+    desk_expect "stretched" "$DESK_PAINT_WAIT" $(desk_points_all stretch)
+    desk_stop_murello
 
     ! declare -F desk_before_fit >/dev/null || desk_before_fit
     desk_start_murello "$HOME/Pictures/fit" 2

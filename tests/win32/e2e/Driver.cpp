@@ -427,6 +427,32 @@ int HideWindow(const std::wstring& title, double seconds) {
     return 0;
 }
 
+// Whether the shortcut MODS (MOD_* flags) + VK can be had now: "free" or "taken". Taken for a moment
+// and let go at once.
+int HotKeyFree(UINT modifiers, UINT key) {
+    if (RegisterHotKey(nullptr, 0x7000, modifiers, key)) {
+        UnregisterHotKey(nullptr, 0x7000);
+        Out(L"free");
+    } else {
+        Out(L"taken");
+    }
+    return 0;
+}
+
+// Holds the shortcut MODS + VK, as another program would, until the process is ended; prints "held".
+int HoldHotKey(UINT modifiers, UINT key) {
+    if (!RegisterHotKey(nullptr, 0x7001, modifiers, key)) {
+        return Fail(L"the shortcut is taken already");
+    }
+    Out(L"held");
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 // A tray icon of one flat colour (magenta, easy to find on the taskbar) with the program's uID and
 // callback message, on a hidden window of the given title; each callback's mouse message is
 // appended to the log as a decimal line. Ends on WM_CLOSE.
@@ -754,6 +780,7 @@ int Usage() {
     std::fputs(
         "usage: Driver.exe <command> ...\n"
         "  find TITLE | wait-window TITLE SECONDS | wait-gone TITLE SECONDS\n"
+        "  hotkey-free MODS VK | hold-hotkey MODS VK\n"
         "  post TITLE MSG WPARAM LPARAM | send TITLE MSG WPARAM LPARAM\n"
         "  dialog CAPTION SECONDS | dialog-gone CAPTION SECONDS | windows\n"
         "  text CAPTION ID | statics CAPTION SECONDS | pictures CAPTION | set-text CAPTION ID TEXT | click "
@@ -933,6 +960,12 @@ int Run(const std::vector<std::wstring>& a) {
         Out(path);
         CoTaskMemFree(path);
         return 0;
+    }
+    if (cmd == L"hotkey-free" && n == 3) {
+        return HotKeyFree(static_cast<UINT>(Number(a[1])), static_cast<UINT>(Number(a[2])));
+    }
+    if (cmd == L"hold-hotkey" && n == 3) {
+        return HoldHotKey(static_cast<UINT>(Number(a[1])), static_cast<UINT>(Number(a[2])));
     }
     if (cmd == L"hide" && n == 3) {
         return HideWindow(a[1], static_cast<double>(Number(a[2])));
