@@ -81,6 +81,7 @@ const char* DetectFormat(const std::vector<std::uint8_t>& b) {
         return "GIF";
     }
     // Classic TIFF (version 42) and BigTIFF (43, 64-bit offsets).
+    // NOLINTNEXTLINE(bugprone-string-literal-with-embedded-nul): four bytes each, their NULs included
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4)) {
         return "TIFF";
     }

@@ -37,7 +37,8 @@ class Decoder {
 };
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    // Files that are only read: closing one loses nothing.
+    void operator()(std::FILE* f) const { (void)std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // Files through the platform's own calls (gravlet/codecs/<platform>/Files.cpp), so that any name opens:

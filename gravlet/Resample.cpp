@@ -41,7 +41,8 @@ inline void Store4(float* p, V4 v) {
 }
 
 inline std::uint8_t ToByte(float v) {
-    const int i = static_cast<int>(v + 0.5f);
+    // Below zero the rounding is off, but every such value ends as 0; lround would cost the hot loop.
+    const int i = static_cast<int>(v + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
     return static_cast<std::uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
 

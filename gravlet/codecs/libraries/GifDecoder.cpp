@@ -50,7 +50,7 @@ GifPtr OpenFirstFrame(const std::filesystem::path& file, GifFrame& frame) {
     if (!gif) {
         return nullptr;
     }
-    f.release();  // the closer's now
+    (void)f.release();  // the closer's now
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;

@@ -48,6 +48,7 @@ struct TiffApi {
     X(TIFFReadScanline)                     \
     X(TIFFReadEncodedStrip)                 \
     X(TIFFReadEncodedTile)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, declared
 #define GRAVLET_TIFF_POINTER(name) decltype(&::name) name = nullptr;
     GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_POINTER)
 #undef GRAVLET_TIFF_POINTER

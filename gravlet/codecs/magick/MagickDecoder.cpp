@@ -47,6 +47,7 @@ struct MagickApi {
     X(BlobToImage)                   \
     X(PingBlob)                      \
     X(DispatchImage)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, declared
 #define GRAVLET_MAGICK_POINTER(name) decltype(&::name) name = nullptr;
     GRAVLET_MAGICK_FUNCTIONS(GRAVLET_MAGICK_POINTER)
 #undef GRAVLET_MAGICK_POINTER

@@ -10,7 +10,8 @@ namespace murello::linux_base {
 
 EnvLookup ProcessEnvironment() {
     return [](const std::string& name) -> std::optional<std::string> {
-        const char* value = std::getenv(name.c_str());
+        // Safe beside other threads: nothing changes the environment once the program runs.
+        const char* value = std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe)
         if (value == nullptr) {
             return std::nullopt;
         }

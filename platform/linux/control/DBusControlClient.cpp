@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
+
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/linux/base/Malloced.h"
 #include "platform/linux/control/BusNames.h"
 
 namespace murello::linuxcontrol {
@@ -96,15 +98,15 @@ bool ReadValue(sd_bus_message* message, const Property& property, ControlStatus&
     } else {
         char** values = nullptr;
         r = sd_bus_message_read_strv(message, &values);
+        const linux_base::Malloced<char*> owned(values);
         auto& list = status.*property.list;
         list.clear();
-        for (char** v = values; r >= 0 && v != nullptr && *v != nullptr; ++v) {
-            list.emplace_back(*v);
-        }
         for (char** v = values; v != nullptr && *v != nullptr; ++v) {
-            std::free(*v);
+            const linux_base::Malloced<char> text(*v);
+            if (r >= 0) {
+                list.emplace_back(text.get());
+            }
         }
-        std::free(values);
     }
     return r >= 0 && sd_bus_message_exit_container(message) >= 0;
 }
@@ -128,7 +130,7 @@ Reach DBusControlClient::Call(const char* interface, const char* method, const c
         sd_bus* bus = nullptr;
         const int r = sd_bus_open_user(&bus);
         if (r < 0) {
-            lastError_ = "no session bus (" + std::string(std::strerror(-r)) + ")";
+            lastError_ = "no session bus (" + std::generic_category().message(-r) + ")";
             return Reach::Failed;
         }
         bus_.reset(bus);
@@ -147,7 +149,7 @@ Reach DBusControlClient::Call(const char* interface, const char* method, const c
         r = sd_bus_message_append(call.get(), "b", static_cast<int>(*flag));
     }
     if (r < 0) {
-        lastError_ = std::strerror(-r);
+        lastError_ = std::generic_category().message(-r);
         return Reach::Failed;
     }
     ErrorHolder error;
@@ -160,8 +162,9 @@ Reach DBusControlClient::Call(const char* interface, const char* method, const c
     }
     const char* name = error.get()->name;
     const char* message = error.get()->message;
-    lastError_ =
-        message != nullptr && *message != '\0' ? message : (name != nullptr ? name : std::strerror(-r));
+    lastError_ = message != nullptr && *message != '\0'
+                     ? std::string(message)
+                     : (name != nullptr ? std::string(name) : std::generic_category().message(-r));
     if (Among(name, kNoInstanceErrors)) {
         return Reach::NoInstance;
     }

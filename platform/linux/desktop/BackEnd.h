@@ -8,6 +8,7 @@
 
 #include "platform/linux/desktop/DesktopState.h"
 #include "platform/linux/desktop/Environment.h"
+#include "ports/Geometry.h"
 
 namespace murello::linuxdesktop {
 
@@ -43,6 +44,10 @@ class BackEnd {
     // Everything else Apply changes, as "Store" values.
     virtual Status ReadExtras(Extras& out) = 0;
     virtual std::vector<std::string> ExtraNames() const = 0;
+
+    // The monitors as this back end places pictures on them, for back ends that know them better than
+    // the screen does; empty otherwise.
+    virtual std::vector<Rect> Monitors() { return {}; }
 };
 
 struct BackEndRow {

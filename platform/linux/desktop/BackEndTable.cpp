@@ -1,5 +1,6 @@
 #include "platform/linux/desktop/BackEnd.h"
 #include "platform/linux/desktop/GioBackEnds.h"
+#include "platform/linux/desktop/LayerShellBackEnd.h"
 #include "platform/linux/desktop/SwayBackEnd.h"
 #include "platform/linux/desktop/X11RootBackEnd.h"
 
@@ -45,6 +46,14 @@ std::vector<BackEndRow> DefaultBackEndTable() {
                                      "budgie-desktop", "pantheon", "pop"});
          },
          [](const Environment&) { return MakeGioBackEnd("gnome"); }},
+        // Our own background surfaces where the compositor offers layer-shell (the back end finds out at
+        // its first call, and gives way to swaybg where not); GNOME and KDE keep their own.
+        {"layer-shell",
+         [](const Environment& env) {
+             return env.Has("WAYLAND_DISPLAY") &&
+                    !AnyDesktop(env, {"gnome", "gnome-classic", "ubuntu", "kde", "plasma", "plasmawayland"});
+         },
+         [](const Environment& env) { return MakeLayerShellBackEnd(env.Get("WAYLAND_DISPLAY")); }},
         {"sway",
          [](const Environment& env) {
              return env.Has("SWAYSOCK") ||

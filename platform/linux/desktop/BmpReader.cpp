@@ -1,17 +1,7 @@
 #include "platform/linux/desktop/BmpReader.h"
 
-// The Windows build compiles only the decoding part, for the image library's fuzz replay under Wine:
-// the files are mapped with POSIX calls.
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <fstream>
 #include <limits>
-#include <utility>
 
 #include "ports/BmpHeader.h"
 #include "ports/ByteOrder.h"
@@ -32,7 +22,8 @@ bool Fail(std::string& error, const char* why) {
     return false;
 }
 
-// Where a bitmap's rows lie in its file, after every check of its header and size.
+}  // namespace
+
 bool ParseBmp(std::span<const std::uint8_t> file, PixelRows& rows, std::string& error) {
     constexpr std::size_t kFileHeader = 14;
     constexpr std::size_t kInfoHeader = 40;
@@ -81,8 +72,6 @@ bool ParseBmp(std::span<const std::uint8_t> file, PixelRows& rows, std::string& 
     return true;
 }
 
-}  // namespace
-
 bool DecodeBmp(std::span<const std::uint8_t> file, RgbImage& out, std::string& error) {
     PixelRows rows;
     if (!ParseBmp(file, rows, error)) {
@@ -110,64 +99,6 @@ PixelRows RowsOf(const RgbImage& image) {
     return {image.width, image.height, image.rgb.data(), static_cast<std::ptrdiff_t>(image.width) * 3, false};
 }
 
-#ifndef _WIN32
-MappedBmp::~MappedBmp() {
-    Unmap();
-}
-
-MappedBmp::MappedBmp(MappedBmp&& other) noexcept
-    : map_(std::exchange(other.map_, nullptr)), size_(std::exchange(other.size_, 0)), rows_(other.rows_) {}
-
-MappedBmp& MappedBmp::operator=(MappedBmp&& other) noexcept {
-    if (this != &other) {
-        Unmap();
-        map_ = std::exchange(other.map_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        rows_ = other.rows_;
-    }
-    return *this;
-}
-
-void MappedBmp::Unmap() {
-    if (map_ != nullptr) {
-        ::munmap(map_, size_);
-        map_ = nullptr;
-    }
-    rows_ = {};
-}
-
-bool MappedBmp::Open(const std::string& path, std::string& error) {
-    Unmap();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open " + path;
-        return false;
-    }
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    // Budget plus headers: a bigger file cannot be one of ours.
-    if (!sized || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kMaxBmpPixels * 4 + 4096) {
-        ::close(fd);
-        error = "bitmap file too large or unreadable: " + path;
-        return false;
-    }
-    size_ = static_cast<std::size_t>(st.st_size);
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) {
-        size_ = 0;
-        error = "cannot read " + path;
-        return false;
-    }
-    map_ = map;
-    if (!ParseBmp({static_cast<const std::uint8_t*>(map_), size_}, rows_, error)) {
-        Unmap();
-        error += ": " + path;
-        return false;
-    }
-    return true;
-}
-
 bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -193,8 +124,6 @@ bool ReadBmpFile(const std::string& path, RgbImage& out, std::string& error) {
     }
     return true;
 }
-
-#endif
 
 std::string EncodeBmp(const RgbImage& image) {
     const auto w = static_cast<std::uint32_t>(image.width);

@@ -26,7 +26,7 @@ GioBackEndEntry LoadEntry() {
     const auto entry =
         module != nullptr ? reinterpret_cast<GioBackEndEntry>(::dlsym(module, kGioModuleEntry)) : nullptr;
     if (entry == nullptr) {
-        const char* why = ::dlerror();
+        const char* why = ::dlerror();  // NOLINT(concurrency-mt-unsafe): glibc keeps it per thread
         std::cerr << "murello: the desktop's back end cannot be loaded: " << (why != nullptr ? why : path)
                   << std::endl;
     }

@@ -187,7 +187,7 @@ std::string JsString(std::string_view text) {
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    (void)std::snprintf(buf, sizeof buf, "\\u%04x", c);  // six characters and the end
                     out += buf;
                 } else if (c == 0xe2 && i + 2 < text.size() &&
                            static_cast<unsigned char>(text[i + 1]) == 0x80 &&

@@ -242,6 +242,15 @@ bool LinuxDesktopWallpaper::SetMonitorWallpapers(std::int32_t /*uiParam*/,
 }
 
 std::vector<Rect> LinuxDesktopWallpaper::Monitors() {
+    {
+        // A back end that draws each output itself knows them in its own terms.
+        std::lock_guard lock(mutex_);
+        if (active_ < candidates_.size()) {
+            if (std::vector<Rect> own = candidates_[active_]->Monitors(); !own.empty()) {
+                return own;
+            }
+        }
+    }
     std::vector<Rect> monitors = screen_ ? screen_->Monitors() : std::vector<Rect>{};
     if (monitors.empty() && monitorSource_) {
         monitors = monitorSource_->Monitors();

@@ -32,7 +32,7 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override;
     Rect WorkArea() override;
     Size ScreenSize() override;
-    // The screen geometry's monitors, else those of the X display.
+    // The active back end's own monitors where it has them, else the screen geometry's, else the X display's.
     std::vector<Rect> Monitors() override;
     // Back ends that show one picture only show the first.
     bool SetMonitorWallpapers(std::int32_t uiParam, const std::vector<MonitorPicture>& pictures) override;

@@ -16,6 +16,7 @@
 #include "platform/linux/base/AtomicFile.h"
 #include "platform/linux/base/Environment.h"
 #include "platform/linux/desktop/BmpReader.h"
+#include "platform/linux/desktop/MappedBmp.h"
 #include "platform/linux/desktop/XcbHandles.h"
 
 namespace murello::linuxdesktop {
@@ -118,11 +119,10 @@ std::uint32_t RetiredPixmap(xcb_connection_t* c, xcb_window_t root, const Atoms&
 bool Synced(xcb_connection_t* c) {
     XcbReply<xcb_get_input_focus_reply_t> r(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     bool ok = r != nullptr;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+    while (const XcbReply<xcb_generic_event_t> e{xcb_poll_for_event(c)}) {
         if (e->response_type == 0) {
             ok = false;
         }
-        std::free(e);
     }
     return ok && xcb_connection_has_error(c) == 0;
 }

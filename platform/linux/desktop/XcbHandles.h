@@ -2,11 +2,11 @@
 // RAII for xcb connections and replies.
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/linux/base/Malloced.h"
 #include "platform/linux/desktop/ScreenGeometry.h"
 #include "ports/Geometry.h"
 
@@ -17,11 +17,8 @@ struct XcbDisconnect {
 };
 using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
 
-struct XcbFree {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
+using XcbReply = linux_base::Malloced<T>;
 
 // Null when the display cannot be reached (xcb gives an error object, never null, so check it here).
 inline XcbConnection ConnectXcb(const std::string& display, int& screenNumber) {

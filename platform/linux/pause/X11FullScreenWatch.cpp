@@ -1,17 +1,15 @@
 #include "platform/linux/pause/X11FullScreenWatch.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/linux/base/Malloced.h"
 
 namespace murello::linuxpause {
 
 namespace {
 
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+using Reply = linux_base::Malloced<T>;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
@@ -103,7 +101,7 @@ void X11FullScreenWatch::ReadState() {
         xcb_get_property(connection_, 0, active_, stateAtom_, XCB_ATOM_ATOM, 0, 64);
     xcb_generic_error_t* error = nullptr;
     const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(connection_, cookie, &error));
-    std::free(error);
+    const Reply<xcb_generic_error_t> ownedError(error);
     if (!r || r->format != 32) {
         return;
     }

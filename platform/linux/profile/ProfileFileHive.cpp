@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -158,7 +159,8 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
         if (error == ELOOP) {
             return {FileState::Unreadable, nullptr, {}, "is a loop of links"};
         }
-        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(error)};
+        return {
+            FileState::Unreadable, nullptr, {}, "cannot be read: " + std::generic_category().message(error)};
     }
     if (std::string why = NotPlainFile(st); !why.empty()) {
         return {FileState::Unreadable, nullptr, {}, std::move(why)};
@@ -175,11 +177,13 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
         if (error == ENOENT) {
             return {};
         }
-        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(error)};
+        return {
+            FileState::Unreadable, nullptr, {}, "cannot be read: " + std::generic_category().message(error)};
     }
     // Replaced between the look and the open: what was opened is what counts.
     if (::fstat(fd.get(), &st) != 0) {
-        return {FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(errno)};
+        return {
+            FileState::Unreadable, nullptr, {}, "cannot be read: " + std::generic_category().message(errno)};
     }
     if (std::string why = NotPlainFile(st); !why.empty()) {
         return {FileState::Unreadable, nullptr, {}, std::move(why)};
@@ -192,8 +196,10 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
             if (errno == EINTR) {
                 continue;
             }
-            return {
-                FileState::Unreadable, nullptr, {}, std::string("cannot be read: ") + std::strerror(errno)};
+            return {FileState::Unreadable,
+                    nullptr,
+                    {},
+                    "cannot be read: " + std::generic_category().message(errno)};
         }
         if (n == 0) {
             break;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Composition.h"
@@ -75,19 +76,21 @@ linuxdesktop::Environment DesktopEnvironment() {
     return env;
 }
 
-bool ChooseFallbackPlatform(bool* ours) {
-    *ours = false;
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+// The toolkit's platforms to try when the user chose none (QT_QPA_PLATFORM), in *platforms; else null.
+// Handed to Qt as its "-platform" argument, not through the environment: the programs Murello starts
+// should not inherit it, and taking it out again later would change the environment while Qt's own
+// threads read it. Read before any thread runs. True when there is no display at all.
+bool ChooseFallbackPlatform(const char** platforms) {
+    *platforms = nullptr;
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");  // NOLINT(concurrency-mt-unsafe)
     if (chosen != nullptr && *chosen != '\0') {
         return false;
     }
-    *ours = true;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");  // NOLINT(concurrency-mt-unsafe)
+    const char* x11 = std::getenv("DISPLAY");              // NOLINT(concurrency-mt-unsafe)
     const bool hasWayland = wayland != nullptr && *wayland != '\0';
     const bool hasX11 = x11 != nullptr && *x11 != '\0';
-    ::setenv("QT_QPA_PLATFORM",
-             hasWayland ? "wayland;xcb;offscreen" : (hasX11 ? "xcb;offscreen" : "offscreen"), 1);
+    *platforms = hasWayland ? "wayland;xcb;offscreen" : (hasX11 ? "xcb;offscreen" : "offscreen");
     return !hasWayland && !hasX11;
 }
 
@@ -120,14 +123,20 @@ int murello_program_main(int argc, char** argv) {
         return 0;
     }
 
-    bool ourPlatform = false;
-    const bool noDisplay = ChooseFallbackPlatform(&ourPlatform);
+    const char* platforms = nullptr;
+    const bool noDisplay = ChooseFallbackPlatform(&platforms);
+    std::vector<char*> toolkitArgs(argv, argv + argc);
+    std::string platformOption = "-platform";
+    std::string platformList = platforms != nullptr ? platforms : "";
+    if (platforms != nullptr) {
+        toolkitArgs.push_back(platformOption.data());
+        toolkitArgs.push_back(platformList.data());
+    }
+    int toolkitArgc = static_cast<int>(toolkitArgs.size());
+    toolkitArgs.push_back(nullptr);
     // Before the QApplication: the display may go away in its destructor too.
     const qtui::ToolkitExitGuard toolkitExit;
-    QApplication application(argc, argv);
-    if (ourPlatform) {
-        ::unsetenv("QT_QPA_PLATFORM");
-    }
+    QApplication application(toolkitArgc, toolkitArgs.data());
     QApplication::setQuitOnLastWindowClosed(false);  // the dialogs are the only windows
     qtui::TerminationSignals termination;            // before the worker thread exists
     QApplication::setWindowIcon(qtui::MainIcon());

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "platform/linux/base/Malloced.h"
 #include "platform/linux/qt/Artwork.h"
 #include "platform/linux/qt/DesktopNotifications.h"
 #include "res/Resources.h"
@@ -40,13 +41,11 @@ int DefaultScreenNumber() {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+    const linux_base::Malloced<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c,
         xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.constData()),
-        nullptr);
-    const xcb_atom_t atom = reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
-    std::free(reply);
-    return atom;
+        nullptr));
+    return reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
 }
 
 QByteArray TraySelectionName() {
@@ -122,11 +121,9 @@ bool XEmbedTrayPresent() {
     if (selection == XCB_ATOM_NONE) {
         return false;
     }
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool present = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    return present;
+    const linux_base::Malloced<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner != nullptr && owner->owner != XCB_WINDOW_NONE;
 }
 
 QtTrayIcon::QtTrayIcon(std::ostream& diagnostics) : diagnostics_(diagnostics) {
@@ -231,11 +228,10 @@ void QtTrayIcon::StartWatching() {
         const xcb_atom_t selection = Atom(c, TraySelectionName(), false);
         if (root != XCB_WINDOW_NONE && manager != XCB_ATOM_NONE && selection != XCB_ATOM_NONE) {
             // Added to what the toolkit already listens for on the root, not in place of it.
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+            const linux_base::Malloced<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
             if (attributes != nullptr) {
                 const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-                std::free(attributes);
                 xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
                 xcb_flush(c);
                 managerFilter_ = std::make_unique<XEmbedManagerFilter>(manager, selection, [this] {

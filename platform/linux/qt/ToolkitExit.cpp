@@ -29,7 +29,7 @@ extern "C" void OnToolkitExit() {
     }
     std::cerr << "murello: the display went away; the program ends, its settings and backup kept"
               << std::endl;
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);  // nothing left to tell of a failure
     // Not _exit(): the sanitizers' hooks on it would run the exit-time checks over a toolkit that
     // never got to tear itself down.
     ::syscall(SYS_exit_group, kToolkitExitStatus);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     // Blocks of 128 KiB and more (bitmaps, rows of pixels, file buffers) are mapped for themselves and
     // handed back when freed. By default the allocator raises that bound to the largest block freed so
     // far, so the next change's buffers stay in a thread's heap for good (1.8 MB after one change).
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // NOLINT(concurrency-mt-unsafe): no other thread yet
     // A control command goes to the running program and ends here, with no display and no lock.
     const murello::Invocation invocation =
         murello::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                            ? reinterpret_cast<ProgramMain>(::dlsym(program, "murello_program_main"))
                            : nullptr;
     if (entry == nullptr) {
-        const char* why = ::dlerror();
+        const char* why = ::dlerror();  // NOLINT(concurrency-mt-unsafe): glibc keeps it per thread
         std::cerr << "murello: cannot load the program: " << (why != nullptr ? why : "no entry") << std::endl;
         return kExitNotLoaded;
     }

@@ -1,7 +1,7 @@
 // The interface is declared for Windows 8 and later only; the class is looked up when called, so the
 // program still starts on Windows 7 (the call fails there and the composite is used).
 #undef _WIN32_WINNT
-#define _WIN32_WINNT 0x0602
+#define _WIN32_WINNT 0x0602  // NOLINT(bugprone-reserved-identifier): the name the Windows headers read
 #undef NTDDI_VERSION
 #define NTDDI_VERSION 0x06020000
 

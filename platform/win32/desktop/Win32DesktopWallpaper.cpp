@@ -25,7 +25,7 @@ bool WriteDurably(const std::string& path, const std::string& bytes) {
         UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
+            (void)file.release();  // nothing to close
             return false;
         }
         std::size_t done = 0;

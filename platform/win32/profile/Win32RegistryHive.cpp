@@ -81,7 +81,8 @@ RegStatus Win32RegistryKey::QueryValue(std::string_view name, std::uint32_t* typ
         *size = needed;
         return kErrorMoreData;
     }
-    std::memcpy(data, bytes.data(), bytes.size());
+    // Raw bytes: a text value brings its own terminator.
+    std::memcpy(data, bytes.data(), bytes.size());  // NOLINT(bugprone-not-null-terminated-result)
     *size = needed;
     return kErrorSuccess;
 }

@@ -54,10 +54,9 @@ std::vector<std::string> Arguments() {
 void UseParentConsole() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::FILE* ignored = nullptr;
-        ignored = std::freopen("CONOUT$", "w", stdout);
-        ignored = std::freopen("CONOUT$", "w", stderr);
-        (void)ignored;
+        // Where that fails, the streams stay as they were: nothing is shown, as before.
+        (void)std::freopen("CONOUT$", "w", stdout);
+        (void)std::freopen("CONOUT$", "w", stderr);
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line against the running Murello.exe (WM_COPYDATA to the window "Hide"): no program, 1;
 # wrong arguments, usage and 2; --status, --pause (no timed change while paused, kept in the Options
-# key), --next while paused, --resume; an Options value written into the registry by hand is taken up.
+# key), --next while paused, --resume; an Options value written into the registry by hand is taken up;
+# --properties and --about open the dialogs.
 set -euo pipefail
 . "$(dirname "$0")/harness.sh"
 
@@ -49,5 +50,17 @@ expect_rc 0 --resume
 # Written into the registry by hand: taken up at once.
 w_driver reg-set 'HKCU\Software\Murello\Murello\Options' Paused REG_DWORD 1 || w_fail "cannot write Paused"
 w_wait_for "the pause written by hand to be taken up" 20 status_is paused yes
+
+# --properties and --about answer at once and the dialog follows; the status still answers while it
+# is open.
+expect_rc 0 --properties
+w_driver dialog Properties 10 || w_fail "--properties opened no Properties dialog"
+expect_rc 0 --status
+w_driver click Properties 2
+w_driver dialog-gone Properties 10 || w_fail "Cancel did not close Properties"
+expect_rc 0 --about
+w_driver dialog About 10 || w_fail "--about opened no About dialog"
+w_driver click About 2
+w_driver dialog-gone About 10 || w_fail "the About dialog did not close"
 kill -0 "$PROGRAM_PID" || w_fail "the program ended"
 echo PASS

@@ -1,4 +1,5 @@
 #include "platform/linux/desktop/BmpReader.h"
+#include "platform/linux/desktop/MappedBmp.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

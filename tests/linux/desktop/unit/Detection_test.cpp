@@ -32,6 +32,15 @@ TEST(Detection, PicksTheDesktopThenTheRootWindow) {
         {{{"XDG_CURRENT_DESKTOP", "KDE"}}, {}, V{"kde"}},
         {{{"XDG_CURRENT_DESKTOP", "sway"}, {"SWAYSOCK", "/run/sway.sock"}}, {}, V{"sway"}},
         {{{"SWAYSOCK", "/run/sway.sock"}}, {}, V{"sway"}},
+        // A Wayland session: our own surfaces first, swaybg where the compositor has no layer-shell; GNOME
+        // and KDE keep their own.
+        {{{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway.sock"}}, {}, V{"layer-shell", "sway"}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}, {"DISPLAY", ":0"}},
+         {},
+         V{"layer-shell", "sway", "x11"}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, {}, V{"layer-shell"}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, V{"gnome"}},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}}, {}, V{"kde"}},
         // No XDG_CURRENT_DESKTOP: the session names, then the bus.
         {{{"XDG_SESSION_DESKTOP", "xfce"}}, {}, V{"xfce"}},
         {{{"DESKTOP_SESSION", "mate"}, {"DISPLAY", ":0"}}, {}, V{"mate", "x11"}},
