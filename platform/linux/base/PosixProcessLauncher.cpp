@@ -1,6 +1,7 @@
 #include "platform/linux/base/PosixProcessLauncher.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
 
 extern char** environ;
 
@@ -23,7 +24,7 @@ std::string Resolve(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         return name;
     }
-    const char* path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): nobody sets the environment
     std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const std::size_t colon = rest.find(':');
@@ -39,6 +40,10 @@ std::string Resolve(const std::string& name) {
         }
         rest.remove_prefix(colon + 1);
     }
+}
+
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
 }
 
 // Closes a descriptor when it goes.
@@ -69,7 +74,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     // The grandchild says through this pipe why exec failed; a pipe closed on exec says it ran.
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-        return std::strerror(errno);
+        return ErrorText(errno);
     }
     Fd readEnd{ends[0]};
     Fd writeEnd{ends[1]};
@@ -77,7 +82,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     Fd input{devNull};
     const pid_t child = fork();
     if (child < 0) {
-        return std::strerror(errno);
+        return ErrorText(errno);
     }
     if (child == 0) {
         // Only async-signal-safe calls from here on.
@@ -88,7 +93,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
         }
         sigset_t none;
         sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
         if (devNull >= 0) {
             dup2(devNull, STDIN_FILENO);
         }
@@ -111,7 +116,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
         got = read(readEnd.fd, &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(sizeof error)) {
-        return std::strerror(error);
+        return ErrorText(error);
     }
     return {};
 }

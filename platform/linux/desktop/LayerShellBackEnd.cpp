@@ -22,6 +22,8 @@
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
 
+#include "platform/linux/desktop/MappedBmp.h"
+
 namespace murello::linuxdesktop {
 
 std::vector<Rect> LayerMonitors(const std::vector<LayerOutput>& outputs) {
