@@ -30,11 +30,20 @@ bool WriteAll(const Bitmap& bitmap, std::FILE* f) {
     if (std::fwrite(header.data(), 1, header.size(), f) != header.size()) {
         return false;
     }
-    std::vector<std::uint8_t> row(stride, 0);
+    // Rows go out a megabyte at a time: the stream's own buffer is a few kilobytes, a write call each
+    // (5,000 of them for a 4K picture). The padding at each row's end stays zero.
+    const std::size_t rowsPerChunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / stride);
+    std::vector<std::uint8_t> chunk(
+        stride * std::min<std::size_t>(rowsPerChunk, static_cast<std::size_t>(bitmap.height)), 0);
+    std::size_t filled = 0;
     for (int y = bitmap.height - 1; y >= 0; --y) {
-        std::copy_n(bitmap.Row(y), bitmap.Stride(), row.begin());
-        if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) {
+        std::copy_n(bitmap.Row(y), bitmap.Stride(), chunk.begin() + static_cast<std::ptrdiff_t>(filled));
+        filled += stride;
+        if ((filled == chunk.size() || y == 0) && std::fwrite(chunk.data(), 1, filled, f) != filled) {
             return false;
+        }
+        if (filled == chunk.size()) {
+            filled = 0;
         }
     }
     // On the disk before the rename puts it in place, so that a crash never leaves a cut bitmap there.

@@ -40,6 +40,9 @@ class UiHost {
     virtual void KillTimer(unsigned id) = 0;
     // Ends the message loop once the current handler returns.
     virtual void Quit() = 0;
+    // Brings the program's open dialogs to the front (asked for again while open). Where the window
+    // system does it by itself, nothing.
+    virtual void RaiseDialogs() {}
 };
 
 }  // namespace murello

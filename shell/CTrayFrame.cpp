@@ -313,7 +313,12 @@ bool CTrayFrame::OnCommand(int id) {
 }
 
 void CTrayFrame::OnProperties() {
-    if (ports_.state.g_bPropertiesOpen == 1 || !windowExists_) {
+    if (!windowExists_) {
+        return;
+    }
+    // Asked for again (the menu, the command line, a launcher): the one open comes to the front.
+    if (ports_.state.g_bPropertiesOpen == 1) {
+        ports_.ui.RaiseDialogs();
         return;
     }
     ports_.state.g_bPropertiesOpen = 1;
@@ -327,7 +332,11 @@ void CTrayFrame::OnProperties() {
 }
 
 void CTrayFrame::OnAppAbout() {
-    if (aboutOpen_ || !windowExists_) {
+    if (!windowExists_) {
+        return;
+    }
+    if (aboutOpen_) {
+        ports_.ui.RaiseDialogs();
         return;
     }
     aboutOpen_ = true;

@@ -113,6 +113,8 @@ class FakeUiHost : public UiHost {
     }
     void KillTimer(unsigned id) override { out->push_back("KillTimer " + std::to_string(id)); }
     void Quit() override { out->push_back("Quit"); }
+    void RaiseDialogs() override { ++raised; }
+    int raised = 0;
 
     int Run(CDialog& dialog, const Script& script) {
         FakeControls controls(dialog);

@@ -205,6 +205,13 @@ std::vector<Case> OtherCases() {
                      Tool(rgb, "gm convert", "-compress LZW", false, {MakeSmooth(kW, kH)}), rgb});
     cases.push_back(
         {"tiff_jpeg", "h.tif", Tool(smooth, "gm convert", "-compress JPEG -quality 95"), smooth, 0, 35.0});
+    // Through libtiff's RGBA interface: separate planes, CMYK (ImageMagick separates the colours); and a
+    // big-endian 16-bit one through the streamed reader.
+    cases.push_back({"tiff_planar", "i.tif", Tool(rgb, "gm convert", "-interlace Plane -compress LZW"), rgb});
+    cases.push_back({"tiff_cmyk", "j.tif",
+                     Tool(rgb, "/usr/bin/convert-im6.q16", "|-colorspace CMYK -compress LZW"), rgb, 2});
+    cases.push_back({"tiff_16bit_msb", "k.tif",
+                     Tool(rgb, "gm convert", "-depth 16 -endian MSB -compress LZW", true), rgb});
     // JPEG
     cases.push_back({"jpeg_baseline", "a.jpg", Tool(smooth, "gm convert", "-quality 95"), smooth, 0, 38.0});
     cases.push_back({"jpeg_progressive", "b.jpg", Tool(smooth, "gm convert", "-quality 95 -interlace Line"),

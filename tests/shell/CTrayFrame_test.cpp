@@ -151,8 +151,10 @@ TEST_F(TrayFrameTest, SecondStartOpensPropertiesOnlyWithoutATrayIcon) {
         frame->OnCommand(res::ID_APP_ABOUT);
         c.Click(res::IDOK);
     };
+    rig.ui.raised = 0;
     frame->OnCommand(res::ID_APP_ABOUT);
     EXPECT_EQ(Count(rig.log, "RunAboutDialog"), 1);
+    EXPECT_EQ(rig.ui.raised, 1);
 
     rig.ui.answer = kIdNo;
     frame->OnExit();
@@ -290,8 +292,10 @@ TEST_F(TrayFrameTest, PropertiesCannotOpenTwice) {
     Start();
     Properties([this](FakeControls& c) {
         EXPECT_EQ(rig.state.g_bPropertiesOpen, 1);
+        const int raised = rig.ui.raised;
         frame->OnTrayNotify(kTrayIconId, kWmLButtonDblClk);
-        frame->OnCommand(res::ID_PROPERTIES);
+        frame->OnCommand(res::ID_PROPERTIES);  // brings the open one to the front instead
+        EXPECT_EQ(rig.ui.raised, raised + 1);
         c.Click(res::IDCANCEL);
     });
     EXPECT_EQ(Count(rig.log, "RunPropertiesDialog"), 1);

@@ -2,8 +2,9 @@
 // big) and tiles a row of tiles at a time, each converted straight into the sink. Taken here: contiguous
 // unsigned samples of RGB (8 or 16 bits, with or without one unassociated alpha sample), greyscale (1, 2, 4,
 // 8 or 16 bits, either polarity, with or without alpha) and palette (1, 2, 4 or 8 bits), in any compression
-// libtiff decodes but old-style JPEG. Everything else (YCbCr, CMYK, separate planes, associated or
-// unspecified extra samples, floating point...) is left to the general decoder.
+// libtiff decodes but old-style JPEG. What libtiff's RGBA interface reads beside that (YCbCr, JPEG in
+// either style, CMYK, CIE Lab, separate planes, associated alpha...) goes through it, a band of rows at a
+// time; the rest (floating point, 12 bits...) is left to the general decoder.
 //
 // Messages go to handlers of this one TIFF handle, set when it is opened: they never reach libtiff's
 // process-wide handlers (which GraphicsMagick owns once it is loaded), need no global state, and turn
@@ -47,7 +48,11 @@ struct TiffApi {
     X(TIFFComputeTile)                      \
     X(TIFFReadScanline)                     \
     X(TIFFReadEncodedStrip)                 \
-    X(TIFFReadEncodedTile)
+    X(TIFFReadEncodedTile)                  \
+    X(TIFFRGBAImageOK)                      \
+    X(TIFFRGBAImageBegin)                   \
+    X(TIFFRGBAImageGet)                     \
+    X(TIFFRGBAImageEnd)
 // NOLINTNEXTLINE(bugprone-macro-parentheses): a name, declared
 #define GRAVLET_TIFF_POINTER(name) decltype(&::name) name = nullptr;
     GRAVLET_TIFF_FUNCTIONS(GRAVLET_TIFF_POINTER)
@@ -557,6 +562,110 @@ class TiffDecoder : public Decoder {
     std::vector<std::uint8_t> narrowed_;
 };
 
+struct RgbaEnd {
+    void operator()(TIFFRGBAImage* image) const { Tiff()->TIFFRGBAImageEnd(image); }
+};
+
+// What the streamed reader leaves, through libtiff's RGBA interface: rows as the file stores them (the
+// library turns the picture by the orientation tag itself, as for the streamed reader), with any alpha
+// already multiplied in (libtiff associates it), which lays the picture over black.
+class TiffRgbaDecoder : public Decoder {
+  public:
+    TiffRgbaDecoder(std::filesystem::path file, int width, int height, int orientation)
+        : file_(std::move(file)), width_(width), height_(height), orientation_(orientation) {}
+
+    int StoredWidth() const override { return width_; }
+    int StoredHeight() const override { return height_; }
+    int Orientation() const override { return orientation_; }
+
+    bool Decode(int, int, RowSink& sink) override {
+        TiffFile f = OpenTiff(file_);
+        char message[1024] = {};
+        if (!f.ok() || Tiff()->TIFFRGBAImageOK(f.tif.get(), message) != 1) {
+            return false;
+        }
+        TIFFRGBAImage image{};
+        if (Tiff()->TIFFRGBAImageBegin(&image, f.tif.get(), 0, message) != 1) {
+            return false;
+        }
+        const std::unique_ptr<TIFFRGBAImage, RgbaEnd> end(&image);
+        if (image.width != static_cast<std::uint32_t>(width_) ||
+            image.height != static_cast<std::uint32_t>(height_)) {
+            return false;  // changed since it was opened
+        }
+        image.req_orientation = image.orientation;
+        const std::size_t w = static_cast<std::size_t>(width_);
+        // A band of a strip's or a tile's height, so that none is decoded twice, within 64 MB.
+        std::uint32_t band = 0;
+        if (Tiff()->TIFFGetField(
+                f.tif.get(),
+                Tiff()->TIFFIsTiled(f.tif.get()) != 0 ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP,
+                &band) != 1 ||
+            band == 0) {
+            band = 64;
+        }
+        band = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({band, static_cast<std::uint64_t>(height_),
+                                     std::max<std::uint64_t>(1, (64ull << 20) / (w * 4))}));
+        std::vector<std::uint32_t> raster(w * band);
+        std::vector<std::uint8_t> bgr(w * 3);
+        if (!sink.Begin(width_, height_, false)) {
+            return false;
+        }
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(height_); y += band) {
+            const std::uint32_t rows = std::min(band, static_cast<std::uint32_t>(height_) - y);
+            image.row_offset = static_cast<int>(y);
+            image.col_offset = 0;
+            if (Tiff()->TIFFRGBAImageGet(&image, raster.data(), static_cast<std::uint32_t>(w), rows) != 1 ||
+                !f.ok()) {
+                return false;
+            }
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                const std::uint32_t* s = raster.data() + r * w;
+                for (std::size_t x = 0; x < w; ++x) {
+                    bgr[x * 3] = static_cast<std::uint8_t>(TIFFGetB(s[x]));
+                    bgr[x * 3 + 1] = static_cast<std::uint8_t>(TIFFGetG(s[x]));
+                    bgr[x * 3 + 2] = static_cast<std::uint8_t>(TIFFGetR(s[x]));
+                }
+                sink.Row(bgr.data());
+                if (sink.Enough()) {
+                    return true;
+                }
+            }
+        }
+        return f.ok();
+    }
+
+  private:
+    std::filesystem::path file_;
+    int width_;
+    int height_;
+    int orientation_;
+};
+
+// Whether the RGBA interface reads the first page: its size within the budget, and the orientation tag.
+std::unique_ptr<Decoder> OpenTiffRgbaDecoder(const std::filesystem::path& file, TiffFile& f) {
+    char message[1024] = {};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t orientation = 1;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    if (Tiff()->TIFFGetField(f.tif.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        Tiff()->TIFFGetField(f.tif.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0 ||
+        width > (1u << 18) || height > (1u << 18) ||
+        static_cast<std::uint64_t>(width) * height > kMaxHeaderPixels ||
+        Tiff()->TIFFGetFieldDefaulted(f.tif.get(), TIFFTAG_SAMPLEFORMAT, &format) != 1 ||
+        format != SAMPLEFORMAT_UINT || Tiff()->TIFFRGBAImageOK(f.tif.get(), message) != 1 || !f.ok()) {
+        return nullptr;
+    }
+    if (Tiff()->TIFFGetFieldDefaulted(f.tif.get(), TIFFTAG_ORIENTATION, &orientation) != 1 ||
+        orientation < 1 || orientation > 8) {
+        orientation = 1;
+    }
+    return std::make_unique<TiffRgbaDecoder>(file, static_cast<int>(width), static_cast<int>(height),
+                                             orientation);
+}
+
 }  // namespace
 
 std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool& cut) {
@@ -569,7 +678,7 @@ std::unique_ptr<Decoder> OpenTiffDecoder(const std::filesystem::path& file, bool
     const bool taken = f.ok() && ReadLayout(f.tif.get(), layout) && f.ok();
     cut = f.state->cut;
     if (!taken) {
-        return nullptr;
+        return f.ok() ? OpenTiffRgbaDecoder(file, f) : nullptr;
     }
     return std::make_unique<TiffDecoder>(file, layout);
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/desktop/LayerShellBackEnd.h"
 
+#include "platform/linux/desktop/MappedBmp.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -15,6 +17,8 @@
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "platform/linux/desktop/MappedBmp.h"
 
 // The protocol names a parameter "namespace".
 #define namespace layer_namespace

@@ -34,10 +34,19 @@ int QtUiHost::RunDialog(CDialog& dialog) {
     if (focusFirst) {
         window.FocusFirstTabStop();
     }
+    openDialogs_.push_back(&window);
     const int result = window.exec();
+    openDialogs_.pop_back();
     window.SetNotify(nullptr);
     dialog.AttachControls(nullptr);
     return result;
+}
+
+void QtUiHost::RaiseDialogs() {
+    for (QWidget* window : openDialogs_) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 int QtUiHost::RunPropertiesDialog(CPropertiesDlg& dialog) {

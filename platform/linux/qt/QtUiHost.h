@@ -3,9 +3,11 @@
 // browser, addresses handed to the desktop, the frame's timers and the end of the message loop.
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ports/UiHost.h"
 
@@ -37,8 +39,10 @@ class QtUiHost : public QObject, public UiHost {
     unsigned SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     void Quit() override;
+    void RaiseDialogs() override;
 
   private:
+    std::vector<QWidget*> openDialogs_;  // while RunDialog runs them, innermost last
     int RunDialog(CDialog& dialog);
 
     TimerHandler onTimer_;

@@ -38,7 +38,7 @@ bool ParseHotKey(const std::string& keys, UINT& modifiers, UINT& key) {
         modifiers == 0) {
         return false;
     }
-    key = static_cast<UINT>(rest[0]);
+    key = static_cast<UINT>(static_cast<unsigned char>(rest[0]));
     return true;
 }
 

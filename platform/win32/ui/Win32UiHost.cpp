@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -268,6 +269,22 @@ void Win32UiHost::KillTimer(unsigned id) {
 
 void Win32UiHost::Quit() {
     PostQuitMessage(0);
+}
+
+namespace {
+
+BOOL CALLBACK RaiseIfDialog(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, name, 16) > 0 && std::wcscmp(name, L"#32770") == 0) {
+        SetForegroundWindow(window);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void Win32UiHost::RaiseDialogs() {
+    EnumThreadWindows(GetCurrentThreadId(), &RaiseIfDialog, 0);
 }
 
 }  // namespace murello::win32

@@ -26,6 +26,8 @@ class Win32UiHost final : public UiHost {
     unsigned SetTimer(unsigned id, unsigned milliseconds) override;
     void KillTimer(unsigned id) override;
     void Quit() override;
+    // The dialogs of this thread that are on show, to the front.
+    void RaiseDialogs() override;
 
   private:
     int RunDialog(CDialog& dialog, CAboutDlg* about);

@@ -39,6 +39,9 @@ e2e_wait_for "gnome-shell's Xwayland" 30 xwayland_args
 DISPLAY=$(grep -m1 -E '^:[0-9]+$' "$E2E_ROOT/xwayland-args")
 XAUTHORITY=$(grep -A1 -x -- -auth "$E2E_ROOT/xwayland-args" | tail -n1)
 export DISPLAY XAUTHORITY
+# The program's windows on Xwayland, where xdotool answers its question at Exit; with Qt's Wayland
+# platform installed it would otherwise open them as Wayland windows, out of xdotool's reach.
+export QT_QPA_PLATFORM=xcb
 e2e_wait_for "the X server" 10 xdpyinfo
 
 desk_shot() { gjs "$here/gnome/screenshot.js" "$1"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tray icon on a StatusNotifierItem host (gtk-sni-tray-standalone on a private session bus), driven
-# over D-Bus as a host drives it: the ToolTip names the picture on show, Activate opens Properties, the
-# exported menu has the five items, and its "Exit" asks the question and ends the program.
+# over D-Bus as a host drives it: the ToolTip names the picture on show, a second start opens nothing,
+# Activate opens Properties, the exported menu has the five items, and its "Exit" asks the question and
+# ends the program.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
@@ -18,6 +19,19 @@ e2e_start_murello
 e2e_find_sni_item
 tip_names_picture() { e2e_sni_property ToolTip | grep -qF "Wallpaper - Green Field.jpg"; }
 e2e_wait_for "the ToolTip to name the picture" 20 tip_names_picture
+
+# With a tray icon on show a second start does nothing but end: About, asked for after it, comes up
+# alone (the second start's request is handled first, so a Properties it opened would be there).
+rc=0
+timeout 10 "$MURELLO" || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "second start: status $rc"
+timeout 10 "$MURELLO" --about || e2e_fail "--about: status $?"
+e2e_wait_for "About after --about" 10 e2e_has_window About
+if e2e_has_window Properties; then e2e_fail "a second start with a tray icon opened Properties"; fi
+xdotool windowfocus --sync "$(e2e_window_named About)" 2>/dev/null || true
+xdotool key Return
+about_gone() { ! e2e_has_window About; }
+e2e_wait_for "About to close" 10 about_gone
 
 # Activate (what every click on such a host sends): Properties. OK with "Auto run program" ticked (the
 # default) writes the autostart entry for this very executable and all settings.
