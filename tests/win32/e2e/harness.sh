@@ -107,6 +107,22 @@ w_wait_for() {
     done
 }
 
+# Whether what CMD prints stays the same for SECONDS or more; its output in STEADY_VALUE. Waited for
+# (w_wait_for) it checks that nothing changes, without a sleep that a late change under load would
+# outlast: such a change only delays the stretch, while one change after another never lets it come.
+w_steady_for() { # SECONDS CMD...
+    local seconds=$1 first now end
+    shift
+    first=$("$@") || return 1
+    end=$((SECONDS + seconds + 1))
+    while [ $SECONDS -lt $end ]; do
+        now=$("$@") || return 1
+        [ "$now" = "$first" ] || return 1
+        sleep 0.2
+    done
+    STEADY_VALUE=$first
+}
+
 # A Unix path as the prefix sees it (drive Z: is /).
 w_winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 

@@ -35,10 +35,10 @@ w_wait_for "a first picture" 30 has_picture
 [ "$(status_of folder)" = "$(w_winpath "$pics")" ] || w_fail "folder: $(cat "$W_ROOT/out")"
 
 expect_rc 0 --pause
-sleep 1.5 # a change that was under way lands
-paused_on=$(status_of picture)
-sleep 3
-[ "$(status_of picture)" = "$paused_on" ] || w_fail "the picture changed while paused"
+# Three seconds (three intervals) on one picture; a change that was under way when the pause came may
+# land first.
+w_wait_for "no change while paused" 30 w_steady_for 3 status_of picture
+paused_on=$STEADY_VALUE
 [ "$(status_of paused)" = yes ] || w_fail "not paused: $(cat "$W_ROOT/out")"
 w_expect_reg 'HKCU\Software\Murello\Murello\Options' Paused "REG_DWORD 1"
 
