@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/base/WaylandHandles.h"
 #include "platform/linux/desktop/MappedBmp.h"
 
 // The protocol names a parameter "namespace".
@@ -96,15 +97,7 @@ namespace {
 
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 
-template <auto Destroy>
-struct WlDeleter {
-    template <typename T>
-    void operator()(T* p) const {
-        Destroy(p);
-    }
-};
-template <typename T, auto Destroy>
-using WlPtr = std::unique_ptr<T, WlDeleter<Destroy>>;
+using linux_base::WlPtr;
 
 void ReleaseOutput(wl_output* o) {
     if (wl_output_get_version(o) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {

@@ -1,8 +1,9 @@
 #pragma once
 // The automatic pause's conditions on Linux, in the Qt event loop: the full-screen window through X11
 // (an own connection whose descriptor the loop watches), the battery through UPower on the system bus.
-// Each is set up only while asked for. Wayland compositors tell nobody else of full-screen windows:
-// without an X server the full-screen condition never holds.
+// Each is set up only while asked for. On Wayland the full-screen window comes from the compositor's
+// foreign-toplevel list where it offers one; elsewhere Wayland compositors tell nobody else of
+// full-screen windows, and only X programs (Xwayland) are seen.
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@ class QSocketNotifier;
 namespace murello::linuxpause {
 
 class UPowerWatch;
+class WaylandFullScreenWatch;
 class X11FullScreenWatch;
 
 class LinuxPauseConditions final : public PauseConditions {
@@ -33,7 +35,8 @@ class LinuxPauseConditions final : public PauseConditions {
 
     std::function<void()> changed_;
     std::unique_ptr<X11FullScreenWatch> x11_;
-    std::unique_ptr<QSocketNotifier> x11Notifier_;
+    std::unique_ptr<WaylandFullScreenWatch> wayland_;
+    std::unique_ptr<QSocketNotifier> x11Notifier_;  // of whichever watch is open
     std::unique_ptr<UPowerWatch> upower_;
 };
 

@@ -2,8 +2,8 @@
 # The whole program on a real sway (headless, two outputs of different sizes, the second at scale 2), which
 # it draws on itself through layer-shell: neither swaybg nor swaymsg is on its path. With a sway config
 # that sets no background and with one that sets its own (sway then runs its own swaybg): each layout's
-# pixels on each output, a picture per monitor, an output added while it runs, and at its end the
-# compositor's own background again. sway refuses to run as root: as root, sway, the program and grim run
+# pixels on each output, a picture per monitor, an output added while it runs, the automatic pause held
+# by a full-screen window, and at its end the compositor's own background again. sway refuses to run as root: as root, sway, the program and grim run
 # as nobody.
 set -euo pipefail
 MURELLO=$1
@@ -83,6 +83,7 @@ start_sway() {
         echo 'xwayland disable'
         echo 'output HEADLESS-1 resolution 640x360 position 0 0'
         echo 'output HEADLESS-2 resolution 800x600 position 640 0 scale 2'
+        echo 'for_window [app_id="foot"] fullscreen enable'
         printf '%s\n' "$@"
     } >"$E2E_ROOT/sway.conf"
     "${as_user[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -109,14 +110,14 @@ stop_murello() {
     fi
 }
 
-# Starts the program with Layout $1 (and the profile lines in $options) and waits until every spot
-# shows its colour.
-options=()
+# Starts the program with Layout $1 (and the profile lines in $options, a change every $minute minutes)
+# and waits until every spot shows its colour.
+options=() minute=0000003c
 show_layout() {
     local layout=$1 what=$2
     shift 2
     stop_murello
-    e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:0000003c' "\"Layout\"=dword:0000000$layout" \
+    e2e_write_profile "\"StartPath\"=\"$pics\"" "\"Minute\"=dword:$minute" "\"Layout\"=dword:0000000$layout" \
         "${options[@]}"
     [ -z "${as_user[*]}" ] || chown -R 65534:65534 "$XDG_CONFIG_HOME"
     "${as_user[@]}" env -i HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
@@ -169,6 +170,38 @@ e2e_wait_for "the other two unchanged" 10 all_near "$one 5 180:$blue" "$two 794 
 "${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg output HEADLESS-3 enable >/dev/null
 e2e_wait_for "Fill on the output back" 20 all_near "HEADLESS-3 5 540:$blue" "HEADLESS-3 1914 540:$yellow"
 kill -0 "$MURELLO_PID" || e2e_fail "the program ended when an output went"
+
+# The automatic pause: a change every second, held while a full-screen window is active (foot, on the
+# first output; the second still shows the wallpaper), going on once it has gone.
+if command -v foot >/dev/null; then
+    stop_murello
+    mv "$pics/a-square.bmp" "$E2E_ROOT/"
+    gm convert -size 64x48 xc:red "BMP3:$pics/red.bmp"
+    gm convert -size 64x48 'xc:#00ff00' "BMP3:$pics/green.bmp"
+    [ -z "${as_user[*]}" ] || chown -R 65534:65534 "$pics"
+    minute=00000000
+    options=('"Seconds"=dword:00000001' '' '[HKEY_CURRENT_USER\Software\Murello\murello\Options]'
+        '"PauseFullScreen"=dword:00000001')
+    colour() {
+        "${as_user[@]}" env WAYLAND_DISPLAY="$WAYLAND_DISPLAY" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+            grim -t ppm -o "$two" - 2>/dev/null | gm convert - -crop 1x1+400+300 txt:- | awk '{ print $2 }'
+    }
+    changed_from() { local now; now=$(colour) && [ -n "$now" ] && [ "$now" != "$1" ]; }
+    show_layout 5 "a picture every second" "$two 400 300:$red"
+    e2e_wait_for "the next picture" 5 changed_from "$(colour)"
+    "${as_user[@]}" env -i HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+        foot -o font=monospace:size=8 sleep 600 >"$E2E_ROOT/foot.log" 2>&1 &
+    FOOT_PID=$!
+    e2e_track "$FOOT_PID"
+    e2e_wait_for "the full-screen window" 10 all_near "$one 320 180:17 17 17"  # foot's own background
+    e2e_wait_for "no change while a full-screen window is active" 20 e2e_steady_for 2 colour
+    held=$STEADY_VALUE
+    kill "$FOOT_PID"
+    e2e_wait_for "the change once the window has gone" 5 changed_from "$held"
+    options=() minute=0000003c
+    rm "$pics/red.bmp" "$pics/green.bmp"
+    mv "$E2E_ROOT/a-square.bmp" "$pics/"
+fi
 stop_murello
 e2e_wait_for "our surfaces gone at the end" 10 all_near "$one 320 180:$bare" "$two 400 300:$bare"
 stop_sway
