@@ -21,6 +21,7 @@
 #include "platform/linux/base/InstanceLock.h"
 #include "platform/linux/base/LinuxPlatformPaths.h"
 #include "platform/linux/base/LinuxThreadControl.h"
+#include "platform/linux/base/PosixProcessLauncher.h"
 #include "platform/linux/base/XdgAutoRunStore.h"
 #include "platform/linux/control/DBusControlClient.h"
 #include "platform/linux/control/DBusControlServer.h"
@@ -174,8 +175,9 @@ int murello_program_main(int argc, char** argv) {
     };
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
+    linux_base::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause},
+                         loop, nullptr, &pause, nullptr, &launcher},
                         makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.

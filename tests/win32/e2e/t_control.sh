@@ -9,20 +9,13 @@ set -euo pipefail
 w_setup needs-program
 w_start_desktop
 
-# Runs Murello.exe with arguments; its status in RC, its output in $W_ROOT/out and err.
-cli() {
-    RC=0
-    timeout 30 wine "$W_EXE" "$@" >"$W_ROOT/out.raw" 2>"$W_ROOT/err.raw" </dev/null || RC=$?
-    tr -d '\r' <"$W_ROOT/out.raw" >"$W_ROOT/out"
-    tr -d '\r' <"$W_ROOT/err.raw" >"$W_ROOT/err"
-}
 expect_rc() {
     local want=$1
     shift
-    cli "$@"
+    w_cli "$@"
     [ "$RC" -eq "$want" ] || w_fail "Murello.exe $*: status $RC, not $want ($(cat "$W_ROOT/out" "$W_ROOT/err"))"
 }
-status_of() { cli --status && sed -n "s/^$1: //p" "$W_ROOT/out"; }
+status_of() { w_cli_status "$1"; }
 status_is() { [ "$(status_of "$1")" = "$2" ]; }
 picture_is_not() { p=$(status_of picture) && [ -n "$p" ] && [ "$p" != "$1" ]; }
 has_picture() { [ -n "$(status_of picture)" ]; }
