@@ -11,8 +11,11 @@ namespace murello {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, CommandAction>, 8> kOptions{{
+constexpr std::array<std::pair<std::string_view, CommandAction>, 11> kOptions{{
     {"--next", CommandAction::Next},
+    {"--previous", CommandAction::Previous},
+    {"--never-again", CommandAction::NeverAgain},
+    {"--favourite", CommandAction::Favourite},
     {"--pause", CommandAction::Pause},
     {"--resume", CommandAction::Resume},
     {"--status", CommandAction::Status},
@@ -35,6 +38,17 @@ const char* OnOff(bool value) {
     return value ? "on" : "off";
 }
 
+const char* OrderName(std::uint32_t order) {
+    switch (order) {
+        case 1:
+            return "by name";
+        case 2:
+            return "newest first";
+        default:
+            return "as listed";
+    }
+}
+
 int Unreached(Reach reach, std::string_view program, const ControlClient& client, std::ostream& err) {
     switch (reach) {
         case Reach::Answered:
@@ -51,6 +65,18 @@ int Unreached(Reach reach, std::string_view program, const ControlClient& client
     }
     err << program << ": cannot reach the running Murello: " << client.LastError() << "\n";
     return kExitNoProgram;
+}
+
+// A command whose target may answer no: said in one line, still done (status 0), as --next.
+int Answered(Reach reach, bool done, std::string_view refusal, std::string_view program,
+             const ControlClient& client, std::ostream& out, std::ostream& err) {
+    if (reach != Reach::Answered) {
+        return Unreached(reach, program, client, err);
+    }
+    if (!done) {
+        out << program << ": " << refusal << "\n";
+    }
+    return kExitDone;
 }
 
 }  // namespace
@@ -82,6 +108,15 @@ std::string UsageText(std::string_view program) {
            " --next       show the next picture now (also while paused)\n"
            "       " +
            p +
+           " --previous   show the picture before it again (the last 100 changes are kept)\n"
+           "       " +
+           p +
+           " --never-again  never show the picture on show again, and show the next now\n"
+           "       " +
+           p +
+           " --favourite  mark the picture on show as a favourite\n"
+           "       " +
+           p +
            " --pause      no more timed changes until --resume\n"
            "       " +
            p +
@@ -89,8 +124,9 @@ std::string UsageText(std::string_view program) {
            "       " +
            p +
            " --status     one line each: picture, folder, paused, seconds to next change, shuffle,\n"
-           "                      all picture types, a picture per monitor, match orientation; with a\n"
-           "                      picture per monitor, a line per monitor: picture on monitor N\n"
+           "                      all picture types, a picture per monitor, match orientation, order,\n"
+           "                      favourite, favourites only, history; with a picture per monitor, a\n"
+           "                      line per monitor: picture on monitor N\n"
            "       " +
            p +
            " --properties open the Properties window\n"
@@ -137,6 +173,23 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
             }
             return kExitDone;
         }
+        case CommandAction::Previous: {
+            bool done = false;
+            const Reach reach = client.Previous(kControlTimeout, done);
+            return Answered(reach, done, "no earlier picture to show", program, client, out, err);
+        }
+        case CommandAction::NeverAgain: {
+            bool done = false;
+            const Reach reach = client.NeverAgain(kControlTimeout, done);
+            return Answered(reach, done, "no picture on show to leave out (or the list could not be written)",
+                            program, client, out, err);
+        }
+        case CommandAction::Favourite: {
+            bool done = false;
+            const Reach reach = client.SetFavourite(kControlTimeout, true, done);
+            return Answered(reach, done, "no picture on show to mark (or the list could not be written)",
+                            program, client, out, err);
+        }
         case CommandAction::Pause:
             return Unreached(client.Pause(kControlTimeout), program, client, err);
         case CommandAction::Resume:
@@ -158,7 +211,11 @@ int RunControlCommand(const Invocation& invocation, std::string_view program, Co
                 << "shuffle: " << OnOff(status.shuffle) << "\n"
                 << "all picture types: " << OnOff(status.allPictureTypes) << "\n"
                 << "a picture per monitor: " << OnOff(status.perMonitor) << "\n"
-                << "match orientation: " << OnOff(status.matchOrientation) << "\n";
+                << "match orientation: " << OnOff(status.matchOrientation) << "\n"
+                << "order: " << OrderName(status.order) << "\n"
+                << "favourite: " << (status.favourite ? "yes" : "no") << "\n"
+                << "favourites only: " << OnOff(status.favouritesOnly) << "\n"
+                << "history: " << status.historyLength << " changes, " << status.historyBack << " back\n";
             for (std::size_t i = 0; i < status.monitorPictures.size(); ++i) {
                 out << "picture on monitor " << i + 1 << ": " << status.monitorPictures[i] << "\n";
             }

@@ -11,7 +11,20 @@
 
 namespace murello {
 
-enum class CommandAction { Run, Next, Pause, Resume, Status, Properties, About, Help, Version };
+enum class CommandAction {
+    Run,
+    Next,
+    Pause,
+    Resume,
+    Status,
+    Properties,
+    About,
+    Help,
+    Version,
+    Previous,
+    NeverAgain,
+    Favourite,
+};
 
 struct Invocation {
     CommandAction action = CommandAction::Run;

@@ -17,7 +17,7 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
                      },
                      std::move(makeWorker), ports.diagnostics,
                      [this](const std::string& source) { return PictureSize(ports_.images, source); },
-                     ports.pause, ports.extras}}) {}
+                     ports.pause, ports.extras, ports.launcher}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -108,6 +108,23 @@ void Composition::Resume() {
         frame->SetPaused(false);
         Notify();
     }
+}
+
+bool Composition::Previous() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr && frame->PreviousPicture();
+}
+
+bool Composition::NeverAgain() {
+    CTrayFrame* frame = LiveFrame();
+    return frame != nullptr && frame->NeverAgain();
+}
+
+bool Composition::SetFavourite(bool favourite) {
+    CTrayFrame* frame = LiveFrame();
+    const bool kept = frame != nullptr && frame->SetFavourite(favourite);
+    Notify();
+    return kept;
 }
 
 ControlStatus Composition::Status() {

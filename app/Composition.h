@@ -14,6 +14,7 @@
 #include "ports/InstanceGuard.h"
 #include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
+#include "ports/ProcessLauncher.h"
 #include "ports/RegistryHive.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
@@ -37,9 +38,10 @@ struct PlatformPorts {
     TipSink& tips;  // delivers through EventLoop's FrameEvents::OnTrayTip
     ImageLibrary& images;
     EventLoop& loop;
-    Diagnostics* diagnostics = nullptr;  // where failures are said; null: standard error
-    PauseConditions* pause = nullptr;    // the automatic pause's conditions; null: none
-    DesktopExtras* extras = nullptr;     // the desktop menu's command and the shortcuts; null: none
+    Diagnostics* diagnostics = nullptr;   // where failures are said; null: standard error
+    PauseConditions* pause = nullptr;     // the automatic pause's conditions; null: none
+    DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
+    ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none runs
 };
 
 class Composition final : public FrameEvents, public ControlTarget {
@@ -67,6 +69,9 @@ class Composition final : public FrameEvents, public ControlTarget {
     void OpenProperties() override;
     void OpenAbout() override;
     void SecondStart() override;
+    bool Previous() override;
+    bool NeverAgain() override;
+    bool SetFavourite(bool favourite) override;
 
     // The platform saw the profile change outside the program (see CTrayFrame::OnProfileChanged).
     void OnProfileChanged();

@@ -8,11 +8,14 @@
 #include <system_error>
 
 #include "engine/ApplyWallpaper.h"
+#include "engine/CommandSplit.h"
+#include "engine/NaturalOrder.h"
 #include "engine/PictureListing.h"
 #include "engine/ShuffleRound.h"
 #include "engine/SpannedComposite.h"
 #include "ports/Layout.h"
 #include "ports/PathText.h"
+#include "ports/RotationOptions.h"
 
 namespace murello {
 
@@ -120,6 +123,27 @@ void NoteFailedConversion(WalkContext& context) {
     }
 }
 
+// After a change: the command of "AfterChange" with the pictures now on show appended, started on its
+// own. One that cannot be split or started is said once (until it is changed).
+void RunAfterChange(const std::vector<std::string>& pictures, WalkContext& context) {
+    const std::string command = context.ports.settings.AfterChange();
+    if (command.empty() || context.ports.launcher == nullptr) {
+        return;
+    }
+    const std::string key = "after change " + command;
+    std::optional<std::vector<std::string>> argv = SplitCommand(command);
+    if (!argv || argv->empty()) {
+        context.notices.SayOnce(key, "the command after each change (" + command +
+                                         ") cannot be split into arguments: a quote is left open");
+        return;
+    }
+    argv->insert(argv->end(), pictures.begin(), pictures.end());
+    if (const std::string why = context.ports.launcher->StartDetached(*argv); !why.empty()) {
+        context.notices.SayOnce(key,
+                                "the command after each change (" + command + ") cannot be started: " + why);
+    }
+}
+
 // Where a picture's bitmap goes in the wallpaper folder (prefix: the monitor's), or nothing when the
 // picture is passed over (gone, one of our own bitmaps, a name too long).
 std::optional<fs::path> OutputFor(const std::string& source, const std::string& upperSource,
@@ -186,11 +210,15 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
             // here. Whenever the process ends, the desktop names a whole bitmap that exists.
             RemoveFilesBut(context.wallpaperFolder, output);
             context.notices.Forget(std::string(kFolderNotice));
+            RunAfterChange({source}, context);
         } else {
             fs::remove(temp, error);
             NoteFailedConversion(context);
         }
         ports.settings.SetShownPicture(source);
+        if (ports.lists != nullptr && !context.replaying) {
+            ports.lists->RecordShown({source});
+        }
         ports.tips.PostTip("Wallpaper - " + listedName);
     }
     context.showedPicture = true;
@@ -354,10 +382,18 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
         ApplyMonitorWallpapers(ports.desktop, pictures, ports.settings.Layout());
         RemoveFilesOutside(context.wallpaperFolder, outputs);
         context.notices.Forget(std::string(kFolderNotice));
+        RunAfterChange(onePicture ? std::vector<std::string>{set.front().source} : sources, context);
         ports.tips.PostTip("Wallpaper - " + names);
     }
     if (failed) {
         NoteFailedConversion(context);
+    }
+    if (ports.lists != nullptr && !context.replaying) {
+        ShownSet shown;
+        for (const PendingPicture& picture : set) {
+            shown.push_back(picture.source);
+        }
+        ports.lists->RecordShown(shown);
     }
     // One picture on every monitor is one picture on show.
     ports.settings.SetShownPicture(set.front().source,
@@ -435,6 +471,48 @@ std::vector<PendingPicture> TakeSet(WalkContext& context) {
 
 namespace {
 
+// Shows one change of the history as it was shown: a picture per monitor when the monitors take one each
+// now, else its first picture.
+ShowEnd ShowShownSet(const ShownSet& shown, WalkContext& context);
+
+// After a tick: while Previous was asked for, or the history is being walked forward again, its changes
+// are shown, each until the next tick. Finished once the latest change is on show again and the next
+// tick comes: the walk then goes on where it was.
+WalkEnd BrowseHistory(WalkContext& context) {
+    PictureLists* lists = context.ports.lists;
+    if (lists == nullptr) {
+        return WalkEnd::Finished;
+    }
+    std::optional<ShownSet> current;
+    for (;;) {
+        const bool redraw = current && context.ports.settings.TakeRedraw();
+        const bool back = !redraw && context.ports.settings.TakePrevious();
+        if (!redraw) {
+            std::optional<ShownSet> next = back                        ? lists->StepBack()
+                                           : lists->History().back > 0 ? lists->StepForward()
+                                                                       : std::nullopt;
+            if (!next && !back) {
+                return WalkEnd::Finished;
+            }
+            // Nothing further back: what is on show stays until the next tick.
+            if (next) {
+                current = std::move(next);
+            }
+        }
+        if (current) {
+            context.replaying = true;
+            const ShowEnd end = ShowShownSet(*current, context);
+            context.replaying = false;
+            if (end == ShowEnd::Stopped) {
+                return WalkEnd::Stopped;
+            }
+        }
+        if (!context.awaitTick() || context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+    }
+}
+
 // Shows with show, then waits for the tick; a new layout asked for meanwhile shows it again first.
 template <typename Show>
 WalkEnd ShowAndWait(Show show, WalkContext& context) {
@@ -448,9 +526,21 @@ WalkEnd ShowAndWait(Show show, WalkContext& context) {
         }
         // A new layout: the same picture again, at once, before the next wait.
         if (!context.ports.settings.TakeRedraw()) {
-            return WalkEnd::Finished;
+            return BrowseHistory(context);
         }
     }
+}
+
+ShowEnd ShowShownSet(const ShownSet& shown, WalkContext& context) {
+    std::vector<PendingPicture> set;
+    for (const std::string& source : shown) {
+        set.push_back({source, UpperAscii(source), Utf8FromPath(PathFromUtf8(source).filename())});
+    }
+    if (PerMonitorLayout(context).empty()) {
+        set.resize(1);
+        return ShowOnce(set.front().source, set.front().upperSource, set.front().listedName, context);
+    }
+    return ShowSetOnce(set, context);
 }
 
 }  // namespace
@@ -526,10 +616,27 @@ WalkEnd ShowPicture(const std::string& source, const std::string& upperSource, c
 
 namespace {
 
+// Whether "Favourites only" keeps to the favourites now: there are some, and in the folder as far as the
+// last walk could tell.
+bool KeepsToFavourites(const PictureLists& lists, const std::optional<std::uint64_t>& noFavouriteHere) {
+    return lists.FavouriteCount() != 0 && noFavouriteHere != lists.FavouritesGeneration();
+}
+
 // Where the walk goes with a picture it found: shown, or listed for the shuffle.
 WalkEnd TakePicture(const std::string& full, const std::string& source, const std::string& upperSource,
                     const std::string& listedName, WalkContext& context) {
     ++context.picturesFound;
+    if (const PictureLists* lists = context.ports.lists) {
+        if (lists->IsExcluded(source)) {
+            return WalkEnd::Finished;
+        }
+        // Read at each picture: turned on, it holds from the next picture on.
+        if (context.ports.settings.FavouritesOnly() != 0 &&
+            KeepsToFavourites(*lists, context.noFavouriteHere) && !lists->IsFavourite(source)) {
+            ++context.favouritesPassedOver;
+            return WalkEnd::Finished;
+        }
+    }
     if (context.collect != nullptr) {
         context.collect->Add(full, source == full ? std::string_view() : std::string_view(source));
         return WalkEnd::Finished;
@@ -617,37 +724,105 @@ bool EnterSubfolder(const fs::directory_entry& entry, const fs::path& parentCano
 
 }  // namespace
 
+namespace {
+
+WalkEnd TakeFile(const fs::path& path, bool folderHasEnding, WalkContext& context) {
+    ++context.filesSeen;
+    const bool allTypes = context.ports.settings.AllPictureTypes() != 0;
+    const std::string upperName = UpperAscii(Utf8FromPath(path.filename()));
+    // Counted for the report of a walk that finds nothing (what the option would show).
+    if (!allTypes && HasExtraPictureEnding(upperName)) {
+        ++context.otherTypeFiles;
+    }
+    if (!folderHasEnding && !NameMayMatch(upperName, allTypes)) {
+        return WalkEnd::Finished;
+    }
+    return MatchEntry(path, context);
+}
+
+WalkEnd TakeSubfolder(const fs::directory_entry& entry, const fs::path& canonical, WalkContext& context) {
+    fs::path subCanonical;
+    if (context.ports.settings.IncludeSubfolders() != 0 &&
+        EnterSubfolder(entry, canonical, subCanonical, context)) {
+        return WalkFolder(entry.path(), subCanonical, context);
+    }
+    return WalkEnd::Finished;
+}
+
+// A start folder that cannot be listed, for the report of a walk that finds nothing.
+void NoteUnlistedStart(const std::error_code& error, const fs::path& canonical, WalkContext& context) {
+    if (error && canonical == context.startCanonical) {
+        context.startUnlisted = true;
+    }
+}
+
+// With an order: the folder's pictures in that order, then its subfolders in the same order.
+WalkEnd WalkFolderInOrder(const fs::path& folder, const fs::path& canonical, bool folderHasEnding,
+                          std::int32_t order, WalkContext& context) {
+    struct Entry {
+        fs::directory_entry entry;
+        std::string name;
+        fs::file_time_type time;
+    };
+    std::vector<Entry> files;
+    std::vector<Entry> folders;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    NoteUnlistedStart(error, canonical, context);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code kindError;
+        Entry entry{*it, Utf8FromPath(it->path().filename()), {}};
+        if (order == OrderNewestFirst) {
+            entry.time = it->last_write_time(kindError);
+        }
+        (it->is_directory(kindError) ? folders : files).push_back(std::move(entry));
+        if (context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+    }
+    const auto before = [order](const Entry& a, const Entry& b) {
+        if (order == OrderNewestFirst && a.time != b.time) {
+            return a.time > b.time;
+        }
+        return NaturalLess(a.name, b.name);
+    };
+    std::sort(files.begin(), files.end(), before);
+    std::sort(folders.begin(), folders.end(), before);
+    for (const Entry& file : files) {
+        if (TakeFile(file.entry.path(), folderHasEnding, context) == WalkEnd::Stopped ||
+            context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+    }
+    for (const Entry& sub : folders) {
+        if (TakeSubfolder(sub.entry, canonical, context) == WalkEnd::Stopped ||
+            context.stop.stop_requested()) {
+            return WalkEnd::Stopped;
+        }
+    }
+    return WalkEnd::Finished;
+}
+
+}  // namespace
+
 WalkEnd WalkFolder(const fs::path& folder, const fs::path& canonical, WalkContext& context) {
     // Most entries of most folders are no pictures: when the folder's own path holds no ending, a file
     // is looked at by its name alone before its whole path is built.
     const bool folderHasEnding = MatchEnding(UpperAscii(Utf8FromPath(folder))).has_value();
+    // Shuffled, the order of the listing makes no difference.
+    const std::int32_t order = context.collect != nullptr ? OrderAsListed : context.ports.settings.Order();
+    if (order != OrderAsListed) {
+        return WalkFolderInOrder(folder, canonical, folderHasEnding, order, context);
+    }
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error && canonical == context.startCanonical) {
-        context.startUnlisted = true;
-    }
-    const bool allTypes = context.ports.settings.AllPictureTypes() != 0;
+    NoteUnlistedStart(error, canonical, context);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const fs::path& path = it->path();
         std::error_code kindError;
-        if (it->is_directory(kindError)) {
-            fs::path subCanonical;
-            if (context.ports.settings.IncludeSubfolders() != 0 &&
-                EnterSubfolder(*it, canonical, subCanonical, context) &&
-                WalkFolder(path, subCanonical, context) == WalkEnd::Stopped) {
-                return WalkEnd::Stopped;
-            }
-        } else {
-            ++context.filesSeen;
-            const std::string upperName = UpperAscii(Utf8FromPath(path.filename()));
-            // Counted for the report of a walk that finds nothing (what the option would show).
-            if (!allTypes && HasExtraPictureEnding(upperName)) {
-                ++context.otherTypeFiles;
-            }
-            if ((folderHasEnding || NameMayMatch(upperName, allTypes)) &&
-                MatchEntry(path, context) == WalkEnd::Stopped) {
-                return WalkEnd::Stopped;
-            }
+        if ((it->is_directory(kindError)
+                 ? TakeSubfolder(*it, canonical, context)
+                 : TakeFile(it->path(), folderHasEnding, context)) == WalkEnd::Stopped) {
+            return WalkEnd::Stopped;
         }
         if (context.stop.stop_requested()) {
             return WalkEnd::Stopped;
@@ -807,8 +982,11 @@ struct WalkOptions {
     std::int32_t subfolders;
     std::int32_t allTypes;
     std::int32_t shuffle;
+    std::int32_t order;
+    std::int32_t favouritesOnly;
     static WalkOptions Of(const SharedSettings& settings) {
-        return {settings.IncludeSubfolders(), settings.AllPictureTypes(), settings.Shuffle()};
+        return {settings.IncludeSubfolders(), settings.AllPictureTypes(), settings.Shuffle(),
+                settings.Order(), settings.FavouritesOnly()};
     }
     bool operator==(const WalkOptions&) const = default;
 };
@@ -870,6 +1048,24 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
     }
 }
 
+// With "Favourites only" on and no favourite to keep to, the whole folder is shown, said once.
+void SayWhyNotFavourites(const WorkerPorts& ports, bool asked,
+                         const std::optional<std::uint64_t>& noFavouriteHere, Notices& notices) {
+    constexpr std::string_view kKey = "favourites";
+    std::string why;
+    if (asked && ports.lists != nullptr && ports.lists->FavouriteCount() == 0) {
+        why = "no picture is a favourite yet";
+    } else if (asked && ports.lists != nullptr && !KeepsToFavourites(*ports.lists, noFavouriteHere)) {
+        why = "no favourite is in the folder";
+    }
+    if (why.empty()) {
+        notices.Forget(std::string(kKey));
+    } else {
+        notices.SayOnce(std::string(kKey) + " " + why,
+                        "\"Favourites only\" is on, but " + why + ": the whole folder is shown");
+    }
+}
+
 }  // namespace
 
 unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, const WorkerOptions& options,
@@ -896,6 +1092,8 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
         std::optional<EmptyFolder> told;
         while (!stop.stop_requested()) {
             const WalkOptions walked = WalkOptions::Of(ports.settings);
+            SayWhyNotFavourites(ports, walked.favouritesOnly != 0, context.noFavouriteHere, notices);
+            context.favouritesPassedOver = 0;
             ports.threads.SetLowestPriority();
             try {
                 const bool shuffle = walked.shuffle != 0;
@@ -930,6 +1128,10 @@ unsigned RotationThreadProc(std::stop_token stop, const WorkerPorts& ports, cons
                 if (told) {
                     ports.tips.PostTip("Murello - " + NoPicturesIn(startPath));
                 }
+            }
+            if (!context.showedPicture && context.favouritesPassedOver > 0) {
+                context.noFavouriteHere = ports.lists->FavouritesGeneration();
+                continue;  // the whole folder at once
             }
             ports.settings.EndWalk(!context.showedPicture);
             if (!context.showedPicture) {

@@ -104,6 +104,13 @@ struct WalkContext {
     std::vector<std::optional<PendingPicture>> pendingSet{};
     std::vector<PendingPicture> spare{};
     bool setShownThisWalk = false;
+
+    // "Favourites only": the favourites as they were when a walk that kept to them found none in the
+    // folder (until they change, the whole folder is shown), and the pictures this walk passed over.
+    std::optional<std::uint64_t> noFavouriteHere{};
+    std::size_t favouritesPassedOver = 0;
+    // While a change of the history is shown: it is not recorded again.
+    bool replaying = false;
 };
 
 // Why the walk context last ran found no picture, when it found none at all (a folder whose pictures

@@ -11,11 +11,13 @@
 #include <system_error>
 
 #include "engine/Event.h"
+#include "engine/PictureLists.h"
 #include "engine/SharedSettings.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/FolderWatch.h"
 #include "ports/PlatformPaths.h"
+#include "ports/ProcessLauncher.h"
 #include "ports/ShellLinks.h"
 #include "ports/ThreadControl.h"
 #include "ports/TipSink.h"
@@ -39,8 +41,10 @@ struct WorkerPorts {
     const PlatformPaths& paths;
     ThreadControl& threads;
     PrepareFn prepare;
-    Diagnostics* diagnostics = nullptr;  // null: standard error
-    PictureSizeFn pictureSize = {};      // empty: "Match orientation" cannot tell shapes, any picture goes
+    Diagnostics* diagnostics = nullptr;   // null: standard error
+    PictureSizeFn pictureSize = {};       // empty: "Match orientation" cannot tell shapes, any picture goes
+    PictureLists* lists = nullptr;        // history, never again, favourites; null: none kept
+    ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none is run
 };
 
 struct WorkerOptions {

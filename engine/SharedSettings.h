@@ -37,6 +37,21 @@ class SharedSettings {
     void SetMatchOrientation(std::int32_t value) { matchOrientation_.store(value); }
     std::int32_t BlurredBars() const { return blurredBars_.load(); }
     void SetBlurredBars(std::int32_t value) { blurredBars_.store(value); }
+    // 0 as the folder lists it, 1 by name (natural), 2 newest first (kOrder...).
+    std::int32_t Order() const { return order_.load(); }
+    void SetOrder(std::int32_t value) { order_.store(value); }
+    std::int32_t FavouritesOnly() const { return favouritesOnly_.load(); }
+    void SetFavouritesOnly(std::int32_t value) { favouritesOnly_.store(value); }
+
+    // The command run after each change ("AfterChange"); empty: none.
+    std::string AfterChange() const {
+        std::lock_guard lock(mutex_);
+        return afterChange_;
+    }
+    void SetAfterChange(std::string command) {
+        std::lock_guard lock(mutex_);
+        afterChange_ = std::move(command);
+    }
 
     // Worker -> user-interface thread: the source of the picture last put on show (with a picture per
     // monitor, the first monitor's; then each monitor's too, in the monitors' order), and whether the last
@@ -78,6 +93,9 @@ class SharedSettings {
     // User-interface thread -> worker: show the picture on show again (the layout changed). Taken once.
     void RequestRedraw() { redraw_.store(true); }
     bool TakeRedraw() { return redraw_.exchange(false); }
+    // User-interface thread -> worker: at the next tick, one change back in the history. Taken once.
+    void RequestPrevious() { previous_.store(true); }
+    bool TakePrevious() { return previous_.exchange(false); }
 
   private:
     mutable std::mutex mutex_;
@@ -85,6 +103,7 @@ class SharedSettings {
     std::string shownPicture_;
     std::optional<EmptyFolder> emptyFolder_;
     std::vector<std::string> shownPictures_;
+    std::string afterChange_;
     std::atomic<std::int32_t> shuffle_{0};
     std::atomic<std::int32_t> allPictureTypes_{0};
     std::atomic<std::int32_t> perMonitor_{0};
@@ -92,6 +111,9 @@ class SharedSettings {
     std::atomic<std::int32_t> blurredBars_{0};
     std::atomic<bool> nothingToShow_{false};
     std::atomic<bool> redraw_{false};
+    std::atomic<bool> previous_{false};
+    std::atomic<std::int32_t> order_{0};
+    std::atomic<std::int32_t> favouritesOnly_{0};
     std::atomic<std::uint64_t> walksEnded_{0};
     std::atomic<std::int32_t> includeSubfolders_{0};
     std::atomic<std::int32_t> layout_{0};

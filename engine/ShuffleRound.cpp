@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
+
+#include "engine/StateFile.h"
 
 namespace murello {
 
@@ -122,24 +123,8 @@ bool ShuffleRound::Rewrite() {
     for (const std::uint64_t key : shown_) {
         AppendKey(text, key);
     }
-    // Beside the file, under a name of this thread's own, then renamed over it: a reader finds the old
-    // round or the new one. A folder that cannot be written leaves the old file as it was.
-    std::ostringstream tempName;
-    tempName << file_.filename().string() << ".tmp" << std::random_device{}();
-    const fs::path temp = file_.parent_path() / tempName.str();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, file_, error);
-    if (error) {
-        fs::remove(temp, error);
+    // A reader finds the old round or the new one; a folder that cannot be written leaves the old file.
+    if (!WriteStateFile(file_, text)) {
         return false;
     }
     savedBytes_ = text.size();

@@ -21,7 +21,12 @@ struct ControlStatus {
     // With a picture per monitor: the source on show on each monitor, in the monitors' order (those whose
     // picture could not be shown left out); empty otherwise.
     std::vector<std::string> monitorPictures;
-    std::string problem;  // why nothing changes ("no pictures in FOLDER"); empty: none
+    std::string problem;      // why nothing changes ("no pictures in FOLDER"); empty: none
+    std::uint32_t order = 0;  // OrderCode
+    bool favourite = false;   // the picture on show
+    bool favouritesOnly = false;
+    std::uint32_t historyLength = 0;  // changes remembered for Previous
+    std::uint32_t historyBack = 0;    // how far Previous went back; 0: the latest is on show
 
     bool operator==(const ControlStatus&) const = default;
 };
@@ -42,6 +47,14 @@ class ControlTarget {
     // The program was started again: with no tray icon to be seen, Properties opens (a launcher's click
     // then does what the user meant); with one, nothing. Deferred as the dialogs are.
     virtual void SecondStart() = 0;
+    // One change back; false when there is none further back to show.
+    virtual bool Previous() = 0;
+    // The picture on show leaves the rotation for good, and the next comes at once. False when no
+    // picture is on show or it could not be kept out.
+    virtual bool NeverAgain() = 0;
+    // Marks the picture on show as a favourite or not; false when none is on show or it could not be
+    // kept.
+    virtual bool SetFavourite(bool favourite) = 0;
 };
 
 class ControlServer {
@@ -74,6 +87,10 @@ class ControlClient {
     virtual Reach Properties(std::chrono::milliseconds timeout) = 0;
     virtual Reach About(std::chrono::milliseconds timeout) = 0;
     virtual Reach SecondStart(std::chrono::milliseconds timeout) = 0;
+    // done: the target's answer (see ControlTarget).
+    virtual Reach Previous(std::chrono::milliseconds timeout, bool& done) = 0;
+    virtual Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) = 0;
+    virtual Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) = 0;
     // What went wrong, for the one line the user sees (the bus's own message).
     virtual std::string LastError() const = 0;
 };

@@ -38,6 +38,15 @@ inline constexpr int ID_OPTION_PAUSE_ON_BATTERY = 32791;
 inline constexpr int ID_OPTION_BLURRED_BARS = 32800;
 inline constexpr int ID_OPTION_DESKTOP_MENU = 32792;  // Windows only
 inline constexpr int ID_OPTION_HOTKEYS = 32793;       // Windows only
+// Going back, leaving out, keeping, and the order of the walk.
+inline constexpr int ID_PREVIOUS_PICTURE = 32810;
+inline constexpr int ID_NEVER_AGAIN = 32811;
+inline constexpr int ID_FAVOURITE = 32812;  // checked while the picture on show is a favourite
+inline constexpr int ID_OPTION_FAVOURITES_ONLY = 32813;
+inline constexpr int ID_SHOW_EXCLUDED_AGAIN = 32814;
+inline constexpr int ID_ORDER_AS_LISTED = 32815;  // the three checked as the order in force
+inline constexpr int ID_ORDER_BY_NAME = 32816;
+inline constexpr int ID_ORDER_NEWEST_FIRST = 32817;
 
 // Standard dialog ids.
 inline constexpr int IDOK = 1;
@@ -177,12 +186,21 @@ struct BitmapResource {
 inline constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsSetFont;
 inline constexpr std::uint32_t kEditStyle = kWsBorder | kEsAutoHScroll | kWsTabStop;
 
-inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
+inline constexpr std::array<MenuItem, 3> kOrderMenuItems{{
+    {"As listed", ID_ORDER_AS_LISTED, false, true},
+    {"By name", ID_ORDER_BY_NAME, false, true},
+    {"Newest first", ID_ORDER_NEWEST_FIRST, false, true},
+}};
+inline constexpr std::array<MenuItem, 15> kOptionsMenuItems{{
     {"Shuffle", ID_OPTION_SHUFFLE, false, true},
+    {"Order", 0, false, false, kOrderMenuItems.data(), kOrderMenuItems.size()},
     {"All picture types", ID_OPTION_ALL_TYPES, false, true},
     {"A picture per monitor", ID_OPTION_PER_MONITOR, false, true},
     {"Match orientation", ID_OPTION_MATCH_ORIENTATION, false, true},
     {"Blurred bars", ID_OPTION_BLURRED_BARS, false, true},
+    {"", 0, true},
+    {"Favourites only", ID_OPTION_FAVOURITES_ONLY, false, true},
+    {"Show excluded pictures again", ID_SHOW_EXCLUDED_AGAIN, false},
     {"", 0, true},
     {"Pause while a full-screen window is shown", ID_OPTION_PAUSE_FULL_SCREEN, false, true},
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
@@ -190,9 +208,12 @@ inline constexpr std::array<MenuItem, 11> kOptionsMenuItems{{
     {"Next picture on the desktop's menu", ID_OPTION_DESKTOP_MENU, false, true, nullptr, 0, true},
     {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr, 0, true},
 }};
-inline constexpr std::array<MenuItem, 9> kTrayMenuItems{{
+inline constexpr std::array<MenuItem, 12> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},
+    {"Previous picture", ID_PREVIOUS_PICTURE, false},
     {"Pause", ID_PAUSE, false, true},
+    {"Favourite", ID_FAVOURITE, false, true},
+    {"Never show this picture again", ID_NEVER_AGAIN, false},
     {"Options", 0, false, false, kOptionsMenuItems.data(), kOptionsMenuItems.size()},
     {"", 0, true},
     {"Properties", ID_PROPERTIES, false},

@@ -87,7 +87,6 @@ struct MemoryHive::State {
     std::optional<int> writesLeft;  // set: writes that still succeed before every later one fails
     std::vector<Entry> writes;
     std::vector<Entry> queries;
-    int openCount = 0;
 
     bool Fails(const std::string& fullPath) const {
         const std::string lower = LowerRegName(fullPath);
@@ -171,7 +170,6 @@ class MemoryKey : public RegistryKey {
         if (!node) {
             return kErrorFileNotFound;
         }
-        ++state_->openCount;
         out = std::make_unique<MemoryKey>(state_, std::move(node), full);
         return kErrorSuccess;
     }
@@ -209,7 +207,6 @@ RegStatus MemoryHive::OpenKey(std::string_view path, std::unique_ptr<RegistryKey
     if (!node) {
         return kErrorFileNotFound;
     }
-    ++state_->openCount;
     out = std::make_unique<MemoryKey>(state_, std::move(node), full);
     return kErrorSuccess;
 }
@@ -330,11 +327,6 @@ void MemoryHive::ClearWrites() {
 std::vector<MemoryHive::Entry> MemoryHive::Queries() const {
     std::lock_guard lock(state_->mutex);
     return state_->queries;
-}
-
-int MemoryHive::OpenCount() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->openCount;
 }
 
 void MemoryHive::FailOpen(std::string_view path) {

@@ -61,8 +61,6 @@ class MemoryHive : public RegistryHive {
     void ClearWrites();
     // Every QueryValue made through an open key (found or not), in call order, as key path and name.
     std::vector<Entry> Queries() const;
-    // Number of successful OpenKey/OpenSubKey/CreateSubKey calls so far.
-    int OpenCount() const;
 
     // Opening or creating this key path (or any key below it) fails with kErrorAccessDenied from now on.
     void FailOpen(std::string_view path);

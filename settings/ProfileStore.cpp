@@ -138,6 +138,21 @@ std::optional<std::uint32_t> ReadNumber(RegistryKey& key, std::string_view entry
     return ReadLe32(buf.data());
 }
 
+// The text up to its first zero byte; nullopt when the value is missing or cannot be read.
+std::optional<std::string> ReadText(RegistryKey& key, std::string_view entry) {
+    std::uint32_t size = 0;
+    if (key.QueryValue(entry, nullptr, nullptr, &size) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(size) + 1, 0);
+    std::uint32_t got = size;
+    if (key.QueryValue(entry, nullptr, buf.data(), &got) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    buf[got] = 0;
+    return std::string(reinterpret_cast<const char*>(buf.data()));
+}
+
 }  // namespace
 
 std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_view entry,
@@ -150,22 +165,39 @@ std::uint32_t ProfileStore::GetProfileInt(std::string_view section, std::string_
     return ReadNumber(*key, entry).value_or(fallback);
 }
 
-std::optional<std::uint32_t> ProfileStore::PeekProfileInt(std::string_view section, std::string_view entry) {
+RegStatus ProfileStore::PeekSection(std::string_view section, std::unique_ptr<RegistryKey>& out) {
     if (keyName_.empty()) {
-        return std::nullopt;
+        return kErrorFileNotFound;
     }
     std::unique_ptr<RegistryKey> key;
-    if (hive_.OpenKey("Software", key) != kErrorSuccess) {
-        return std::nullopt;
+    if (const RegStatus status = hive_.OpenKey("Software", key); status != kErrorSuccess) {
+        return status;
     }
     for (const std::string_view name : {std::string_view(keyName_), std::string_view(appName_), section}) {
         std::unique_ptr<RegistryKey> sub;
-        if (key->OpenSubKey(name, sub) != kErrorSuccess) {
-            return std::nullopt;
+        if (const RegStatus status = key->OpenSubKey(name, sub); status != kErrorSuccess) {
+            return status;
         }
         key = std::move(sub);
     }
+    out = std::move(key);
+    return kErrorSuccess;
+}
+
+std::optional<std::uint32_t> ProfileStore::PeekProfileInt(std::string_view section, std::string_view entry) {
+    std::unique_ptr<RegistryKey> key;
+    if (PeekSection(section, key) != kErrorSuccess) {
+        return std::nullopt;
+    }
     return ReadNumber(*key, entry);
+}
+
+std::optional<std::string> ProfileStore::PeekProfileString(std::string_view section, std::string_view entry) {
+    std::unique_ptr<RegistryKey> key;
+    if (PeekSection(section, key) != kErrorSuccess) {
+        return std::nullopt;
+    }
+    return ReadText(*key, entry);
 }
 
 std::optional<std::string> ProfileStore::ReadProfileString(std::string_view section, std::string_view entry) {
@@ -173,17 +205,7 @@ std::optional<std::string> ProfileStore::ReadProfileString(std::string_view sect
     if (OpenSection(section, key) != kErrorSuccess) {
         return std::nullopt;
     }
-    std::uint32_t size = 0;
-    if (key->QueryValue(entry, nullptr, nullptr, &size) != kErrorSuccess) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(size) + 1, 0);
-    std::uint32_t got = size;
-    if (key->QueryValue(entry, nullptr, buf.data(), &got) != kErrorSuccess) {
-        return std::nullopt;
-    }
-    buf[got] = 0;
-    return std::string(reinterpret_cast<const char*>(buf.data()));
+    return ReadText(*key, entry);
 }
 
 std::string ProfileStore::GetProfileString(std::string_view section, std::string_view entry,

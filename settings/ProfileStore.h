@@ -53,9 +53,13 @@ class ProfileStore {
     // A 4-byte value read without creating any key on the way: nullopt when the section or the value
     // is missing or cannot be read (the sections added later stay out of a profile that lacks them).
     std::optional<std::uint32_t> PeekProfileInt(std::string_view section, std::string_view entry);
+    // The same for a text value.
+    std::optional<std::string> PeekProfileString(std::string_view section, std::string_view entry);
 
   private:
     RegStatus OpenSection(std::string_view section, std::unique_ptr<RegistryKey>& out);
+    // Opens the section without creating any key on the way.
+    RegStatus PeekSection(std::string_view section, std::unique_ptr<RegistryKey>& out);
 
     ProfileStore(std::unique_ptr<RegistryHive> snapshot, const ProfileStore& of);
 

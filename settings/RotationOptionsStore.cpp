@@ -23,6 +23,11 @@ RotationOptions LoadRotationOptions(ProfileStore& profile) {
     options.BlurredBars = LoadFlag(profile, kBlurredBarsEntry);
     options.DesktopMenu = LoadFlag(profile, kDesktopMenuEntry);
     options.HotKeys = LoadFlag(profile, kHotKeysEntry);
+    options.FavouritesOnly = LoadFlag(profile, kFavouritesOnlyEntry);
+    // An order this program does not know is the listing's own.
+    const std::uint32_t order = profile.PeekProfileInt(kOptionsSection, kOrderEntry).value_or(OrderAsListed);
+    options.Order = order < kOrderCount ? static_cast<std::int32_t>(order) : OrderAsListed;
+    options.AfterChange = profile.PeekProfileString(kOptionsSection, kAfterChangeEntry).value_or("");
     return options;
 }
 
@@ -38,10 +43,14 @@ void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options) 
           std::pair{kPauseOnBatteryEntry, options.PauseOnBattery},
           std::pair{kQuietNoPicturesEntry, options.QuietNoPictures},
           std::pair{kBlurredBarsEntry, options.BlurredBars},
-          std::pair{kDesktopMenuEntry, options.DesktopMenu}, std::pair{kHotKeysEntry, options.HotKeys}}) {
+          std::pair{kDesktopMenuEntry, options.DesktopMenu}, std::pair{kHotKeysEntry, options.HotKeys},
+          std::pair{kOrderEntry, options.Order}, std::pair{kFavouritesOnlyEntry, options.FavouritesOnly}}) {
         if (value != 0 || profile.PeekProfileInt(kOptionsSection, entry)) {
             profile.WriteProfileInt(kOptionsSection, entry, value);
         }
+    }
+    if (!options.AfterChange.empty() || profile.PeekProfileString(kOptionsSection, kAfterChangeEntry)) {
+        profile.WriteProfileString(kOptionsSection, kAfterChangeEntry, options.AfterChange);
     }
 }
 

@@ -21,6 +21,9 @@ inline constexpr std::string_view kQuietNoPicturesEntry = "QuietNoPictures";
 inline constexpr std::string_view kBlurredBarsEntry = "BlurredBars";
 inline constexpr std::string_view kDesktopMenuEntry = "DesktopMenu";
 inline constexpr std::string_view kHotKeysEntry = "HotKeys";
+inline constexpr std::string_view kOrderEntry = "Order";                    // REG_DWORD, an OrderCode
+inline constexpr std::string_view kFavouritesOnlyEntry = "FavouritesOnly";  // REG_DWORD
+inline constexpr std::string_view kAfterChangeEntry = "AfterChange";        // REG_SZ; empty: off
 
 RotationOptions LoadRotationOptions(ProfileStore& profile);
 void SaveRotationOptions(ProfileStore& profile, const RotationOptions& options);

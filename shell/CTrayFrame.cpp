@@ -2,6 +2,7 @@
 
 #include "dialogs/CAboutDlg.h"
 #include "ports/Layout.h"
+#include "ports/PathText.h"
 #include "ports/Utf8.h"
 #include "res/Resources.h"
 #include "settings/AutoRun.h"
@@ -44,7 +45,12 @@ constexpr CheckItem kCheckItems[] = {
     {res::ID_OPTION_BLURRED_BARS, &RotationOptions::BlurredBars},
     {res::ID_OPTION_DESKTOP_MENU, &RotationOptions::DesktopMenu},
     {res::ID_OPTION_HOTKEYS, &RotationOptions::HotKeys},
+    {res::ID_OPTION_FAVOURITES_ONLY, &RotationOptions::FavouritesOnly},
 };
+
+// The order's items, in the order of their codes.
+constexpr int kOrderItems[kOrderCount] = {res::ID_ORDER_AS_LISTED, res::ID_ORDER_BY_NAME,
+                                          res::ID_ORDER_NEWEST_FIRST};
 
 }  // namespace
 
@@ -55,14 +61,17 @@ CTrayFrame::CTrayFrame(FramePorts ports)
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
     m_Options = LoadRotationOptions(ports_.profile);
     m_ProfileHeldSettings = ProfileHoldsSettings();
+    // Beside the wallpaper folder, as the shuffle's round.
+    m_Lists = std::make_unique<PictureLists>(PathFromUtf8(ports_.paths.WallpaperFolder()).parent_path(),
+                                             ports_.diagnostics);
     // The window is never shown, so creating it is OnCreate's work alone.
     OnCreate();
     // The worker last, so that it starts on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
-        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
-                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare,
-                                                 ports_.diagnostics, ports_.pictureSize});
+        m_Worker = ports_.makeWorker(WorkerPorts{
+            m_Shared, ports_.tick, ports_.desktop, ports_.links, ports_.tips, ports_.paths, ports_.threads,
+            ports_.prepare, ports_.diagnostics, ports_.pictureSize, m_Lists.get(), ports_.launcher});
     }
     if (m_Worker) {
         m_Worker->Start();
@@ -138,6 +147,9 @@ void CTrayFrame::PublishSettings() {
     m_Shared.SetPerMonitor(m_Options.PerMonitor);
     m_Shared.SetMatchOrientation(m_Options.MatchOrientation);
     m_Shared.SetBlurredBars(m_Options.BlurredBars);
+    m_Shared.SetOrder(m_Options.Order);
+    m_Shared.SetFavouritesOnly(m_Options.FavouritesOnly);
+    m_Shared.SetAfterChange(m_Options.AfterChange);
     // A worker waiting on a watched folder walks again at once if the walk's options changed.
     ports_.tick.WakeAll();
 }
@@ -205,6 +217,8 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
     m_PictureTip = tip;
     m_TrayIconData.szTip = TipText(tip);
     ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
+    // The worker tells of a new picture by its tip.
+    ports_.tray.SetMenuCheck(res::ID_FAVOURITE, m_Lists->IsFavourite(m_Shared.ShownPicture()));
     TellNoPictures();
 }
 
@@ -269,7 +283,25 @@ bool CTrayFrame::OnCommand(int id) {
         case res::ID_NEXT_PICTURE:
             NextPicture();
             return true;
+        case res::ID_PREVIOUS_PICTURE:
+            PreviousPicture();
+            return true;
+        case res::ID_NEVER_AGAIN:
+            NeverAgain();
+            return true;
+        case res::ID_FAVOURITE:
+            SetFavourite(!m_Lists->IsFavourite(m_Shared.ShownPicture()));
+            return true;
+        case res::ID_SHOW_EXCLUDED_AGAIN:
+            ShowExcludedAgain();
+            return true;
         default:
+            for (std::int32_t order = 0; order < kOrderCount; ++order) {
+                if (kOrderItems[order] == id) {
+                    SetOrder(order);
+                    return true;
+                }
+            }
             for (const CheckItem& item : kCheckItems) {
                 if (item.id == id) {
                     SetOption(item.option, m_Options.*item.option == 0);
@@ -484,6 +516,60 @@ void CTrayFrame::SetMatchOrientation(bool match) {
     SetOption(&RotationOptions::MatchOrientation, match);
 }
 
+bool CTrayFrame::PreviousPicture() {
+    if (!windowExists_ || m_Shared.NothingToShow() || !m_Lists->CanStepBack()) {
+        return false;
+    }
+    m_Shared.RequestPrevious();
+    RestartCountdown();
+    ports_.tick.Set();
+    return true;
+}
+
+bool CTrayFrame::NeverAgain() {
+    const std::string picture = m_Shared.ShownPicture();
+    if (!windowExists_ || picture.empty() || !m_Lists->Exclude(picture)) {
+        return false;
+    }
+    NextPicture();
+    return true;
+}
+
+void CTrayFrame::ShowExcludedAgain() {
+    if (windowExists_) {
+        m_Lists->ClearExcluded();
+        // A worker waiting on a folder it found empty looks again.
+        ports_.tick.WakeAll();
+    }
+}
+
+bool CTrayFrame::SetFavourite(bool favourite) {
+    const std::string picture = m_Shared.ShownPicture();
+    if (!windowExists_ || picture.empty()) {
+        return false;
+    }
+    const bool kept = m_Lists->SetFavourite(picture, favourite);
+    ports_.tray.SetMenuCheck(res::ID_FAVOURITE, m_Lists->IsFavourite(picture));
+    ports_.tick.WakeAll();
+    return kept;
+}
+
+void CTrayFrame::SetFavouritesOnly(bool on) {
+    SetOption(&RotationOptions::FavouritesOnly, on);
+}
+
+void CTrayFrame::SetOrder(std::int32_t order) {
+    if (!windowExists_ || order < 0 || order >= kOrderCount || order == m_Options.Order) {
+        return;
+    }
+    m_Options.Order = order;
+    OptionsChanged();
+    // The walk begins again in the new order; shuffled, the order makes no difference.
+    if (m_Options.Shuffle == 0 && m_Worker) {
+        m_Worker->Restart();
+    }
+}
+
 void CTrayFrame::SetPauseFullScreen(bool on) {
     SetOption(&RotationOptions::PauseFullScreen, on);
 }
@@ -509,6 +595,10 @@ void CTrayFrame::ShowMenuChecks() {
     for (const CheckItem& item : kCheckItems) {
         ports_.tray.SetMenuCheck(item.id, m_Options.*item.option != 0);
     }
+    for (std::int32_t order = 0; order < kOrderCount; ++order) {
+        ports_.tray.SetMenuCheck(kOrderItems[order], m_Options.Order == order);
+    }
+    ports_.tray.SetMenuCheck(res::ID_FAVOURITE, m_Lists->IsFavourite(m_Shared.ShownPicture()));
 }
 
 void CTrayFrame::OptionsChanged() {
@@ -535,6 +625,12 @@ ControlStatus CTrayFrame::Status() const {
     status.allPictureTypes = m_Options.AllPictureTypes != 0;
     status.perMonitor = m_Options.PerMonitor != 0;
     status.matchOrientation = m_Options.MatchOrientation != 0;
+    status.order = static_cast<std::uint32_t>(m_Options.Order);
+    status.favourite = !status.picture.empty() && m_Lists->IsFavourite(status.picture);
+    status.favouritesOnly = m_Options.FavouritesOnly != 0;
+    const HistoryState history = m_Lists->History();
+    status.historyLength = static_cast<std::uint32_t>(history.length);
+    status.historyBack = static_cast<std::uint32_t>(history.back);
     if (status.perMonitor) {
         status.monitorPictures = m_Shared.ShownPictures();
     }

@@ -12,6 +12,7 @@
 
 #include "dialogs/CPropertiesDlg.h"
 #include "engine/Event.h"
+#include "engine/PictureLists.h"
 #include "engine/SharedSettings.h"
 #include "ports/AutoRunStore.h"
 #include "ports/ControlChannel.h"
@@ -20,6 +21,7 @@
 #include "ports/Diagnostics.h"
 #include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
+#include "ports/ProcessLauncher.h"
 #include "ports/RotationOptions.h"
 #include "ports/RotationSettings.h"
 #include "ports/ShellLinks.h"
@@ -60,13 +62,14 @@ struct FrameServices {
     ShellLinks& links;
     ThreadControl& threads;
     TipSink& tips;
-    Event& tick;                         // TickEvent()
-    PrepareFn prepare;                   // the picture preparation, bound to the image library
-    WorkerFactory makeWorker;            // MakeRotationWorker; empty: no worker runs
-    Diagnostics* diagnostics = nullptr;  // what the worker says of failures; null: standard error
-    PictureSizeFn pictureSize = {};      // the shape of a picture, bound to the image library
-    PauseConditions* pause = nullptr;    // what the automatic pause watches; null: nothing ever holds
-    DesktopExtras* extras = nullptr;     // the desktop menu's command and the shortcuts; null: none
+    Event& tick;                          // TickEvent()
+    PrepareFn prepare;                    // the picture preparation, bound to the image library
+    WorkerFactory makeWorker;             // MakeRotationWorker; empty: no worker runs
+    Diagnostics* diagnostics = nullptr;   // what the worker says of failures; null: standard error
+    PictureSizeFn pictureSize = {};       // the shape of a picture, bound to the image library
+    PauseConditions* pause = nullptr;     // what the automatic pause watches; null: nothing ever holds
+    DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
+    ProcessLauncher* launcher = nullptr;  // starts "AfterChange"; null: it is never run
 };
 
 // Every dependency of the frame, in one place.
@@ -133,6 +136,7 @@ class CTrayFrame : public PropertiesOwner {
     std::uint64_t ElapsedSeconds() const { return m_Timer.ElapsedSeconds(); }
     unsigned TimerId() const { return m_Timer.TimerId(); }
     const SharedSettings& Shared() const { return m_Shared; }
+    PictureLists& Lists() { return *m_Lists; }
 
     // Control of the rotation (the tray menu's additions and the command line). Next: a change now,
     // also while paused; false when the last walk found nothing to show. Paused: no timer-driven change,
@@ -143,6 +147,16 @@ class CTrayFrame : public PropertiesOwner {
     void SetAllPictureTypes(bool allTypes);
     void SetPerMonitor(bool perMonitor);
     void SetMatchOrientation(bool match);
+    // One change back in the history (also while paused); false when there is none further back.
+    bool PreviousPicture();
+    // The picture on show leaves the rotation for good and the next comes at once.
+    bool NeverAgain();
+    // "Show excluded pictures again".
+    void ShowExcludedAgain();
+    bool SetFavourite(bool favourite);
+    void SetFavouritesOnly(bool on);
+    // An OrderCode; the walk starts again in the new order (unless shuffled).
+    void SetOrder(std::int32_t order);
     // The automatic pause: a timed change that falls due while its condition holds waits until none
     // does, then is made at once; the tip says why it waits.
     void SetPauseFullScreen(bool on);
@@ -194,6 +208,7 @@ class CTrayFrame : public PropertiesOwner {
     IntervalTimer m_Timer;
     AutoPause m_AutoPause;
     SharedSettings m_Shared;
+    std::unique_ptr<PictureLists> m_Lists;
     std::unique_ptr<WorkerControl> m_Worker;
     NoPicturesNotice m_NoPictures;
     bool m_DesktopMenuOn = false;  // as last given to DesktopExtras

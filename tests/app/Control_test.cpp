@@ -30,6 +30,11 @@ TEST(CommandLine, ParsesOneCommandAndRefusesTheRest) {
         {{"--about", "--properties"}, CommandAction::Run, true},
         {{"--help"}, CommandAction::Help, false},
         {{"--version"}, CommandAction::Version, false},
+        {{"--previous"}, CommandAction::Previous, false},
+        {{"--never-again"}, CommandAction::NeverAgain, false},
+        {{"--favourite"}, CommandAction::Favourite, false},
+        {{"--favorite"}, CommandAction::Run, true},
+        {{"--previous", "--next"}, CommandAction::Run, true},
         {{"--pause", "--pause"}, CommandAction::Pause, false},  // repeated: once
         {{"--pause", "--resume"}, CommandAction::Run, true},    // mixed
         {{"--next", "--status", "--next"}, CommandAction::Run, true},
@@ -64,6 +69,21 @@ class FakeClient : public ControlClient {
         out = status;
         return reach;
     }
+    Reach Previous(std::chrono::milliseconds, bool& doneOut) override {
+        calls.push_back("Previous");
+        doneOut = done;
+        return reach;
+    }
+    Reach NeverAgain(std::chrono::milliseconds, bool& doneOut) override {
+        calls.push_back("NeverAgain");
+        doneOut = done;
+        return reach;
+    }
+    Reach SetFavourite(std::chrono::milliseconds, bool favourite, bool& doneOut) override {
+        calls.push_back(std::string("SetFavourite ") + (favourite ? "1" : "0"));
+        doneOut = done;
+        return reach;
+    }
     Reach Properties(std::chrono::milliseconds) override { return Call("Properties"); }
     Reach About(std::chrono::milliseconds) override { return Call("About"); }
     Reach SecondStart(std::chrono::milliseconds) override { return Call("SecondStart"); }
@@ -75,7 +95,15 @@ class FakeClient : public ControlClient {
 
     Reach reach = Reach::Answered;
     bool shown = true;
-    ControlStatus status{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, {}, ""};
+    bool done = true;
+    ControlStatus status = [] {
+        ControlStatus s{"/pics/a.jpg", "/pics", true, 42, false, true, true, false, {}, ""};
+        s.order = 1;
+        s.favourite = true;
+        s.historyLength = 12;
+        s.historyBack = 3;
+        return s;
+    }();
     std::vector<std::string> calls;
 };
 
@@ -103,6 +131,12 @@ TEST(CommandLine, ExitStatusesAndMessages) {
     } cases[] = {
         {"next", {"--next"}, Reach::Answered, 0, "", ""},
         {"pause", {"--pause"}, Reach::Answered, 0, "", ""},
+        {"previous", {"--previous"}, Reach::Answered, 0, "", ""},
+        {"never again", {"--never-again"}, Reach::Answered, 0, "", ""},
+        {"favourite", {"--favourite"}, Reach::Answered, 0, "", ""},
+        {"previous, no program", {"--previous"}, Reach::NoInstance, 1, "", "not running"},
+        {"never again, no answer", {"--never-again"}, Reach::NoAnswer, 3, "", "did not answer"},
+        {"favourite, not ours", {"--favourite"}, Reach::Failed, 1, "", "the bus said no"},
         {"properties", {"--properties"}, Reach::Answered, 0, "", ""},
         {"about", {"--about"}, Reach::Answered, 0, "", ""},
         {"properties, no program", {"--properties"}, Reach::NoInstance, 1, "", "Murello is not running"},
@@ -148,18 +182,39 @@ TEST(CommandLine, NextOnAnEmptyFolderSaysSoAndSucceeds) {
     EXPECT_EQ(client.calls, (std::vector<std::string>{"Next 2000", "Status"}));
 }
 
+TEST(CommandLine, CommandsTheProgramRefusesSaySoAndSucceed) {
+    const struct {
+        std::vector<std::string> args;
+        const char* call;
+        const char* out;
+    } cases[] = {
+        {{"--previous"}, "Previous", "murello: no earlier picture to show\n"},
+        {{"--never-again"}, "NeverAgain", "murello: no picture on show to leave out"},
+        {{"--favourite"}, "SetFavourite 1", "murello: no picture on show to mark"},
+    };
+    for (const auto& c : cases) {
+        FakeClient client;
+        client.done = false;
+        const Outcome o = RunCommand(c.args, client);
+        EXPECT_EQ(o.status, 0) << c.call;
+        EXPECT_EQ(o.out.rfind(c.out, 0), 0u) << o.out;
+        EXPECT_EQ(client.calls, std::vector<std::string>{c.call});
+    }
+}
+
 TEST(CommandLine, StatusPrintsOneValuePerLine) {
     FakeClient client;
     const Outcome o = RunCommand({"--status"}, client);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out,
               "picture: /pics/a.jpg\nfolder: /pics\npaused: yes\nseconds to next change: 42\nshuffle: off\n"
-              "all picture types: on\na picture per monitor: on\nmatch orientation: off\n");
+              "all picture types: on\na picture per monitor: on\nmatch orientation: off\norder: by name\n"
+              "favourite: yes\nfavourites only: off\nhistory: 12 changes, 3 back\n");
 
-    // With a picture per monitor, each monitor's after the eight.
+    // With a picture per monitor, each monitor's after the others.
     client.status.monitorPictures = {"/pics/a.jpg", "/pics/b.jpg"};
     EXPECT_TRUE(RunCommand({"--status"}, client)
-                    .out.ends_with("match orientation: off\npicture on monitor 1: /pics/a.jpg\n"
+                    .out.ends_with("history: 12 changes, 3 back\npicture on monitor 1: /pics/a.jpg\n"
                                    "picture on monitor 2: /pics/b.jpg\n"));
     // A folder with nothing to show: one more line, the last, says so.
     client.status.problem = "no pictures in /pics";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -59,46 +60,50 @@ TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
 TEST(Resources, MenuStringsIconAndBitmap) {
     const auto* menu = res::FindMenu(149);
     ASSERT_NE(menu, nullptr);
-    // The control items and a separator above the five items of old, whose texts and ids stay.
-    ASSERT_EQ(menu->items.size(), 9u);
-    EXPECT_EQ(menu->items[0].text, "Next picture");
-    EXPECT_EQ(menu->items[1].text, "Pause");
-    EXPECT_TRUE(menu->items[1].checkable);
-    EXPECT_EQ(menu->items[2].text, "Options");
-    ASSERT_EQ(menu->items[2].popupCount, 11u);
-    EXPECT_EQ(menu->items[2].popup[0].text, "Shuffle");
-    EXPECT_EQ(menu->items[2].popup[1].text, "All picture types");
-    EXPECT_EQ(menu->items[2].popup[2].text, "A picture per monitor");
-    EXPECT_EQ(menu->items[2].popup[3].text, "Match orientation");
-    EXPECT_EQ(menu->items[2].popup[4].text, "Blurred bars");
-    EXPECT_TRUE(menu->items[2].popup[5].separator);
-    EXPECT_EQ(menu->items[2].popup[6].text, "Pause while a full-screen window is shown");
-    EXPECT_EQ(menu->items[2].popup[7].text, "Pause on battery");
-    // Windows' own two, under a separator of their own: the Linux menu leaves all three out.
-    EXPECT_TRUE(menu->items[2].popup[8].separator);
-    EXPECT_EQ(menu->items[2].popup[9].text, "Next picture on the desktop's menu");
-    EXPECT_EQ(menu->items[2].popup[10].text, "Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)");
-    for (const std::size_t i : {0, 1, 2, 3, 4, 6, 7, 9, 10}) {
-        EXPECT_TRUE(menu->items[2].popup[i].checkable) << i;
-        EXPECT_EQ(menu->items[2].popup[i].windowsOnly, i >= 8) << i;
-    }
-    EXPECT_TRUE(menu->items[2].popup[8].windowsOnly);
-    EXPECT_TRUE(menu->items[3].separator);
-    const auto old = menu->items.subspan(4);
-    EXPECT_EQ(old[0].text, "Properties");
+    // The control items and a separator above the five items of old, whose texts and ids stay. Each
+    // item as "text" (checkable: "[x] text", a submenu: "text {...}", Windows only: "(Windows) text").
+    const std::function<std::string(std::span<const res::MenuItem>)> shape =
+        [&shape](std::span<const res::MenuItem> items) {
+            std::string out;
+            for (const res::MenuItem& item : items) {
+                out += item.windowsOnly ? "(Windows) " : "";
+                out += item.separator ? std::string("-")
+                                      : std::string(item.checkable ? "[x] " : "") + std::string(item.text);
+                if (item.popup != nullptr) {
+                    out += " {" + shape(std::span(item.popup, item.popupCount)) + "}";
+                }
+                out += "; ";
+            }
+            return out;
+        };
+    EXPECT_EQ(shape(menu->items),
+              "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
+              "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
+              "[x] All picture types; [x] A picture per monitor; [x] Match orientation; [x] Blurred bars; -; "
+              "[x] Favourites only; "
+              "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
+              "[x] Pause on battery; (Windows) -; (Windows) [x] Next picture on the desktop's menu; "
+              "(Windows) [x] Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause); }; -; Properties; Close; "
+              "About; -; "
+              "Exit; ");
+    const auto old = menu->items.last(5);
     EXPECT_EQ(old[0].command, 32776);
     EXPECT_EQ(old[1].command, 32774);
     EXPECT_EQ(old[2].command, 57664);
-    EXPECT_TRUE(old[3].separator);
-    EXPECT_EQ(old[4].text, "Exit");
     EXPECT_EQ(old[4].command, 32775);
     // New ids collide with none of the others.
-    std::vector<int> ids{menu->items[0].command, menu->items[1].command};
-    for (const auto& item : std::span(menu->items[2].popup, menu->items[2].popupCount)) {
-        if (!item.separator) {
-            ids.push_back(item.command);
-        }
-    }
+    std::vector<int> ids;
+    const std::function<void(std::span<const res::MenuItem>)> collect =
+        [&ids, &collect](std::span<const res::MenuItem> items) {
+            for (const res::MenuItem& item : items) {
+                if (item.popup != nullptr) {
+                    collect(std::span(item.popup, item.popupCount));
+                } else if (!item.separator) {
+                    ids.push_back(item.command);
+                }
+            }
+        };
+    collect(menu->items.first(menu->items.size() - 5));
     for (const int id : ids) {
         EXPECT_TRUE(id != 32776 && id != 32774 && id != 57664 && id != 32775 && id != 57670) << id;
         EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;

@@ -228,16 +228,6 @@ class Rig : public testing::WalkRig {
   public:
     Rig() : WalkRig(fs::path("data") / "Wallpaper"), round(tmp.path() / "data" / "round") {}
 
-    // The names of the pictures prepared, in order.
-    std::vector<std::string> Prepared() const {
-        std::vector<std::string> names;
-        for (const std::string& line : log.Lines()) {
-            if (line.rfind("prepare ", 0) == 0) {
-                names.push_back(fs::path(line.substr(8, line.find(" -> ") - 8)).filename().string());
-            }
-        }
-        return names;
-    }
     std::vector<std::string> Shuffle(int passes) {
         WalkContext context = Context();
         context.round = &round;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "engine/FolderWalk.h"
 #include "engine/RotationWorker.h"
@@ -83,6 +84,17 @@ class WalkRig : public WorkerRig {
             .wallpaperFolder = fs::canonical(wall),
             .notices = notices,
         };
+    }
+
+    // The file names of the pictures prepared, in order.
+    std::vector<std::string> Prepared() const {
+        std::vector<std::string> names;
+        for (const std::string& line : log.Lines()) {
+            if (line.rfind("prepare ", 0) == 0) {
+                names.push_back(fs::path(line.substr(8, line.find(" -> ") - 8)).filename().string());
+            }
+        }
+        return names;
     }
 
     fs::path root;

@@ -10,24 +10,21 @@ namespace {
 using testing::FakeAutoRun;
 using testing::FakePaths;
 
+// What the user finds at logon: an entry that starts this executable, or none.
 TEST(UpdateAutoRun, FollowsTheFlag) {
     const struct {
         const char* what;
         bool entryBefore;
         std::vector<std::int32_t> flags;
-        std::vector<std::string> calls;
         bool entryAfter;
     } cases[] = {
-        {"set creates", false, {1}, {"Create /usr/bin/murello"}, true},
-        {"set twice writes twice",
-         false,
-         {1, 1},
-         {"Create /usr/bin/murello", "Create /usr/bin/murello"},
-         true},
-        {"any non-zero counts as set", false, {-3}, {"Create /usr/bin/murello"}, true},
-        {"set re-creates an existing entry", true, {1}, {"Create /usr/bin/murello"}, true},
-        {"clear with an entry removes it", true, {0}, {"Exists", "Remove"}, false},
-        {"clear without an entry only looks", false, {0}, {"Exists"}, false},
+        {"set creates", false, {1}, true},
+        {"set twice", false, {1, 1}, true},
+        {"any non-zero counts as set", false, {-3}, true},
+        {"set over an entry of another program's path", true, {1}, true},
+        {"clear with an entry removes it", true, {0}, false},
+        {"clear without an entry", false, {0}, false},
+        {"set, then clear", false, {1, 0}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -37,8 +34,10 @@ TEST(UpdateAutoRun, FollowsTheFlag) {
         for (auto f : c.flags) {
             UpdateAutoRun(store, paths, f);
         }
-        EXPECT_EQ(store.Calls(), c.calls);
         EXPECT_EQ(store.HasEntry(), c.entryAfter);
+        if (c.entryAfter) {
+            EXPECT_EQ(store.Target(), paths.executable);
+        }
     }
 }
 
@@ -56,7 +55,7 @@ TEST(UpdateAutoRun, AnUnknownExecutableMakesNoEntry) {
     FakePaths paths;
     paths.executable.clear();
     UpdateAutoRun(store, paths, 1);
-    EXPECT_TRUE(store.Calls().empty());
+    EXPECT_FALSE(store.HasEntry());
 }
 
 }  // namespace

@@ -48,15 +48,18 @@ TEST_F(ProfileStoreTest, AReadCreatesTheKeyPathAndGivesTheDefault) {
     EXPECT_TRUE(hive.AllValues().empty());
 }
 
-TEST_F(ProfileStoreTest, EveryCallOpensThePathAfresh) {
+// Nothing is kept between two calls: a change, or a whole key removed, behind the store's back is seen
+// at once.
+TEST_F(ProfileStoreTest, EveryCallReadsTheRegistryAsItIsNow) {
     profile.WriteProfileInt("Settings", "Hour", 1);
-    const int before = hive.OpenCount();
-    profile.GetProfileInt("Settings", "Hour", 0);
-    // Software, then the registry key, the application key and the section.
-    EXPECT_EQ(hive.OpenCount() - before, 4);
-    // A change made behind the store's back is seen at once.
+    EXPECT_EQ(profile.GetProfileInt("Settings", "Hour", 0), 1u);
     hive.SetDword(kSettings, "Hour", 5);
     EXPECT_EQ(profile.GetProfileInt("Settings", "Hour", 0), 5u);
+    hive.RemoveKey(kSettings);
+    EXPECT_EQ(profile.GetProfileInt("Settings", "Hour", 0), 0u);
+    EXPECT_TRUE(hive.HasKey(kSettings));  // made again by the read
+    profile.WriteProfileInt("Settings", "Hour", 2);
+    EXPECT_EQ(profile.GetProfileInt("Settings", "Hour", 0), 2u);
 }
 
 TEST_F(ProfileStoreTest, IntegerReadsTakeFourBytesOfAnyType) {

@@ -100,9 +100,11 @@ class FakeAutoRun : public AutoRunStore {
 
 class FakePaths : public PlatformPaths {
   public:
-    std::string WallpaperFolder() const override { return "/data/Murello/Wallpaper"; }
+    std::string WallpaperFolder() const override { return wallpaper; }
     std::string ExecutablePath() const override { return "/usr/bin/murello"; }
     std::string DefaultStartPath() const override { return "/home/me/Pictures"; }
+    // Nowhere by default: the lists beside it are then kept in memory only.
+    std::string wallpaper = "/data/Murello/Wallpaper";
 };
 
 class NoLinks : public ShellLinks {
@@ -217,6 +219,8 @@ struct ShellRig {
             tick,
             [](const std::string&, const std::string& output, Size) { return std::optional(output); },
             [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
+                workerSettings = &ports.settings;
+                workerLists = ports.lists;
                 return std::make_unique<FakeWorker>(log, std::move(ports), *observedState);
             },
             nullptr,
@@ -247,6 +251,9 @@ struct ShellRig {
     ShellState state;
     // The state the worker checks for a published frame (the app keeps its own).
     const ShellState* observedState = &state;
+    // What the last worker was given: the picture on show is set here as the worker would.
+    SharedSettings* workerSettings = nullptr;
+    PictureLists* workerLists = nullptr;
 };
 
 }  // namespace murello::testing

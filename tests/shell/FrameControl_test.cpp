@@ -1,6 +1,10 @@
 // Next, Pause/Resume, the options and the status, over the frame's fakes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 #include "ports/Layout.h"
 #include "res/Resources.h"
 #include "settings/RotationOptionsStore.h"
@@ -135,6 +139,15 @@ TEST_F(FrameControlTest, StoredOptionValuesReadAsOffOrOn) {
         {"per monitor", [](MemoryHive& h) { h.SetDword(kOptions, "PerMonitor", 2); }, {0, 0, 0, 1}},
         {"blurred bars", [](MemoryHive& h) { h.SetDword(kOptions, "BlurredBars", 1); }, {.BlurredBars = 1}},
         {"other names only", [](MemoryHive& h) { h.SetDword(kOptions, "Pause", 1); }, {}},
+        {"newest first", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 2); },
+         RotationOptions{.Order = 2}},
+        {"an order to come", [](MemoryHive& h) { h.SetDword(kOptions, "Order", 3); }, {}},
+        {"order as text", [](MemoryHive& h) { h.SetString(kOptions, "Order", "1"); },
+         RotationOptions{.Order = 1}},
+        {"favourites only", [](MemoryHive& h) { h.SetDword(kOptions, "FavouritesOnly", 9); },
+         RotationOptions{.FavouritesOnly = 1}},
+        {"after change", [](MemoryHive& h) { h.SetString(kOptions, "AfterChange", "wal -i"); },
+         RotationOptions{.AfterChange = "wal -i"}},
     };
     for (const Case& c : cases) {
         ShellRig local;
@@ -298,6 +311,88 @@ TEST_F(FrameControlTest, AfterExitTheControlsDoNothing) {
     frame->OnCommand(res::ID_OPTION_SHUFFLE);
     EXPECT_FALSE(rig.tick.Poll());
     EXPECT_EQ(OptionWrites(), 0);
+}
+
+// A folder of its own for the lists beside the wallpaper folder, removed at the end.
+struct DataFolder {
+    DataFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("murello-frame-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~DataFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string Picture(const char* name) const {
+        std::ofstream(path / name) << "picture";
+        return (path / name).string();
+    }
+    std::filesystem::path path;
+};
+
+TEST_F(FrameControlTest, PreviousNeverAgainFavouritesAndOrderFromTheMenu) {
+    DataFolder tmp;
+    rig.paths.wallpaper = (tmp.path / "Wallpaper").string();
+    Start();
+    ASSERT_NE(rig.workerLists, nullptr);
+    SharedSettings& shared = *rig.workerSettings;
+    // Nothing on show yet: nothing to go back to, to leave out or to mark.
+    EXPECT_FALSE(frame->PreviousPicture());
+    EXPECT_FALSE(frame->NeverAgain());
+    EXPECT_FALSE(frame->SetFavourite(true));
+    EXPECT_FALSE(rig.tick.Poll());
+
+    const std::string a = tmp.Picture("a.jpg");
+    const std::string b = tmp.Picture("b.jpg");
+    // As the worker shows them.
+    for (const std::string& picture : {a, b}) {
+        rig.workerLists->RecordShown({picture});
+        shared.SetShownPicture(picture);
+        frame->SetTrayTip("Wallpaper - " + picture);
+    }
+    frame->OnCommand(res::ID_PREVIOUS_PICTURE);
+    EXPECT_TRUE(shared.TakePrevious());
+    EXPECT_TRUE(rig.tick.Poll());
+    EXPECT_EQ(frame->Status().historyLength, 2u);
+
+    frame->OnCommand(res::ID_FAVOURITE);
+    EXPECT_TRUE(rig.tray.checks.at(res::ID_FAVOURITE));
+    EXPECT_TRUE(frame->Status().favourite);
+    shared.SetShownPicture(a);
+    frame->SetTrayTip("Wallpaper - a.jpg");
+    EXPECT_FALSE(rig.tray.checks.at(res::ID_FAVOURITE));  // the check follows the picture on show
+    EXPECT_FALSE(frame->Status().favourite);
+
+    frame->OnCommand(res::ID_NEVER_AGAIN);
+    EXPECT_TRUE(rig.workerLists->IsExcluded(a));
+    EXPECT_TRUE(rig.tick.Poll());  // the next comes at once
+    frame->OnCommand(res::ID_SHOW_EXCLUDED_AGAIN);
+    EXPECT_EQ(rig.workerLists->ExcludedCount(), 0u);
+
+    rig.log.clear();
+    frame->OnCommand(res::ID_ORDER_BY_NAME);
+    EXPECT_EQ(rig.hive.GetDword(kOptions, "Order"), 1u);
+    EXPECT_EQ(shared.Order(), OrderByName);
+    EXPECT_TRUE(rig.tray.checks.at(res::ID_ORDER_BY_NAME));
+    EXPECT_FALSE(rig.tray.checks.at(res::ID_ORDER_AS_LISTED));
+    EXPECT_EQ(frame->Status().order, 1u);
+    EXPECT_NE(std::find(rig.log.begin(), rig.log.end(), "Worker.Restart /home/me/Pictures"), rig.log.end());
+    // Shuffled, the order changes nothing of the walk: no restart.
+    frame->SetShuffle(true);
+    rig.log.clear();
+    frame->OnCommand(res::ID_ORDER_NEWEST_FIRST);
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "Worker.Restart /home/me/Pictures"), 0);
+    frame->OnCommand(res::ID_OPTION_FAVOURITES_ONLY);
+    EXPECT_EQ(shared.FavouritesOnly(), 1);
+    frame->OnEndSession();
+    frame.reset();
+
+    // A restart keeps the order, the option and the favourite.
+    frame = rig.MakeFrame();
+    EXPECT_EQ(frame->Options().Order, OrderNewestFirst);
+    EXPECT_EQ(frame->Options().FavouritesOnly, 1);
+    EXPECT_TRUE(rig.workerLists->IsFavourite(b));
 }
 
 }  // namespace

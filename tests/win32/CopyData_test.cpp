@@ -28,7 +28,12 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
         true,
         false,
         {},
-        "no pictures in C:\\Bilder"};
+        "no pictures in C:\\Bilder",
+        2,
+        true,
+        true,
+        100,
+        99};
     ControlStatus back;
     ASSERT_TRUE(ParseStatusText(StatusText(status), back));
     EXPECT_EQ(back, status);
@@ -36,10 +41,13 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
     perMonitor.monitorPictures = {"C:\\Bilder\\a.jpg", "C:\\Bilder\\b.jpg"};
     ASSERT_TRUE(ParseStatusText(StatusText(perMonitor), back));
     EXPECT_EQ(back, perMonitor);
-    // The six lines of a program from before the monitor options: both off.
+    // The six lines of a program from before the monitor options: both off, and the history's too.
     ControlStatus older = status;
     older.perMonitor = false;
     older.problem.clear();
+    older.order = 0;
+    older.favourite = older.favouritesOnly = false;
+    older.historyLength = older.historyBack = 0;
     ASSERT_TRUE(
         ParseStatusText("C:\\Bilder\\Gr\xC3\xBC\xC3\x9F"
                         "e.jpg\nC:\\Bilder\n1\n4294967295\n0\n1",
@@ -48,7 +56,9 @@ TEST(CopyDataStatus, TextBothWaysAndRefusals) {
     for (const char* bad :
          {"", "a\nb\n1\n5\n0\n1\n0", "a\nb\n1\n5\n0\n1\n0\n1\n\n", "a\nb\nyes\n5\n0\n1\n0\n0",
           "a\nb\n1\n-5\n0\n1\n0\n0", "a\nb\n1\n\n0\n1\n0\n0", "a\nb\n1\n99999999999\n0\n1\n0\n0",
-          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2"}) {
+          "a\nb\n1\n5\n0\n1\non\n0", "a\nb\n1\n5\n0\n1\n0\n2", "a\nb\n1\n5\n0\n1\n0\n0\n\n1 2 0 3 1",
+          "a\nb\n1\n5\n0\n1\n0\n0\n\nx 1 0 3 1", "a\nb\n1\n5\n0\n1\n0\n0\n\n1 1 0 3",
+          "a\nb\n1\n5\n0\n1\n0\n0\n\n1 1 0 3 1\n"}) {
         EXPECT_FALSE(ParseStatusText(bad, back)) << bad;
     }
 }
@@ -62,8 +72,23 @@ class FakeTarget : public ControlTarget {
     void Pause() override { paused = true; }
     void Resume() override { paused = false; }
     ControlStatus Status() override {
-        return {"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true,
-                false,          false,   false,         {}, "no pictures in C:\\q"};
+        ControlStatus status{"C:\\p\\a.jpg", "C:\\p", paused.load(), 42, true,
+                             false,          false,   false,         {}, "no pictures in C:\\q"};
+        status.order = 1;
+        status.favourite = favourite.load();
+        return status;
+    }
+    bool Previous() override {
+        ++previous;
+        return shown;
+    }
+    bool NeverAgain() override {
+        ++neverAgain;
+        return shown;
+    }
+    bool SetFavourite(bool on) override {
+        favourite = on;
+        return shown;
     }
     // A dialog stays open until the test lets it go: the caller must have had its answer by then.
     void OpenProperties() override { Dialog("Properties"); }
@@ -81,6 +106,9 @@ class FakeTarget : public ControlTarget {
     std::vector<std::string> opened;
     std::size_t released = 0;  // dialogs let go so far
     std::atomic<int> nexts{0};
+    std::atomic<int> previous{0};
+    std::atomic<int> neverAgain{0};
+    std::atomic<bool> favourite{false};
     std::atomic<bool> paused{false};
     std::atomic<bool> shown{true};
 };
@@ -144,11 +172,39 @@ TEST(CopyData, CommandsAndTheStatusReachTheProgram) {
     EXPECT_TRUE(server.target.paused);
     ControlStatus status;
     ASSERT_EQ(client.Status(kWait, status), Reach::Answered) << client.LastError();
-    EXPECT_EQ(status,
-              (ControlStatus{
-                  "C:\\p\\a.jpg", "C:\\p", true, 42, true, false, false, false, {}, "no pictures in C:\\q"}));
+    EXPECT_EQ(status, ([] {
+                  ControlStatus expected{"C:\\p\\a.jpg", "C:\\p", true,  42, true,
+                                         false,          false,   false, {}, "no pictures in C:\\q"};
+                  expected.order = 1;
+                  return expected;
+              }()));
     EXPECT_EQ(client.Resume(kWait), Reach::Answered);
     EXPECT_FALSE(server.target.paused);
+}
+
+TEST(CopyData, HistoryAndMarksReachTheProgramWithTheirAnswers) {
+    ServerThread server;
+    ASSERT_NE(server.window, nullptr);
+    CopyDataClient client(server.window);
+    for (const bool answer : {true, false}) {
+        server.target.shown = answer;
+        bool done = !answer;
+        EXPECT_EQ(client.Previous(kWait, done), Reach::Answered);
+        EXPECT_EQ(done, answer);
+        done = !answer;
+        EXPECT_EQ(client.NeverAgain(kWait, done), Reach::Answered);
+        EXPECT_EQ(done, answer);
+        done = !answer;
+        EXPECT_EQ(client.SetFavourite(kWait, answer, done), Reach::Answered);
+        EXPECT_EQ(done, answer);
+        EXPECT_EQ(server.target.favourite, answer);
+        ControlStatus status;
+        ASSERT_EQ(client.Status(kWait, status), Reach::Answered);
+        EXPECT_EQ(status.favourite, answer);
+        EXPECT_EQ(status.order, 1u);
+    }
+    EXPECT_EQ(server.target.previous, 2);
+    EXPECT_EQ(server.target.neverAgain, 2);
 }
 
 // The dialogs are modal: the caller is answered first, and the dialog opens from the frame's loop.

@@ -67,6 +67,11 @@ const Property kProperties[] = {
     {"MatchOrientation", false, nullptr, &ControlStatus::matchOrientation},
     {"MonitorPictures", false, nullptr, nullptr, nullptr, &ControlStatus::monitorPictures},
     {"Problem", false, &ControlStatus::problem},
+    {"Order", false, nullptr, nullptr, &ControlStatus::order},
+    {"Favourite", false, nullptr, &ControlStatus::favourite},
+    {"FavouritesOnly", false, nullptr, &ControlStatus::favouritesOnly},
+    {"HistoryLength", false, nullptr, nullptr, &ControlStatus::historyLength},
+    {"HistoryBack", false, nullptr, nullptr, &ControlStatus::historyBack},
 };
 constexpr std::size_t kPropertyCount = std::size(kProperties);
 
@@ -120,7 +125,7 @@ DBusControlClient::DBusControlClient() = default;
 DBusControlClient::~DBusControlClient() = default;
 
 Reach DBusControlClient::Call(const char* interface, const char* method, const char* argument,
-                              std::chrono::milliseconds timeout, Message& reply) {
+                              std::chrono::milliseconds timeout, Message& reply, const bool* flag) {
     if (!bus_) {
         sd_bus* bus = nullptr;
         const int r = sd_bus_open_user(&bus);
@@ -139,6 +144,9 @@ Reach DBusControlClient::Call(const char* interface, const char* method, const c
     }
     if (r >= 0 && argument != nullptr) {
         r = sd_bus_message_append(call.get(), "s", argument);
+    }
+    if (r >= 0 && flag != nullptr) {
+        r = sd_bus_message_append(call.get(), "b", static_cast<int>(*flag));
     }
     if (r < 0) {
         lastError_ = std::generic_category().message(-r);
@@ -178,20 +186,37 @@ Reach DBusControlClient::CallPlain(const char* method, std::chrono::milliseconds
     return Call(kInterfaceText, method, nullptr, timeout, reply);
 }
 
-Reach DBusControlClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+Reach DBusControlClient::CallForBool(const char* method, const bool* flag, std::chrono::milliseconds timeout,
+                                     bool& answer) {
     Message reply;
-    const Reach reach = Call(kInterfaceText, "Next", nullptr, timeout, reply);
+    const Reach reach = Call(kInterfaceText, method, nullptr, timeout, reply, flag);
     if (reach != Reach::Answered) {
         return reach;
     }
     int value = 0;
     if (!sd_bus_message_has_signature(reply.get(), "b") ||
         sd_bus_message_read(reply.get(), "b", &value) < 0) {
-        lastError_ = "an answer to Next that is not ours";
+        lastError_ = std::string("an answer to ") + method + " that is not ours";
         return Reach::Failed;
     }
-    shown = value != 0;
+    answer = value != 0;
     return reach;
+}
+
+Reach DBusControlClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+    return CallForBool("Next", nullptr, timeout, shown);
+}
+
+Reach DBusControlClient::Previous(std::chrono::milliseconds timeout, bool& done) {
+    return CallForBool("Previous", nullptr, timeout, done);
+}
+
+Reach DBusControlClient::NeverAgain(std::chrono::milliseconds timeout, bool& done) {
+    return CallForBool("NeverAgain", nullptr, timeout, done);
+}
+
+Reach DBusControlClient::SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) {
+    return CallForBool("SetFavourite", &favourite, timeout, done);
 }
 
 Reach DBusControlClient::Pause(std::chrono::milliseconds timeout) {

@@ -26,6 +26,9 @@ class DBusControlClient final : public ControlClient {
     Reach Properties(std::chrono::milliseconds timeout) override;
     Reach About(std::chrono::milliseconds timeout) override;
     Reach SecondStart(std::chrono::milliseconds timeout) override;
+    Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
+    Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
+    Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;
     std::string LastError() const override { return lastError_; }
 
   private:
@@ -37,9 +40,12 @@ class DBusControlClient final : public ControlClient {
     };
     using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
-    // A method of the program's object; argument, when given, is its one string argument.
+    // A method of the program's object; argument, when given, is its one string argument, flag its one
+    // boolean argument.
     Reach Call(const char* interface, const char* method, const char* argument,
-               std::chrono::milliseconds timeout, Message& reply);
+               std::chrono::milliseconds timeout, Message& reply, const bool* flag = nullptr);
+    // A method of the program's interface that answers with one boolean.
+    Reach CallForBool(const char* method, const bool* flag, std::chrono::milliseconds timeout, bool& answer);
     // A method of the program's interface that answers with nothing.
     Reach CallPlain(const char* method, std::chrono::milliseconds timeout);
 

@@ -68,6 +68,37 @@ QStringList ControlAdaptor::MonitorPictures() const {
     return TextList(Status().monitorPictures);
 }
 
+uint ControlAdaptor::Order() const {
+    return Status().order;
+}
+bool ControlAdaptor::Favourite() const {
+    return Status().favourite;
+}
+bool ControlAdaptor::FavouritesOnly() const {
+    return Status().favouritesOnly;
+}
+uint ControlAdaptor::HistoryLength() const {
+    return Status().historyLength;
+}
+uint ControlAdaptor::HistoryBack() const {
+    return Status().historyBack;
+}
+
+bool ControlAdaptor::Previous() {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->Previous();
+}
+
+bool ControlAdaptor::NeverAgain() {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->NeverAgain();
+}
+
+bool ControlAdaptor::SetFavourite(bool favourite) {
+    ControlTarget* target = server_.Target();
+    return target != nullptr && target->SetFavourite(favourite);
+}
+
 bool ControlAdaptor::Next() {
     ControlTarget* target = server_.Target();
     return target != nullptr && target->Next();
@@ -202,6 +233,16 @@ void DBusControlServer::EmitPropertiesChanged(const ControlStatus& status) {
     if (status.monitorPictures != announced_.monitorPictures) {
         changed.insert(QStringLiteral("MonitorPictures"), TextList(status.monitorPictures));
     }
+    const auto number = [&](const char* name, std::uint32_t ControlStatus::*member) {
+        if (status.*member != announced_.*member) {
+            changed.insert(QLatin1String(name), status.*member);
+        }
+    };
+    number("Order", &ControlStatus::order);
+    flag("Favourite", &ControlStatus::favourite);
+    flag("FavouritesOnly", &ControlStatus::favouritesOnly);
+    number("HistoryLength", &ControlStatus::historyLength);
+    number("HistoryBack", &ControlStatus::historyBack);
     announced_ = status;
     if (changed.isEmpty()) {
         return;

@@ -29,6 +29,10 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
         "    <method name=\"Properties\"/>\n"
         "    <method name=\"About\"/>\n"
         "    <method name=\"SecondStart\"/>\n"
+        "    <method name=\"Previous\"><arg name=\"done\" type=\"b\" direction=\"out\"/></method>\n"
+        "    <method name=\"NeverAgain\"><arg name=\"done\" type=\"b\" direction=\"out\"/></method>\n"
+        "    <method name=\"SetFavourite\"><arg name=\"favourite\" type=\"b\" direction=\"in\"/>"
+        "<arg name=\"done\" type=\"b\" direction=\"out\"/></method>\n"
         "    <signal name=\"PictureChanged\"><arg name=\"picture\" type=\"s\"/></signal>\n"
         "    <property name=\"Picture\" type=\"s\" access=\"read\"/>\n"
         "    <property name=\"Folder\" type=\"s\" access=\"read\"/>\n"
@@ -42,6 +46,11 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
         "    <property name=\"MatchOrientation\" type=\"b\" access=\"read\"/>\n"
         "    <property name=\"MonitorPictures\" type=\"as\" access=\"read\"/>\n"
         "    <property name=\"Problem\" type=\"s\" access=\"read\"/>\n"
+        "    <property name=\"Order\" type=\"u\" access=\"read\"/>\n"
+        "    <property name=\"Favourite\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"FavouritesOnly\" type=\"b\" access=\"read\"/>\n"
+        "    <property name=\"HistoryLength\" type=\"u\" access=\"read\"/>\n"
+        "    <property name=\"HistoryBack\" type=\"u\" access=\"read\"/>\n"
         "  </interface>\n")
     Q_PROPERTY(QString Picture READ Picture)
     Q_PROPERTY(QString Folder READ Folder)
@@ -53,6 +62,11 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool MatchOrientation READ MatchOrientation)
     Q_PROPERTY(QStringList MonitorPictures READ MonitorPictures)
     Q_PROPERTY(QString Problem READ Problem)
+    Q_PROPERTY(uint Order READ Order)
+    Q_PROPERTY(bool Favourite READ Favourite)
+    Q_PROPERTY(bool FavouritesOnly READ FavouritesOnly)
+    Q_PROPERTY(uint HistoryLength READ HistoryLength)
+    Q_PROPERTY(uint HistoryBack READ HistoryBack)
   public:
     ControlAdaptor(QObject* parent, DBusControlServer& server);
 
@@ -66,6 +80,11 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     bool MatchOrientation() const;
     QStringList MonitorPictures() const;
     QString Problem() const;
+    uint Order() const;
+    bool Favourite() const;
+    bool FavouritesOnly() const;
+    uint HistoryLength() const;
+    uint HistoryBack() const;
 
   public slots:
     // False when the folder had no picture to show.
@@ -76,6 +95,10 @@ class ControlAdaptor : public QDBusAbstractAdaptor {
     void Properties();
     void About();
     void SecondStart();
+    // False when there is nothing further back, no picture on show, or the list could not be written.
+    bool Previous();
+    bool NeverAgain();
+    bool SetFavourite(bool favourite);
 
   signals:
     void PictureChanged(const QString& picture);

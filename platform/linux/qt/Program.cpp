@@ -21,6 +21,7 @@
 #include "platform/linux/base/InstanceLock.h"
 #include "platform/linux/base/LinuxPlatformPaths.h"
 #include "platform/linux/base/LinuxThreadControl.h"
+#include "platform/linux/base/PosixProcessLauncher.h"
 #include "platform/linux/base/XdgAutoRunStore.h"
 #include "platform/linux/control/DBusControlClient.h"
 #include "platform/linux/control/DBusControlServer.h"
@@ -174,8 +175,9 @@ int murello_program_main(int argc, char** argv) {
     };
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
+    linux_base::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause},
+                         loop, nullptr, &pause, nullptr, &launcher},
                         makeWorker);
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
@@ -183,7 +185,15 @@ int murello_program_main(int argc, char** argv) {
         hive, [&murello] { murello.OnProfileChanged(); }, std::cerr);
     // Monitors added, removed or rotated: a picture per monitor follows at once.
     std::unique_ptr<qtui::DisplayWatcher> displays;
-    if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
+    // The back end's own outputs where it draws on them itself (Wayland), else the X screen's.
+    std::unique_ptr<linuxdesktop::LayoutWatch> layout;
+    if (!offscreen) {
+        layout = desktop->WatchLayout();
+    }
+    if (!layout && !offscreen) {
+        layout = linuxdesktop::WatchX11Layout();
+    }
+    if (layout) {
         displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
                                                           [&murello] { murello.OnDisplayChange(); });
     }

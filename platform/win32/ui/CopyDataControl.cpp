@@ -24,6 +24,12 @@ bool ReadFlag(const std::string& text, bool& value) {
 }
 
 // Each monitor's picture, a line each after the problem's (a path holds no line break on Windows).
+std::string HistoryLine(const ControlStatus& status) {
+    return std::to_string(status.order) + " " + (status.favourite ? "1" : "0") + " " +
+           (status.favouritesOnly ? "1" : "0") + " " + std::to_string(status.historyLength) + " " +
+           std::to_string(status.historyBack);
+}
+
 std::string MonitorLines(const ControlStatus& status) {
     std::string lines;
     for (const std::string& picture : status.monitorPictures) {
@@ -38,8 +44,33 @@ std::string StatusText(const ControlStatus& status) {
     return status.picture + "\n" + status.folder + "\n" + (status.paused ? "1" : "0") + "\n" +
            std::to_string(status.secondsToNext) + "\n" + (status.shuffle ? "1" : "0") + "\n" +
            (status.allPictureTypes ? "1" : "0") + "\n" + (status.perMonitor ? "1" : "0") + "\n" +
-           (status.matchOrientation ? "1" : "0") + "\n" + status.problem + MonitorLines(status);
+           (status.matchOrientation ? "1" : "0") + "\n" + status.problem + "\n" + HistoryLine(status) +
+           MonitorLines(status);
 }
+
+namespace {
+
+bool ReadNumber(const std::string& text, std::uint32_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The five values of HistoryLine, each parted by one space.
+bool ReadHistoryLine(const std::string& line, ControlStatus& status) {
+    std::vector<std::string> words(1);
+    for (const char c : line) {
+        if (c == ' ') {
+            words.emplace_back();
+        } else {
+            words.back() += c;
+        }
+    }
+    return words.size() == 5 && ReadNumber(words[0], status.order) && ReadFlag(words[1], status.favourite) &&
+           ReadFlag(words[2], status.favouritesOnly) && ReadNumber(words[3], status.historyLength) &&
+           ReadNumber(words[4], status.historyBack);
+}
+
+}  // namespace
 
 bool ParseStatusText(const std::string& text, ControlStatus& status) {
     std::vector<std::string> lines(1);
@@ -51,7 +82,8 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
         }
     }
     // Six lines from a program of before the monitor options: both read as off. After the eight, the
-    // problem (empty: none), then each monitor's picture.
+    // problem (empty: none), the history's line (order, favourite, favourites only, changes kept, how
+    // far back), then each monitor's picture.
     if (lines.size() < 8 && lines.size() != 6) {
         return false;
     }
@@ -61,7 +93,12 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
     ControlStatus parsed;
     if (lines.size() > 8) {
         parsed.problem = lines[8];
-        parsed.monitorPictures.assign(lines.begin() + 9, lines.end());
+    }
+    if (lines.size() > 9) {
+        if (!ReadHistoryLine(lines[9], parsed)) {
+            return false;
+        }
+        parsed.monitorPictures.assign(lines.begin() + 10, lines.end());
     }
     if (std::find(parsed.monitorPictures.begin(), parsed.monitorPictures.end(), "") !=
         parsed.monitorPictures.end()) {
@@ -69,13 +106,9 @@ bool ParseStatusText(const std::string& text, ControlStatus& status) {
     }
     parsed.picture = lines[0];
     parsed.folder = lines[1];
-    const std::string& seconds = lines[3];
-    const auto [end, error] =
-        std::from_chars(seconds.data(), seconds.data() + seconds.size(), parsed.secondsToNext);
-    if (error != std::errc() || end != seconds.data() + seconds.size() || seconds.empty() ||
-        !ReadFlag(lines[2], parsed.paused) || !ReadFlag(lines[4], parsed.shuffle) ||
-        !ReadFlag(lines[5], parsed.allPictureTypes) || !ReadFlag(lines[6], parsed.perMonitor) ||
-        !ReadFlag(lines[7], parsed.matchOrientation)) {
+    if (!ReadNumber(lines[3], parsed.secondsToNext) || !ReadFlag(lines[2], parsed.paused) ||
+        !ReadFlag(lines[4], parsed.shuffle) || !ReadFlag(lines[5], parsed.allPictureTypes) ||
+        !ReadFlag(lines[6], parsed.perMonitor) || !ReadFlag(lines[7], parsed.matchOrientation)) {
         return false;
     }
     status = parsed;
@@ -107,6 +140,14 @@ LRESULT CopyDataServer::OnCopyData(HWND from, const COPYDATASTRUCT& data) {
     switch (data.dwData) {
         case kCopyDataNext:
             return target_->Next() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataPrevious:
+            return target_->Previous() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataNeverAgain:
+            return target_->NeverAgain() ? kCopyDataDone : kCopyDataNothingToShow;
+        case kCopyDataFavourite:
+        case kCopyDataNotFavourite:
+            return target_->SetFavourite(data.dwData == kCopyDataFavourite) ? kCopyDataDone
+                                                                            : kCopyDataNothingToShow;
         case kCopyDataPause:
             target_->Pause();
             return kCopyDataDone;
@@ -214,10 +255,26 @@ Reach CopyDataClient::SendPlain(ULONG_PTR command, std::chrono::milliseconds tim
 }
 
 Reach CopyDataClient::Next(std::chrono::milliseconds timeout, bool& shown) {
+    return SendForDone(kCopyDataNext, timeout, shown);
+}
+
+Reach CopyDataClient::SendForDone(ULONG_PTR command, std::chrono::milliseconds timeout, bool& done) {
     LRESULT result = 0;
-    const Reach reach = Send(kCopyDataNext, timeout, result);
-    shown = result == kCopyDataDone;
+    const Reach reach = Send(command, timeout, result);
+    done = result == kCopyDataDone;
     return reach;
+}
+
+Reach CopyDataClient::Previous(std::chrono::milliseconds timeout, bool& done) {
+    return SendForDone(kCopyDataPrevious, timeout, done);
+}
+
+Reach CopyDataClient::NeverAgain(std::chrono::milliseconds timeout, bool& done) {
+    return SendForDone(kCopyDataNeverAgain, timeout, done);
+}
+
+Reach CopyDataClient::SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) {
+    return SendForDone(favourite ? kCopyDataFavourite : kCopyDataNotFavourite, timeout, done);
 }
 
 Reach CopyDataClient::Pause(std::chrono::milliseconds timeout) {

@@ -22,8 +22,13 @@ inline constexpr ULONG_PTR kCopyDataStatus = 0x4D524C04;
 inline constexpr ULONG_PTR kCopyDataProperties = 0x4D524C05;
 inline constexpr ULONG_PTR kCopyDataAbout = 0x4D524C06;
 inline constexpr ULONG_PTR kCopyDataSecondStart = 0x4D524C07;
+inline constexpr ULONG_PTR kCopyDataPrevious = 0x4D524C08;
+inline constexpr ULONG_PTR kCopyDataNeverAgain = 0x4D524C09;
+inline constexpr ULONG_PTR kCopyDataFavourite = 0x4D524C0A;
+inline constexpr ULONG_PTR kCopyDataNotFavourite = 0x4D524C0B;
 inline constexpr ULONG_PTR kCopyDataStatusReply = 0x4D524C53;
-// Results: the command was done; Next found no picture to show.
+// Results: the command was done; Next found no picture to show (Previous nothing further back, Never
+// again and Favourite no picture on show, or a list that could not be written).
 inline constexpr LRESULT kCopyDataDone = 1;
 inline constexpr LRESULT kCopyDataNothingToShow = 2;
 
@@ -71,12 +76,17 @@ class CopyDataClient final : public ControlClient {
     Reach Properties(std::chrono::milliseconds timeout) override;
     Reach About(std::chrono::milliseconds timeout) override;
     Reach SecondStart(std::chrono::milliseconds timeout) override;
+    Reach Previous(std::chrono::milliseconds timeout, bool& done) override;
+    Reach NeverAgain(std::chrono::milliseconds timeout, bool& done) override;
+    Reach SetFavourite(std::chrono::milliseconds timeout, bool favourite, bool& done) override;
     std::string LastError() const override { return lastError_; }
 
   private:
     Reach Send(ULONG_PTR command, std::chrono::milliseconds timeout, LRESULT& result);
     // A command whose answer says only that it was taken.
     Reach SendPlain(ULONG_PTR command, std::chrono::milliseconds timeout);
+    // A command answered done or not.
+    Reach SendForDone(ULONG_PTR command, std::chrono::milliseconds timeout, bool& done);
     std::optional<LRESULT> OnReply(UINT message, LPARAM lParam);
 
     HWND target_;

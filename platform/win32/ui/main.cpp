@@ -13,6 +13,7 @@
 #include "platform/win32/base/StartupAutoRunStore.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/base/Win32PlatformPaths.h"
+#include "platform/win32/base/Win32ProcessLauncher.h"
 #include "platform/win32/base/Win32ThreadControl.h"
 #include "platform/win32/base/WindowInstanceGuard.h"
 #include "platform/win32/desktop/Win32DesktopWallpaper.h"
@@ -119,8 +120,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     };
     // Nothing is added to the desktop until an option asks for it.
     Win32DesktopExtras extras(frame.Handle(), Wide(paths.ExecutablePath()));
+    Win32ProcessLauncher launcher;
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics, &pause, &extras},
+                         images, loop, &diagnostics, &pause, &extras, &launcher},
                         makeWorker);
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had

@@ -73,11 +73,11 @@ e2e_wait_for "the signals watched" 10 grep -q "is owned by" "$E2E_ROOT/monitor"
 # Paused: no more timed changes; a second --pause is no error.
 expect_rc 0 --pause
 expect_rc 0 --pause
-sleep 1.5  # a change that was already under way lands
-paused_on=$(status_of picture)
 [ "$(status_of paused)" = yes ] || e2e_fail "not paused: $(cat "$E2E_ROOT/out")"
-sleep 3
-[ "$(status_of picture)" = "$paused_on" ] || e2e_fail "the picture changed while paused"
+# Three seconds (three intervals) on one picture; a change that was under way when the pause came may
+# land first.
+e2e_wait_for "no change while paused" 20 e2e_steady_for 3 status_of picture
+paused_on=$STEADY_VALUE
 grep -qE '^"Paused"=dword:00000001' "$profile" || e2e_fail "the pause is not kept in the profile"
 grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' "$profile" || e2e_fail "no Options section"
 # The pause announced without the properties that did not change (a picture that landed meanwhile may

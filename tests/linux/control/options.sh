@@ -31,19 +31,9 @@ e2e_find_sni_item
 e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
 
 
-# The exported menu and the ids of its items by label.
-menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
-[ -n "$menu" ] || e2e_fail "the item exports no menu"
-layout() { gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'; }
-item_id() { layout | grep -oE "\(([0-9]+), \{[^}]*'label': <'$1'>" | grep -oE '^\([0-9]+' | tr -d '('; }
-click() {
-    local id
-    id=$(item_id "$1")
-    [ -n "$id" ] || e2e_fail "no menu item '$1' in: $(layout)"
-    gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.Event \
-        "$id" clicked '<"">' 0 >/dev/null
-}
-checked() { layout | grep -oE "\($(item_id "$1"), \{[^}]*\}" | grep -q "'toggle-state': <1>"; }
+control_menu
+click() { control_menu_click "$1"; }
+checked() { control_menu_checked "$1"; }
 tip_paused() { e2e_sni_property ToolTip | grep -qF "(paused)"; }
 
 click "Pause"

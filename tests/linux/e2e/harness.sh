@@ -54,6 +54,22 @@ e2e_wait_for() {
     done
 }
 
+# Whether what CMD prints stays the same for SECONDS or more; its output in STEADY_VALUE. Waited for
+# (e2e_wait_for) it checks that nothing changes, without a sleep that a late change under load would
+# outlast: such a change only delays the stretch, while one change after another never lets it come.
+e2e_steady_for() { # SECONDS CMD...
+    local seconds=$1 first now end
+    shift
+    first=$("$@") || return 1
+    end=$((SECONDS + seconds + 1))
+    while [ $SECONDS -lt $end ]; do
+        now=$("$@") || return 1
+        [ "$now" = "$first" ] || return 1
+        sleep 0.2
+    done
+    STEADY_VALUE=$first
+}
+
 # Qt takes two clicks of one button within its double-click interval (400 ms) as a double click, and
 # the tray icon ignores a double click of the right button: a click comes at least that long after the
 # last one of the same button.

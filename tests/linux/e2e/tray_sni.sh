@@ -48,13 +48,14 @@ grep -qxF "Exec=\"$(readlink -f "$MURELLO")\"" "$entry" || e2e_fail "autostart e
 # The settings are written after the entry.
 e2e_wait_for "the settings written on OK" 10 grep -qE '^"AutoRun"=dword:00000001' "$XDG_CONFIG_HOME/Murello/murello.reg"
 
-# The exported menu: the control items (Next picture, Pause, Options with its two) and a separator
+# The exported menu: the control items (Next and Previous picture, Pause, Favourite, Never again, Options
+# with its items and the Order submenu) and a separator
 # above Properties, Close, About, a separator, Exit.
 menu=$(e2e_sni_property Menu | grep -oE "objectpath '[^']+'" | cut -d"'" -f2)
 [ -n "$menu" ] || e2e_fail "the item exports no menu"
 layout=$(gdbus call --session --dest "$SNI_SERVICE" --object-path "$menu" --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
 labels=$(echo "$layout" | grep -oE "'label': <'[^']*'>" | cut -d"'" -f4 | tr '\n' ',')
-[ "$labels" = "Next picture,Pause,Options,Shuffle,All picture types,A picture per monitor,Match orientation,Blurred bars,Pause while a full-screen window is shown,Pause on battery,Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
+[ "$labels" = "Next picture,Previous picture,Pause,Favourite,Never show this picture again,Options,Shuffle,Order,As listed,By name,Newest first,All picture types,A picture per monitor,Match orientation,Blurred bars,Favourites only,Show excluded pictures again,Pause while a full-screen window is shown,Pause on battery,Properties,Close,About,Exit," ] || e2e_fail "menu labels: $labels"
 echo "$layout" | grep -q "'type': <'separator'>" || e2e_fail "no separator in the menu"
 exit_id=$(echo "$layout" | grep -oE "\(([0-9]+), \{[^}]*'label': <'Exit'>" | grep -oE '^\([0-9]+' | tr -d '(')
 [ -n "$exit_id" ] || e2e_fail "no id for Exit in: $layout"

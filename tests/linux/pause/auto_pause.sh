@@ -59,14 +59,11 @@ tip() { e2e_sni_property ToolTip; }
 tip_has() { tip | grep -qF "$1"; }
 tip_waits() { tip | grep -qF "(Waiting:"; }
 changed_from() { local now; now=$(picture) && [ -n "$now" ] && [ "$now" != "$1" ]; }
-# The picture holds for a while: the change waits.
+# The picture holds for a while (two seconds, two intervals): the change waits. A change that was under
+# way when the wait began may land first.
 holds() {
-    local before
-    sleep 1.2 # a change that was under way when the wait began lands
-    before=$(picture)
-    sleep 2
-    [ "$(picture)" = "$before" ] || e2e_fail "the picture changed while $1"
-    held=$before
+    e2e_wait_for "no change while $1" 20 e2e_steady_for 2 picture
+    held=$STEADY_VALUE
 }
 waits_for() {  # the tip's reason, what holds
     e2e_wait_for "the tip to say '$1'" 10 tip_has "($1)"

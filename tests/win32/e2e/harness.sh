@@ -107,6 +107,22 @@ w_wait_for() {
     done
 }
 
+# Whether what CMD prints stays the same for SECONDS or more; its output in STEADY_VALUE. Waited for
+# (w_wait_for) it checks that nothing changes, without a sleep that a late change under load would
+# outlast: such a change only delays the stretch, while one change after another never lets it come.
+w_steady_for() { # SECONDS CMD...
+    local seconds=$1 first now end
+    shift
+    first=$("$@") || return 1
+    end=$((SECONDS + seconds + 1))
+    while [ $SECONDS -lt $end ]; do
+        now=$("$@") || return 1
+        [ "$now" = "$first" ] || return 1
+        sleep 0.2
+    done
+    STEADY_VALUE=$first
+}
+
 # A Unix path as the prefix sees it (drive Z: is /).
 w_winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 
@@ -199,6 +215,17 @@ w_status_of() {
     wait "$1" || rc=$?
     echo "$rc"
 }
+
+# Runs Murello.exe with arguments as from a console: its status in RC, its output and errors (with Unix
+# line ends) in $W_ROOT/out and $W_ROOT/err.
+w_cli() {
+    RC=0
+    timeout 30 wine "$W_EXE" "$@" >"$W_ROOT/out.raw" 2>"$W_ROOT/err.raw" </dev/null || RC=$?
+    tr -d '\r' <"$W_ROOT/out.raw" >"$W_ROOT/out"
+    tr -d '\r' <"$W_ROOT/err.raw" >"$W_ROOT/err"
+}
+# A value of --status ("picture", "paused", ...).
+w_cli_status() { w_cli --status && sed -n "s/^$1: //p" "$W_ROOT/out"; }
 
 # Menu commands and tray clicks reach the frame as the shell would send them.
 w_command() { w_driver post "$W_FRAME" "$W_WM_COMMAND" "$1" 0; }
@@ -370,19 +397,23 @@ w_menu_closed() { ! w_menu_open; }
 # A real click on the Nth item of the open menu, separators not counted, from the top (1, 2, ...) or
 # from the bottom (-1 the last). Wine's menus here take no keys from xdotool (the virtual desktop never
 # gets the X focus without a window manager), so the items are found in a screenshot: runs of rows
-# darker than the menu's own background.
+# holding a pixel much darker than the menu's own background (the darkest of a row, not its mean: a short
+# item such as "Exit" in a wide menu darkens its rows' mean by little).
 w_click_menu_item() {
     local rect l t r b rows
     rect=$(w_driver rect '#32768') || w_fail "no menu open"
     read -r l t r b <<<"$rect"
     w_shot "$W_ROOT/menu.png"
     rows=$(convert-im6.q16 "$W_ROOT/menu.png" -crop "$((r - l - 8))x$((b - t))+$((l + 4))+$t" +repage \
-        -colorspace gray -scale "1x$((b - t))!" -depth 8 gray:- | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
+        -colorspace gray -depth 8 gray:- | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
+        awk -v width="$((r - l - 8))" '
+            { row = int((NR - 1) / width) + 1; if (!(row in m) || $1 < m[row]) m[row] = $1; rows = row }
+            END { for (i = 1; i <= rows; i++) print m[i] }' |
         awk -v top="$t" -v want="$1" '
             { v[NR] = $1; if ($1 > bg) bg = $1 }
             END {
                 for (i = 1; i <= NR + 1; i++) {
-                    dark = (i <= NR && bg - v[i] > 6)
+                    dark = (i <= NR && bg - v[i] > 60)
                     if (dark && !run) { run = 1; start = i }
                     if (!dark && run) { run = 0; if (i - start >= 4) mid[++n] = top + int((start + i) / 2) - 1 }
                 }

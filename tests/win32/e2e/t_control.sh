@@ -9,20 +9,13 @@ set -euo pipefail
 w_setup needs-program
 w_start_desktop
 
-# Runs Murello.exe with arguments; its status in RC, its output in $W_ROOT/out and err.
-cli() {
-    RC=0
-    timeout 30 wine "$W_EXE" "$@" >"$W_ROOT/out.raw" 2>"$W_ROOT/err.raw" </dev/null || RC=$?
-    tr -d '\r' <"$W_ROOT/out.raw" >"$W_ROOT/out"
-    tr -d '\r' <"$W_ROOT/err.raw" >"$W_ROOT/err"
-}
 expect_rc() {
     local want=$1
     shift
-    cli "$@"
+    w_cli "$@"
     [ "$RC" -eq "$want" ] || w_fail "Murello.exe $*: status $RC, not $want ($(cat "$W_ROOT/out" "$W_ROOT/err"))"
 }
-status_of() { cli --status && sed -n "s/^$1: //p" "$W_ROOT/out"; }
+status_of() { w_cli_status "$1"; }
 status_is() { [ "$(status_of "$1")" = "$2" ]; }
 picture_is_not() { p=$(status_of picture) && [ -n "$p" ] && [ "$p" != "$1" ]; }
 has_picture() { [ -n "$(status_of picture)" ]; }
@@ -42,10 +35,10 @@ w_wait_for "a first picture" 30 has_picture
 [ "$(status_of folder)" = "$(w_winpath "$pics")" ] || w_fail "folder: $(cat "$W_ROOT/out")"
 
 expect_rc 0 --pause
-sleep 1.5 # a change that was under way lands
-paused_on=$(status_of picture)
-sleep 3
-[ "$(status_of picture)" = "$paused_on" ] || w_fail "the picture changed while paused"
+# Three seconds (three intervals) on one picture; a change that was under way when the pause came may
+# land first.
+w_wait_for "no change while paused" 30 w_steady_for 3 status_of picture
+paused_on=$STEADY_VALUE
 [ "$(status_of paused)" = yes ] || w_fail "not paused: $(cat "$W_ROOT/out")"
 w_expect_reg 'HKCU\Software\Murello\Murello\Options' Paused "REG_DWORD 1"
 
