@@ -8,6 +8,7 @@
 
 #include "platform/linux/desktop/DesktopState.h"
 #include "platform/linux/desktop/Environment.h"
+#include "platform/linux/desktop/X11LayoutWatch.h"
 #include "ports/Geometry.h"
 
 namespace murello::linuxdesktop {
@@ -48,6 +49,8 @@ class BackEnd {
     // The monitors as this back end places pictures on them, for back ends that know them better than
     // the screen does; empty otherwise.
     virtual std::vector<Rect> Monitors() { return {}; }
+    // Tells when those monitors change; null for back ends without monitors of their own.
+    virtual std::unique_ptr<LayoutWatch> WatchLayout() { return nullptr; }
 };
 
 struct BackEndRow {

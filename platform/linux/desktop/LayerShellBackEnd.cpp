@@ -1,7 +1,5 @@
 #include "platform/linux/desktop/LayerShellBackEnd.h"
 
-#include "platform/linux/desktop/MappedBmp.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -25,8 +23,6 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
-
-#include "platform/linux/desktop/MappedBmp.h"
 
 namespace murello::linuxdesktop {
 
@@ -230,6 +226,8 @@ struct Session {
 
     DesktopState state;  // on show; no picture: none of our surfaces
     bool failedDraw = false;
+    std::vector<Rect> announced;  // the monitors as last told
+    int changed = -1;             // written when they change
 
     ~Session() {
         // Objects before the connection they belong to.
@@ -459,9 +457,31 @@ void Draw(Session& s, Output& o) {
 
 using Job = std::function<void(Session&)>;
 
+bool SameMonitors(const std::vector<Rect>& a, const std::vector<Rect>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Rect& x, const Rect& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    });
+}
+
+// Readable while the outputs have changed since the last TakeChanges; outlives the back end's threads.
+class OutputWatch final : public LayoutWatch {
+  public:
+    explicit OutputWatch(std::shared_ptr<Fd> fd) : fd_(std::move(fd)) {}
+    int Descriptor() const override { return fd_->fd; }
+    bool TakeChanges() override {
+        std::uint64_t count = 0;
+        return read(fd_->fd, &count, sizeof count) == sizeof count;
+    }
+
+  private:
+    std::shared_ptr<Fd> fd_;
+};
+
 class LayerShellImpl final : public BackEnd {
   public:
-    explicit LayerShellImpl(std::string display) : display_(std::move(display)) {}
+    explicit LayerShellImpl(std::string display)
+        : display_(std::move(display)),
+          changed_(std::make_shared<Fd>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
     ~LayerShellImpl() override { Stop(); }
 
     std::string_view Name() const override { return "layer-shell"; }
@@ -537,6 +557,14 @@ class LayerShellImpl final : public BackEnd {
             return {};
         }
         return answer.get();
+    }
+
+    std::unique_ptr<LayoutWatch> WatchLayout() override {
+        std::lock_guard lock(callMutex_);
+        if (changed_->fd < 0 || !Start()) {
+            return nullptr;
+        }
+        return std::make_unique<OutputWatch>(changed_);
     }
 
   private:
@@ -617,6 +645,8 @@ class LayerShellImpl final : public BackEnd {
             ready.set_value(Status::Fail(BackEndError::NotAvailable, "the compositor offers no layer-shell"));
             return;
         }
+        s.announced = s.Monitors();
+        s.changed = changed_->fd;
         tSession = &s;
         ready.set_value(Status::Ok());
         Loop(s);
@@ -625,6 +655,16 @@ class LayerShellImpl final : public BackEnd {
         // Unanswered calls see a broken promise and fail.
         std::lock_guard lock(jobsMutex_);
         jobs_.clear();
+    }
+
+    // Outputs added, removed, moved or scaled since last told.
+    static void Announce(Session& s) {
+        std::vector<Rect> now = s.Monitors();
+        if (!SameMonitors(now, s.announced) && s.changed >= 0) {
+            s.announced = std::move(now);
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = write(s.changed, &one, sizeof one);
+        }
     }
 
     void Loop(Session& s) {
@@ -655,6 +695,7 @@ class LayerShellImpl final : public BackEnd {
             if (wl_display_dispatch_pending(d) < 0) {
                 return;
             }
+            Announce(s);
             if (n > 0 && (fds[1].revents & POLLIN) != 0) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
@@ -671,6 +712,7 @@ class LayerShellImpl final : public BackEnd {
     }
 
     std::string display_;
+    std::shared_ptr<Fd> changed_;
     std::mutex callMutex_;  // one call at a time; shown_ and the thread's start are under it
     DesktopState shown_;
     std::thread thread_;

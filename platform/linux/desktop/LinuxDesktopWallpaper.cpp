@@ -319,6 +319,16 @@ std::vector<std::string> LinuxDesktopWallpaper::ExtraNames() const {
     return names;
 }
 
+std::unique_ptr<LayoutWatch> LinuxDesktopWallpaper::WatchLayout() {
+    std::lock_guard lock(mutex_);
+    for (const auto& b : candidates_) {
+        if (auto watch = b->WatchLayout()) {
+            return watch;
+        }
+    }
+    return nullptr;
+}
+
 std::string LinuxDesktopWallpaper::ActiveBackEnd() const {
     std::lock_guard lock(mutex_);
     return !allFailed_ && active_ < candidates_.size() ? std::string(candidates_[active_]->Name())

@@ -42,6 +42,9 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     void WriteExtras(const std::vector<Extra>& extras) override;
     std::vector<std::string> ExtraNames() const override;
 
+    // The first back end's watch of monitors of its own (see BackEnd::WatchLayout); null when none has one.
+    std::unique_ptr<LayoutWatch> WatchLayout();
+
     // The back end in use, empty when none is left.
     std::string ActiveBackEnd() const;
 

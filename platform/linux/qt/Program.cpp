@@ -185,7 +185,15 @@ int murello_program_main(int argc, char** argv) {
         hive, [&murello] { murello.OnProfileChanged(); }, std::cerr);
     // Monitors added, removed or rotated: a picture per monitor follows at once.
     std::unique_ptr<qtui::DisplayWatcher> displays;
-    if (auto layout = offscreen ? nullptr : linuxdesktop::WatchX11Layout()) {
+    // The back end's own outputs where it draws on them itself (Wayland), else the X screen's.
+    std::unique_ptr<linuxdesktop::LayoutWatch> layout;
+    if (!offscreen) {
+        layout = desktop->WatchLayout();
+    }
+    if (!layout && !offscreen) {
+        layout = linuxdesktop::WatchX11Layout();
+    }
+    if (layout) {
         displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
                                                           [&murello] { murello.OnDisplayChange(); });
     }

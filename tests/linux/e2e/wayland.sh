@@ -155,10 +155,20 @@ one_each() {
 e2e_wait_for "a picture per monitor: each output one of the two, stretched to it" 30 one_each
 rm "$pics/b-magenta.bmp"
 
-# An output added while it runs shows the picture at once.
-show_layout 5 "Stretch again" "$one 320 180:$white" "$two 400 300:$white"
-"${as_user[@]}" env SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*)" swaymsg create_output >/dev/null
-e2e_wait_for "the picture on the new output" 20 all_near "HEADLESS-3 5 5:$black" "HEADLESS-3 960 540:$white"
+# An output added while it runs (1920x1080) gets the picture at once, then Fill at its own size as the
+# monitors' change is taken up.
+show_layout 4 "Fill again" "$one 320 180:$white" "$two 5 300:$blue"
+swaysock=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*)
+"${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg create_output >/dev/null
+e2e_wait_for "Fill on the new output" 20 all_near "HEADLESS-3 5 540:$blue" "HEADLESS-3 1914 540:$yellow" \
+    "HEADLESS-3 960 5:$white" "$one 5 180:$blue" "$two 794 300:$yellow"
+# Disabled and enabled again (sway 1.7 cannot unplug a headless output): the program goes on, the output
+# shows Fill again.
+"${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg output HEADLESS-3 disable >/dev/null
+e2e_wait_for "the other two unchanged" 10 all_near "$one 5 180:$blue" "$two 794 300:$yellow"
+"${as_user[@]}" env SWAYSOCK="$swaysock" swaymsg output HEADLESS-3 enable >/dev/null
+e2e_wait_for "Fill on the output back" 20 all_near "HEADLESS-3 5 540:$blue" "HEADLESS-3 1914 540:$yellow"
+kill -0 "$MURELLO_PID" || e2e_fail "the program ended when an output went"
 stop_murello
 e2e_wait_for "our surfaces gone at the end" 10 all_near "$one 320 180:$bare" "$two 400 300:$bare"
 stop_sway
