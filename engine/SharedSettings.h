@@ -1,6 +1,8 @@
 #pragma once
-// The three settings the worker reads while the user-interface thread may change them, behind a lock;
-// the two options that change the walk; and what the worker reports back (the picture on show).
+// What the worker reads while the user-interface thread may change it (the folder, the subfolder flag,
+// the layout, the options of the walk and the after-change command), the requests it takes once (a
+// redraw, one change back), and what it reports back (the pictures on show, why a walk found nothing,
+// the walks ended). Texts behind a lock, numbers and flags atomic.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

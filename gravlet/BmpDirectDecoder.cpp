@@ -5,17 +5,10 @@
 #include <cstring>
 
 #include "gravlet/Decoder.h"
+#include "ports/ByteOrder.h"
 
 namespace gravlet {
 namespace {
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-unsigned Le16(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8);
-}
 
 struct Channel {
     std::uint32_t mask = 0;
@@ -74,7 +67,8 @@ class BmpDirectDecoder : public Decoder {
             const std::uint8_t* src = bytes_.data() + offset_ + stride * static_cast<std::size_t>(fileRow);
             std::uint8_t* dst = row.data();
             for (int x = 0; x < width_; ++x, dst += 3) {
-                const std::uint32_t v = bits_ == 16 ? Le16(src + x * 2) : Le32(src + x * 4);
+                const std::uint32_t v =
+                    bits_ == 16 ? murello::ReadLe16(src + x * 2) : murello::ReadLe32(src + x * 4);
                 dst[0] = b_.Get(v);
                 dst[1] = g_.Get(v);
                 dst[2] = r_.Get(v);
@@ -104,14 +98,14 @@ std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes) 
         return nullptr;
     }
     const std::uint8_t* b = bytes.data();
-    const std::uint32_t headerSize = Le32(b + 14);
+    const std::uint32_t headerSize = murello::ReadLe32(b + 14);
     if (headerSize < 40 || headerSize > 124) {
         return nullptr;
     }
-    const auto width = static_cast<std::int32_t>(Le32(b + 18));
-    const auto height = static_cast<std::int32_t>(Le32(b + 22));
-    const unsigned bits = Le16(b + 28);
-    const std::uint32_t compression = Le32(b + 30);
+    const auto width = static_cast<std::int32_t>(murello::ReadLe32(b + 18));
+    const auto height = static_cast<std::int32_t>(murello::ReadLe32(b + 22));
+    const unsigned bits = murello::ReadLe16(b + 28);
+    const std::uint32_t compression = murello::ReadLe32(b + 30);
     if ((bits != 16 && bits != 32) || (compression != 0 && compression != 3) || width <= 0 || height == 0 ||
         height == INT32_MIN) {
         return nullptr;  // everything else goes to the platform's codecs
@@ -130,7 +124,7 @@ std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes) 
             return nullptr;
         }
         for (int i = 0; i < 3; ++i) {
-            masks[i] = Le32(b + at + 4 * i);
+            masks[i] = murello::ReadLe32(b + at + 4 * i);
         }
     }
     for (std::uint32_t m : masks) {
@@ -138,7 +132,7 @@ std::unique_ptr<Decoder> OpenBmpDirectDecoder(std::vector<std::uint8_t>& bytes) 
             return nullptr;
         }
     }
-    const std::uint32_t offset = Le32(b + 10);
+    const std::uint32_t offset = murello::ReadLe32(b + 10);
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(width) *
         static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);

@@ -1,18 +1,16 @@
 #include <cstring>
 
 #include "gravlet/Decoder.h"
+#include "ports/ByteOrder.h"
 
 namespace gravlet {
 namespace {
 
 unsigned Read16(const std::uint8_t* p, bool little) {
-    return little ? (p[0] | (p[1] << 8)) : ((p[0] << 8) | p[1]);
+    return little ? murello::ReadLe16(p) : murello::ReadBe16(p);
 }
 std::uint32_t Read32(const std::uint8_t* p, bool little) {
-    return little ? (std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                     (std::uint32_t{p[3]} << 24))
-                  : ((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-                     std::uint32_t{p[3]});
+    return little ? murello::ReadLe32(p) : murello::ReadBe32(p);
 }
 
 }  // namespace

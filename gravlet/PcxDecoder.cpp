@@ -5,13 +5,10 @@
 #include <cstring>
 
 #include "gravlet/Decoder.h"
+#include "ports/ByteOrder.h"
 
 namespace gravlet {
 namespace {
-
-unsigned Le16(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8);
-}
 
 struct PcxHeader {
     int width = 0;
@@ -140,14 +137,14 @@ std::unique_ptr<Decoder> OpenPcxDecoder(const std::filesystem::path& file, std::
     const unsigned version = b[1];
     const unsigned encoding = b[2];
     const unsigned bits = b[3];
-    const unsigned xMin = Le16(b + 4);
-    const unsigned yMin = Le16(b + 6);
-    const unsigned xMax = Le16(b + 8);
-    const unsigned yMax = Le16(b + 10);
+    const unsigned xMin = murello::ReadLe16(b + 4);
+    const unsigned yMin = murello::ReadLe16(b + 6);
+    const unsigned xMax = murello::ReadLe16(b + 8);
+    const unsigned yMax = murello::ReadLe16(b + 10);
     PcxHeader h;
     h.bits = static_cast<int>(bits);
     h.planes = b[65];
-    h.bytesPerLine = Le16(b + 66);
+    h.bytesPerLine = murello::ReadLe16(b + 66);
     if (b[0] != 0x0A || encoding != 1 || (bits != 8 && bits != 1) || xMax < xMin || yMax < yMin) {
         return nullptr;
     }

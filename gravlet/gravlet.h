@@ -29,6 +29,9 @@ extern "C" {
  * declares more pixels than the library's budget. */
 GRAVLET_API void* InitImageObject(const char* path, void* deviceContext, int a, int b);
 
+/* ChangeImageFormat, Stretch, Crop and Save give 0 when done and 1 when not (a null object, an argument
+ * out of range, or for Save a picture that cannot be decoded or a file that cannot be written). */
+
 /* 24 is the only depth: the object then gives 24-bit BGR. Any other depth fails and changes nothing. */
 GRAVLET_API int ChangeImageFormat(void* image, int bitsPerPixel);
 
@@ -44,8 +47,9 @@ GRAVLET_API int Stretch(void* image, int width, int height);
  * picture again undoes it. Optional: a caller that never calls it gets the whole picture. */
 GRAVLET_API int Crop(void* image, int left, int top, int width, int height);
 
-/* format -1: a 24-bit BI_RGB bottom-up Windows bitmap. Written to a temporary file beside path and
- * renamed over it, so path never holds a half-written bitmap; on failure path is left as it was. */
+/* format -1 (any other fails): a 24-bit BI_RGB bottom-up Windows bitmap. Written to a temporary file
+ * beside path and renamed over it, so path never holds a half-written bitmap; 0 when path holds the new
+ * bitmap, 1 when it is left as it was. */
 GRAVLET_API int Save(void* image, const char* path, int format);
 
 GRAVLET_API void DeleteImageObject(void* image);

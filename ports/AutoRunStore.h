@@ -4,6 +4,7 @@
 namespace murello {
 
 // The start-at-logon entry. Win32: "Murello.lnk" in the Startup folder; Linux: an XDG autostart file.
+// Called on the user-interface thread (OK or Apply).
 class AutoRunStore {
   public:
     virtual ~AutoRunStore() = default;

@@ -1,5 +1,6 @@
 #pragma once
-// Numbers as the registry and the Windows file formats hold them: little-endian, whatever the machine.
+// Numbers as the registry and the Windows file formats hold them: little-endian, whatever the machine
+// (and big-endian readers for the formats that may be either).
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,16 @@ inline std::uint16_t ReadLe16(const std::uint8_t* p) {
 inline std::uint32_t ReadLe32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Big-endian, for the formats that may be either (TIFF and EXIF say which in their first bytes).
+inline std::uint16_t ReadBe16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline std::uint32_t ReadBe32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 inline void WriteLe16(std::uint8_t* p, std::uint16_t v) {

@@ -10,6 +10,7 @@ namespace murello {
 // The shortcuts, by the id the platform hands back to CTrayFrame::OnHotKey.
 inline constexpr int kHotKeyNext = 1;
 inline constexpr int kHotKeyPause = 2;
+inline constexpr int kHotKeyPrevious = 3;
 
 struct HotKey {
     int id;
@@ -19,6 +20,7 @@ struct HotKey {
 // Keys no Windows shortcut uses.
 inline const std::vector<HotKey>& DefaultHotKeys() {
     static const std::vector<HotKey> keys{{kHotKeyNext, "Ctrl+Alt+Shift+N"},
+                                          {kHotKeyPrevious, "Ctrl+Alt+Shift+B"},
                                           {kHotKeyPause, "Ctrl+Alt+Shift+P"}};
     return keys;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The desktop's wallpaper: its three stored values, showing a bitmap now, and the screen's geometry.
+// The core calls it from one thread at a time: the user-interface thread before the worker starts (the
+// backup) and after it has stopped (the restore), the worker in between.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -9,7 +9,7 @@ inline constexpr int kEnChange = 0x0300;  // an edit's text changed
 
 // The controls of one open dialog, addressed by control id, as data exchange needs them. Setting a
 // control from code raises the same change notifications as the user would; the dialog decides
-// whether it acts on them.
+// whether it acts on them. Called on the user-interface thread, while the dialog is open.
 class DialogControls {
   public:
     virtual ~DialogControls() = default;

@@ -3,6 +3,7 @@
 namespace murello {
 
 // The single-instance rule. Win32: a top-level window titled "Hide" exists. Linux: a per-user lock.
+// Asked once, at start, on the thread that becomes the user-interface thread.
 class InstanceGuard {
   public:
     virtual ~InstanceGuard() = default;

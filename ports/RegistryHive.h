@@ -1,6 +1,8 @@
 #pragma once
 // A registry-like store of typed values under key paths. The Win32 build wraps the real registry; on
-// Linux the profile file stands behind it; tests use the in-memory hive.
+// Linux the profile file stands behind it; tests use the in-memory hive. The profile is read and written
+// on the user-interface thread while the worker may use the desktop's key (DesktopWallpaper): keys of
+// one hive may be used from both threads at once, each key by the thread that opened it.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,7 +3,8 @@
 
 namespace murello {
 
-// Shell shortcut files (.lnk).
+// Shell shortcut files (.lnk). The worker resolves shortcuts in the folder while the user-interface
+// thread may make the start-at-logon one: the two may call at once, each call standing alone.
 class ShellLinks {
   public:
     virtual ~ShellLinks() = default;

@@ -4,7 +4,8 @@
 namespace murello {
 
 // The notification-area icon of the hidden frame. Clicks come back to the frame as
-// CTrayFrame::OnTrayNotify(uID, mouse message); menu choices as CTrayFrame::OnCommand(id).
+// CTrayFrame::OnTrayNotify(uID, mouse message); menu choices as CTrayFrame::OnCommand(id). Called on the
+// user-interface thread only (the worker's tips reach it through TipSink).
 class TrayIcon {
   public:
     virtual ~TrayIcon() = default;

@@ -206,7 +206,8 @@ inline constexpr std::array<MenuItem, 15> kOptionsMenuItems{{
     {"Pause on battery", ID_OPTION_PAUSE_ON_BATTERY, false, true},
     {"", 0, true, false, nullptr, 0, true},
     {"Next picture on the desktop's menu", ID_OPTION_DESKTOP_MENU, false, true, nullptr, 0, true},
-    {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr, 0, true},
+    {"Keyboard shortcuts (Ctrl+Alt+Shift+N next, B back, P pause)", ID_OPTION_HOTKEYS, false, true, nullptr,
+     0, true},
 }};
 inline constexpr std::array<MenuItem, 12> kTrayMenuItems{{
     {"Next picture", ID_NEXT_PICTURE, false},

@@ -133,6 +133,8 @@ void CTrayFrame::OnHotKey(int id) {
     }
     if (id == kHotKeyNext) {
         NextPicture();
+    } else if (id == kHotKeyPrevious) {
+        PreviousPicture();
     } else if (id == kHotKeyPause) {
         SetPaused(m_Options.Paused == 0);
     }

@@ -76,16 +76,17 @@ TEST(Resources, MenuStringsIconAndBitmap) {
             }
             return out;
         };
-    EXPECT_EQ(shape(menu->items),
-              "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
-              "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
-              "[x] All picture types; [x] A picture per monitor; [x] Match orientation; [x] Blurred bars; -; "
-              "[x] Favourites only; "
-              "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
-              "[x] Pause on battery; (Windows) -; (Windows) [x] Next picture on the desktop's menu; "
-              "(Windows) [x] Keyboard shortcuts (Ctrl+Alt+Shift+N next, P pause); }; -; Properties; Close; "
-              "About; -; "
-              "Exit; ");
+    EXPECT_EQ(
+        shape(menu->items),
+        "Next picture; Previous picture; [x] Pause; [x] Favourite; Never show this picture again; "
+        "Options {[x] Shuffle; Order {[x] As listed; [x] By name; [x] Newest first; }; "
+        "[x] All picture types; [x] A picture per monitor; [x] Match orientation; [x] Blurred bars; -; "
+        "[x] Favourites only; "
+        "Show excluded pictures again; -; [x] Pause while a full-screen window is shown; "
+        "[x] Pause on battery; (Windows) -; (Windows) [x] Next picture on the desktop's menu; "
+        "(Windows) [x] Keyboard shortcuts (Ctrl+Alt+Shift+N next, B back, P pause); }; -; Properties; Close; "
+        "About; -; "
+        "Exit; ");
     const auto old = menu->items.last(5);
     EXPECT_EQ(old[0].command, 32776);
     EXPECT_EQ(old[1].command, 32774);

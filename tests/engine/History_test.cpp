@@ -291,6 +291,31 @@ TEST(HistoryWalk, PreviousThreeTimesThenNextThreeTimesThenTheWalkGoesOn) {
     EXPECT_EQ(rig.Walk(4, {back, back}), Names({1, 6, 5, 6}));
 }
 
+// With a picture per monitor a change is the whole set: Previous puts the set before back on both
+// monitors, and Next after it the latest set.
+TEST(HistoryWalk, APicturePerMonitorGoesBackSetBySet) {
+    ListsWalkRig rig;
+    rig.settings.SetPerMonitor(1);
+    rig.desktop.monitors = {{0, 0, 800, 600}, {800, 0, 1400, 800}};
+    for (int n = 1; n <= 6; ++n) {
+        WriteFile(rig.root / (std::to_string(n) + ".jpg"), kPicture);
+    }
+    rig.settings.SetOrder(OrderByName);
+    const auto back = [&rig] { rig.settings.RequestPrevious(); };
+    rig.Walk(4, {nullptr, back});
+    std::vector<std::string> sets;
+    for (const std::string& line : rig.log.Lines()) {
+        if (line.rfind("apply-monitors", 0) == 0) {
+            sets.push_back(line.substr(0, line.find(" tile=")));
+        }
+    }
+    EXPECT_EQ(sets,
+              (std::vector<std::string>{
+                  "apply-monitors 1-1.bmp@0,0 2-2.bmp@800,0", "apply-monitors 1-3.bmp@0,0 2-4.bmp@800,0",
+                  "apply-monitors 1-1.bmp@0,0 2-2.bmp@800,0", "apply-monitors 1-3.bmp@0,0 2-4.bmp@800,0"}));
+    EXPECT_EQ(rig.lists->History().length, 2u);
+}
+
 TEST(HistoryWalk, NothingFurtherBackKeepsThePictureOnShowUntilTheNextTick) {
     ListsWalkRig rig;
     for (const int n : {1, 2}) {

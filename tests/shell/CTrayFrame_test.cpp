@@ -261,8 +261,8 @@ TEST_F(TrayFrameTest, DesktopMenuAndShortcutsFollowTheirOptions) {
     EXPECT_EQ(rig.hive.GetDword("Software\\Murello\\murello\\Options", "DesktopMenu"), 1u);
     frame->OnCommand(res::ID_OPTION_HOTKEYS);
     EXPECT_EQ(rig.tray.checks.at(res::ID_OPTION_HOTKEYS), true);
-    EXPECT_EQ(rig.extras.calls,
-              (std::vector<std::string>{"Menu on", "Keys Ctrl+Alt+Shift+N Ctrl+Alt+Shift+P"}));
+    EXPECT_EQ(rig.extras.calls, (std::vector<std::string>{
+                                    "Menu on", "Keys Ctrl+Alt+Shift+N Ctrl+Alt+Shift+B Ctrl+Alt+Shift+P"}));
     EXPECT_EQ(Count(rig.log,
                     "Tray.ShowBalloon 130 Murello | Taken by another program, so Murello goes without "
                     "it: Ctrl+Alt+Shift+N. | "),

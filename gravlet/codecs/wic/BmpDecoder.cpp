@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gravlet/codecs/Codecs.h"
+#include "ports/ByteOrder.h"
 
 namespace gravlet {
 namespace {
@@ -89,16 +90,6 @@ bool OpenFrame(const fs::path& file, Com<IWICImagingFactory>& factory, Com<IWICB
            SUCCEEDED(decoder->GetFrame(0, frame.Out()));
 }
 
-unsigned Read16(const std::uint8_t* p, bool little) {
-    return little ? (p[0] | (p[1] << 8)) : ((p[0] << 8) | p[1]);
-}
-std::uint32_t Read32(const std::uint8_t* p, bool little) {
-    return little ? (std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                     (std::uint32_t{p[3]} << 24))
-                  : ((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-                     std::uint32_t{p[3]});
-}
-
 // What the file's header declares, read before WIC sees it: Wine's decoders decode at once and trust
 // the header, so the pixel budget is applied first, from these sizes.
 struct Declared {
@@ -111,20 +102,20 @@ bool BmpComplete(const std::vector<std::uint8_t>& b, Declared& declared) {
     if (b.size() < 26) {
         return false;
     }
-    const std::uint32_t offset = Read32(b.data() + 10, true);
-    const std::uint32_t header = Read32(b.data() + 14, true);
+    const std::uint32_t offset = murello::ReadLe32(b.data() + 10);
+    const std::uint32_t header = murello::ReadLe32(b.data() + 14);
     std::uint64_t width = 0, height = 0;
     unsigned bits = 0, compression = 0;
     if (header == 12) {
-        width = Read16(b.data() + 18, true);
-        height = Read16(b.data() + 20, true);
-        bits = Read16(b.data() + 24, true);
+        width = murello::ReadLe16(b.data() + 18);
+        height = murello::ReadLe16(b.data() + 20);
+        bits = murello::ReadLe16(b.data() + 24);
     } else if (header >= 40 && b.size() >= 54) {
-        width = Read32(b.data() + 18, true);
-        const std::int32_t h = static_cast<std::int32_t>(Read32(b.data() + 22, true));
+        width = murello::ReadLe32(b.data() + 18);
+        const std::int32_t h = static_cast<std::int32_t>(murello::ReadLe32(b.data() + 22));
         height = h < 0 ? 0ull - static_cast<std::int64_t>(h) : static_cast<std::uint64_t>(h);
-        bits = Read16(b.data() + 28, true);
-        compression = Read32(b.data() + 30, true);
+        bits = murello::ReadLe16(b.data() + 28);
+        compression = murello::ReadLe32(b.data() + 30);
     } else {
         return false;
     }

@@ -6,7 +6,6 @@
 #include <shlguid.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <vector>
 
@@ -16,34 +15,19 @@
 
 namespace murello::win32 {
 
-using Microsoft::WRL::ComPtr;
-
-namespace {
-
-ComPtr<IShellLinkW> MakeShellLink() {
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(link.GetAddressOf())))) {
-        return nullptr;
-    }
-    return link;
-}
-
-}  // namespace
-
 void ComShellLinks::CreateShortcut(const std::string& target, const std::string& folder,
                                    const std::string& fileName) {
     // The separator always goes in, also after a folder that ends with one.
     const std::wstring path = Wide(folder + "\\" + fileName);
     const ComApartment com;
-    const ComPtr<IShellLinkW> link = MakeShellLink();
+    const UniqueCom<IShellLinkW> link = CreateCom<IShellLinkW>(CLSID_ShellLink);
     if (!link) {
         return;
     }
     link->SetPath(Wide(target).c_str());
     link->SetDescription(kShortcutDescription);
-    ComPtr<IPersistFile> file;
-    if (FAILED(link.As(&file))) {
+    const UniqueCom<IPersistFile> file = QueryCom<IPersistFile>(link.get());
+    if (!file) {
         return;
     }
     file->Save(path.c_str(), TRUE);
@@ -51,12 +35,12 @@ void ComShellLinks::CreateShortcut(const std::string& target, const std::string&
 
 void ComShellLinks::ResolveShortcut(std::string& buffer) {
     const ComApartment com;
-    const ComPtr<IShellLinkW> link = MakeShellLink();
+    const UniqueCom<IShellLinkW> link = CreateCom<IShellLinkW>(CLSID_ShellLink);
     if (!link) {
         return;
     }
-    ComPtr<IPersistFile> file;
-    if (FAILED(link.As(&file))) {
+    const UniqueCom<IPersistFile> file = QueryCom<IPersistFile>(link.get());
+    if (!file) {
         return;
     }
     file->Load(Wide(buffer).c_str(), STGM_READ);

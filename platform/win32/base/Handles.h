@@ -1,6 +1,6 @@
 #pragma once
 // Owning handles for what must be released: kernel objects, registry keys, icons, menus, windows,
-// brushes, bitmaps, memory device contexts, task memory.
+// brushes, bitmaps, memory device contexts, COM interfaces, task memory.
 #include "platform/win32/base/Windows.h"
 
 #include <memory>
@@ -52,6 +52,33 @@ struct DcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }
 };
 using UniqueDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+
+// A COM interface, released once: the one owner of them here.
+struct ComReleaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename T>
+using UniqueCom = std::unique_ptr<T, ComReleaser>;
+
+// A new object of the class, through its interface T; null when COM makes none.
+template <typename T>
+UniqueCom<T> CreateCom(REFCLSID objectClass, DWORD context = CLSCTX_INPROC_SERVER) {
+    void* made = nullptr;
+    if (FAILED(CoCreateInstance(objectClass, nullptr, context, __uuidof(T), &made))) {
+        return nullptr;
+    }
+    return UniqueCom<T>(static_cast<T*>(made));
+}
+
+// The object's interface T; null when it has none.
+template <typename T>
+UniqueCom<T> QueryCom(IUnknown* object) {
+    void* found = nullptr;
+    if (object == nullptr || FAILED(object->QueryInterface(__uuidof(T), &found))) {
+        return nullptr;
+    }
+    return UniqueCom<T>(static_cast<T*>(found));
+}
 
 struct TaskMemFree {
     void operator()(void* memory) const { CoTaskMemFree(memory); }

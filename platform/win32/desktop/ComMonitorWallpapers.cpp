@@ -19,23 +19,13 @@
 
 namespace murello::win32 {
 
-namespace {
-
-struct Releaser {
-    void operator()(IUnknown* p) const { p->Release(); }
-};
-
-}  // namespace
-
 bool SetWallpapersThroughShell(const std::vector<DesktopWallpaper::MonitorPicture>& pictures, bool tiled) {
     ComApartment com;
-    IDesktopWallpaper* raw = nullptr;
-    if (FAILED(CoCreateInstance(__uuidof(::DesktopWallpaper), nullptr, CLSCTX_ALL,
-                                __uuidof(IDesktopWallpaper), reinterpret_cast<void**>(&raw))) ||
-        raw == nullptr) {
+    const UniqueCom<IDesktopWallpaper> shell =
+        CreateCom<IDesktopWallpaper>(__uuidof(::DesktopWallpaper), CLSCTX_ALL);
+    if (!shell) {
         return false;
     }
-    std::unique_ptr<IDesktopWallpaper, Releaser> shell(raw);
     UINT count = 0;
     if (FAILED(shell->GetMonitorDevicePathCount(&count))) {
         return false;

@@ -4,7 +4,7 @@
 # then Next three times shows the same pictures backwards and forwards; a picture marked never again is
 # not shown in two full rounds after a restart; favourites only (from the menu) shows only those; the
 # command line, the bus's methods and properties (with PropertiesChanged) and the files in the data
-# folder.
+# folder; the command after each change.
 set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/../e2e/harness.sh"
@@ -24,8 +24,12 @@ profile="$XDG_CONFIG_HOME/Murello/murello.reg"
 # Paused: only the commands change the picture. By name.
 e2e_write_profile "\"StartPath\"=\"$pics\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001' \
     '"AutoRun"=dword:00000000'
+# After each change the picture on show is copied here (the command split without a shell).
+seen_dir="$E2E_ROOT/seen dir"
+mkdir -p "$seen_dir"
 printf '\n[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Options]\n"Paused"=dword:00000001\n"Order"=dword:00000001\n' \
     >>"$profile"
+printf '"AfterChange"="cp -t \\"%s\\""\n' "$seen_dir" >>"$profile"
 e2e_start_murello
 e2e_find_sni_item
 e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
@@ -52,6 +56,8 @@ for n in 2 3 4 5 6 7 8 9 10; do step --next "$n.gif"; done
 for n in 9 8 7; do step --previous "$n.gif"; done
 [ "$(control_status_of history)" = "10 changes, 3 back" ] || e2e_fail "history: $(control_status_of history)"
 for n in 8 9 10; do step --next "$n.gif"; done
+copied() { [ "$(find "$seen_dir" -name '*.gif' | wc -l)" -eq 10 ]; }
+e2e_wait_for "the command after each change to copy all ten" 10 copied
 [ "$(control_status_of history)" = "10 changes, 0 back" ] || e2e_fail "history: $(control_status_of history)"
 step --next 1.gif # the walk goes on where it was
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows-only options: "Next picture on the desktop's menu" writes the desktop's command under the
 # user's classes key (the program with --next) and takes it away when turned off; "Keyboard shortcuts"
-# registers Ctrl+Alt+Shift+N and P (another program can no longer have them) and lets them go when
+# registers Ctrl+Alt+Shift+N, B and P (another program can no longer have them) and lets them go when
 # turned off; a shortcut another program holds is said in a balloon; a shortcut's message does its work.
 set -euo pipefail
 . "$(dirname "$0")/harness.sh"
@@ -35,6 +35,7 @@ w_command 32793
 taken_n() { [ "$(w_driver hotkey-free $ctrl_alt_shift 78)" = taken ]; }
 w_wait_for "the program to hold Ctrl+Alt+Shift+N" 20 taken_n
 [ "$(w_driver hotkey-free $ctrl_alt_shift 80)" = taken ] || w_fail "Ctrl+Alt+Shift+P is not held"
+[ "$(w_driver hotkey-free $ctrl_alt_shift 66)" = taken ] || w_fail "Ctrl+Alt+Shift+B is not held"
 # Its message (WM_HOTKEY, id 2: pause) does what the shortcut names.
 w_driver post "$W_FRAME" 0x0312 2 0
 w_driver reg-wait "$W_OPTIONS" Paused 'REG_DWORD 1' 20 || w_fail "the pause shortcut did not pause"
