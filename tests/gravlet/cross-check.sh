@@ -44,6 +44,7 @@ samples=(
     "tiff_tiled.tif|$IM SRC -compress LZW -define tiff:tile-geometry=32x32 "
     "tiff_pages.tif|gm convert SRC PAL -compress LZW "
     "tiff_jpeg.tif|gm convert SRC -compress JPEG "
+    "tiff_lzma.tif|gm convert SRC -compress LZMA "
     "tiff_cmyk.tif|gm convert SRC -colorspace CMYK -compress LZW "
     "tiff_planar.tif|gm convert SRC -interlace Plane -compress LZW "
     "tiff_16bit_msb.tif|gm convert SRC -depth 16 -endian MSB -compress LZW "

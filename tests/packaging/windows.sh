@@ -75,7 +75,7 @@ listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
 [ "$listing" = "Murello/Gravlet.dll Murello/Licences.txt Murello/Murello.exe Murello/README.txt " ] ||
     fail "the zip holds: $listing"
 licences=$(unzip -p "$zip" Murello/Licences.txt)
-for library in libjpeg-turbo tiff libpng1.6 giflib libwebp zlib; do
+for library in libjpeg-turbo tiff libpng1.6 giflib libwebp xz-utils zlib; do
     grep -qF "==== $library ====" <<<"$licences" || fail "Licences.txt lacks $library"
 done
 unzip -q "$zip" -d "$root/portable"

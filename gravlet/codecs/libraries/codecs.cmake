@@ -22,7 +22,7 @@ if(WIN32)
   set(GRAVLET_CODECS_PREFIX "${_prefix}" CACHE INTERNAL "")
   target_include_directories(gravlet SYSTEM PRIVATE ${_prefix}/include)
   # Link order: each library before those it uses.
-  foreach(_lib tiff webp png gif jpeg z)
+  foreach(_lib tiff webp lzma png gif jpeg z)
     target_link_libraries(gravlet PRIVATE ${_prefix}/lib/lib${_lib}.a)
   endforeach()
   target_link_libraries(gravlet PRIVATE windowscodecs ole32 oleaut32 uuid)
