@@ -212,7 +212,10 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                                           const std::string& output, Size fit) {
     try {
         ImageGuard image(images, images.InitImageObject(source.c_str(), nullptr, -1, -1));
-        images.ChangeImageFormat(image.get(), 24);
+        // A picture that cannot be had in 24 bits (or no picture at all: a null object) is not written.
+        if (images.ChangeImageFormat(image.get(), 24) != 0) {
+            return std::nullopt;
+        }
         const std::int32_t layout = settings.Layout();
         Size barsArea;  // the screen (or the monitor) that a fitted picture's bars fill, when asked
         // Unknown values (an edited profile) keep the picture's size.
@@ -244,8 +247,12 @@ std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper
                           layout == LayoutTile || (!perMonitor && desktop.CentresFromCorner()),
                           ShownArea(desktop, fit));
         }
-        images.Save(image.get(), output.c_str(), -1);
+        // Whatever a failed save left at output is not the picture asked for.
+        const bool saved = images.Save(image.get(), output.c_str(), -1) == 0;
         image.Free();
+        if (!saved) {
+            return std::nullopt;
+        }
         if (barsArea.width > 0 && barsArea.height > 0) {
             // Without them (the bitmap unreadable, the disk full) the picture still shows, on black.
             std::string error;

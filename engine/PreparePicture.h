@@ -13,8 +13,8 @@ namespace murello {
 // and Stretch make a bitmap of exactly that monitor's size (else the largest monitor's, else the
 // screen's); Span fills the box around all monitors (the walk cuts each monitor's part out of it). For
 // the centred and tiled layouts only the part of the picture the screen (or that monitor) can show is
-// kept, so the desktop shows the same pixels. Gives output back, or nothing when the sequence was
-// broken off by an exception.
+// kept, so the desktop shows the same pixels. Gives output back, or nothing when the format change or the
+// save failed (a crop or a stretch the library refuses still gives a picture) or a call threw.
 std::optional<std::string> PreparePicture(ImageLibrary& images, DesktopWallpaper& desktop,
                                           const SharedSettings& settings, const std::string& source,
                                           const std::string& output, Size fit = {});

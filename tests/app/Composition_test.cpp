@@ -23,17 +23,17 @@ class FakeImages : public ImageLibrary {
   public:
     explicit FakeImages(Log& log) : log_(log) {}
     ImageObject InitImageObject(const char*, void*, int, int) override { return this; }
-    int ChangeImageFormat(ImageObject, int) override { return 1; }
+    int ChangeImageFormat(ImageObject, int) override { return 0; }
     int GetWidth(ImageObject) override { return 2000; }
     int GetHeight(ImageObject) override { return 1000; }
     int Stretch(ImageObject, int width, int height) override {
         log_.push_back("Stretch " + std::to_string(width) + "x" + std::to_string(height));
-        return 1;
+        return 0;
     }
     int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject, const char* path, int) override {
         log_.push_back(std::string("Save ") + path);
-        return 1;
+        return 0;
     }
     void DeleteImageObject(ImageObject) override {}
 

@@ -246,12 +246,12 @@ class FakeServer : public ControlServer {
 class NoImages : public ImageLibrary {
   public:
     ImageObject InitImageObject(const char*, void*, int, int) override { return nullptr; }
-    int ChangeImageFormat(ImageObject, int) override { return 0; }
+    int ChangeImageFormat(ImageObject, int) override { return 1; }
     int GetWidth(ImageObject) override { return 0; }
     int GetHeight(ImageObject) override { return 0; }
-    int Stretch(ImageObject, int, int) override { return 0; }
+    int Stretch(ImageObject, int, int) override { return 1; }
     int Crop(ImageObject, int, int, int, int) override { return 1; }
-    int Save(ImageObject, const char*, int) override { return 0; }
+    int Save(ImageObject, const char*, int) override { return 1; }
     void DeleteImageObject(ImageObject) override {}
 };
 

@@ -66,12 +66,12 @@ class SlowImages : public ImageLibrary {
         open_.emplace(object, std::move(picture));
         return object;
     }
-    int ChangeImageFormat(ImageObject, int) override { return 1; }
+    int ChangeImageFormat(ImageObject, int) override { return 0; }
     int GetWidth(ImageObject) override { return 1600; }
     int GetHeight(ImageObject) override { return 1200; }
     int Stretch(ImageObject, int, int) override {
         std::this_thread::sleep_for(1ms);
-        return 1;
+        return 0;
     }
     int Crop(ImageObject, int, int, int, int) override { return 1; }
     int Save(ImageObject image, const char* path, int) override {
@@ -82,7 +82,7 @@ class SlowImages : public ImageLibrary {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500 + source.size() * 40 % 1500));
         WriteAll(fs::path(path), "BM " + source);
-        return 1;
+        return 0;
     }
     void DeleteImageObject(ImageObject image) override {
         std::lock_guard lock(mutex_);

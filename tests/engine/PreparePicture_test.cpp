@@ -14,12 +14,14 @@
 namespace murello {
 namespace {
 
-// Records every call in order; can be told to report a size and to throw at one named call.
+// Records every call in order; can be told to report a size, to throw at one named call and to fail
+// (give 1, as the library does) at another.
 class RecordingImages : public ImageLibrary {
   public:
     int width = 0;
     int height = 0;
     std::string throwAt;
+    std::string failAt;
     ImageObject handle = reinterpret_cast<ImageObject>(static_cast<std::uintptr_t>(0x1234));
     std::vector<std::string> calls;
     std::vector<ImageObject> deleted;
@@ -40,7 +42,7 @@ class RecordingImages : public ImageLibrary {
     int ChangeImageFormat(ImageObject image, int bitsPerPixel) override {
         EXPECT_EQ(image, handle);
         Record("ChangeImageFormat" + std::to_string(bitsPerPixel));
-        return 0;
+        return Result("ChangeImageFormat");
     }
     int GetWidth(ImageObject image) override {
         EXPECT_EQ(image, handle);
@@ -70,7 +72,7 @@ class RecordingImages : public ImageLibrary {
         EXPECT_EQ(format, -1);
         Record("Save");
         savePath = path;
-        return 0;
+        return Result("Save");
     }
     void DeleteImageObject(ImageObject image) override {
         deleted.push_back(image);
@@ -78,6 +80,7 @@ class RecordingImages : public ImageLibrary {
     }
 
   private:
+    int Result(const std::string& call) const { return call == failAt ? 1 : 0; }
     void Record(const std::string& call) {
         calls.push_back(call);
         if (call == throwAt) {
@@ -336,13 +339,26 @@ TEST_F(PreparePictureTest, ExceptionGivesNoPathAndFreesTheObject) {
     }
 }
 
-// The library's results are not tested: a null object still goes through every call.
-TEST_F(PreparePictureTest, NullObjectStillRunsTheSequence) {
-    images.handle = nullptr;
-    ASSERT_EQ(Run(LayoutCenter, {800, 600}, {}, 0, 0), output);
-    const std::vector<std::string> expected = {
-        "Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Save", "Delete"};
-    EXPECT_EQ(images.calls, expected);
+// A failed format change (the library's answer for a null object too) or a failed save gives no path
+// (whatever the save left at it), and the object is still freed exactly once.
+TEST_F(PreparePictureTest, AFailedFormatChangeOrSaveGivesNoPath) {
+    struct Row {
+        const char* failAt;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"ChangeImageFormat", {"Init", "ChangeImageFormat24", "Delete"}},
+        {"Save", {"Init", "ChangeImageFormat24", "GetWidth", "GetHeight", "Save", "Delete"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failAt);
+        images = RecordingImages{};
+        images.failAt = row.failAt;
+        EXPECT_FALSE(Run(LayoutCenter, {800, 600}, {}, 0, 0).has_value());
+        EXPECT_EQ(images.calls, row.calls);
+        ASSERT_EQ(images.deleted.size(), 1u);
+        EXPECT_EQ(images.deleted[0], images.handle);
+    }
 }
 
 // A picture per monitor: both fitting layouts fill the monitor's own size, and the screen is not asked.
