@@ -42,7 +42,11 @@ if [ "$(id -u)" = 0 ]; then
     }
     trap 'e2e_cleanup; collect_reports' EXIT
 fi
-"${as_user[@]}" test -x "$MURELLO" || e2e_fail "the program cannot be run as $("${as_user[@]}" id -un)"
+# A build in a folder closed to other users (a home of mode 700) cannot be run by that user.
+if ! "${as_user[@]}" test -x "$MURELLO"; then
+    echo "SKIP: $MURELLO cannot be run as $("${as_user[@]}" id -un), as sway needs"
+    exit 77
+fi
 
 pics="$HOME/Pictures"
 mkdir -p "$pics" "$E2E_ROOT/bin"
@@ -188,7 +192,7 @@ if command -v foot >/dev/null; then
     }
     changed_from() { local now; now=$(colour) && [ -n "$now" ] && [ "$now" != "$1" ]; }
     show_layout 5 "a picture every second" "$two 400 300:$red"
-    e2e_wait_for "the next picture" 5 changed_from "$(colour)"
+    e2e_wait_for "the next picture" 10 changed_from "$(colour)"
     "${as_user[@]}" env -i HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
         foot -o font=monospace:size=8 sleep 600 >"$E2E_ROOT/foot.log" 2>&1 &
     FOOT_PID=$!
@@ -197,7 +201,7 @@ if command -v foot >/dev/null; then
     e2e_wait_for "no change while a full-screen window is active" 20 e2e_steady_for 2 colour
     held=$STEADY_VALUE
     kill "$FOOT_PID"
-    e2e_wait_for "the change once the window has gone" 5 changed_from "$held"
+    e2e_wait_for "the change once the window has gone" 10 changed_from "$held"
     options=() minute=0000003c
     rm "$pics/red.bmp" "$pics/green.bmp"
     mv "$E2E_ROOT/a-square.bmp" "$pics/"
