@@ -11,11 +11,11 @@ class AutoRunStore {
     // Where the entry lives (for messages and tests).
     virtual std::string EntryPath() const = 0;
     // Creates or re-creates the entry so that it starts executablePath.
-    virtual bool Create(const std::string& executablePath) = 0;
+    [[nodiscard]] virtual bool Create(const std::string& executablePath) = 0;
     // Whether a file or folder exists at EntryPath().
     virtual bool Exists() const = 0;
     // Deletes the entry's file.
-    virtual bool Remove() = 0;
+    [[nodiscard]] virtual bool Remove() = 0;
 };
 
 }  // namespace murello

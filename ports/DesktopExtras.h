@@ -29,7 +29,7 @@ class DesktopExtras {
   public:
     virtual ~DesktopExtras() = default;
     // Adds the desktop menu's "Next desktop background" (the program with --next), or removes it.
-    virtual bool SetDesktopMenuCommand(bool on) = 0;
+    [[nodiscard]] virtual bool SetDesktopMenuCommand(bool on) = 0;
     // Registers keys, or with an empty list unregisters every one; gives back those that another program
     // holds already.
     virtual std::vector<HotKey> SetHotKeys(const std::vector<HotKey>& keys) = 0;

@@ -45,8 +45,8 @@ class DesktopWallpaper {
         Rect area;
         std::string path;
     };
-    virtual bool SetMonitorWallpapers(std::int32_t /*uiParam*/,
-                                      const std::vector<MonitorPicture>& /*pictures*/) {
+    [[nodiscard]] virtual bool SetMonitorWallpapers(std::int32_t /*uiParam*/,
+                                                    const std::vector<MonitorPicture>& /*pictures*/) {
         return false;
     }
 

@@ -4,18 +4,13 @@
 
 namespace murello {
 
-void UpdateAutoRun(AutoRunStore& store, const PlatformPaths& paths, std::int32_t autoRun) {
+bool UpdateAutoRun(AutoRunStore& store, const PlatformPaths& paths, std::int32_t autoRun) {
     if (autoRun != 0) {
         const std::string exe = paths.ExecutablePath();
         // An entry that starts nothing would be worse than none.
-        if (!exe.empty()) {
-            store.Create(exe);
-        }
-        return;
+        return exe.empty() || store.Create(exe);
     }
-    if (store.Exists()) {
-        store.Remove();
-    }
+    return !store.Exists() || store.Remove();
 }
 
 }  // namespace murello

@@ -100,6 +100,12 @@ int CTrayFrame::OnCreate() {
     return 0;
 }
 
+// A change asked for that did not happen: said once, when it was asked for.
+void CTrayFrame::Say(const std::string& line) {
+    StderrDiagnostics standardError;
+    (ports_.diagnostics != nullptr ? *ports_.diagnostics : standardError).Say(line);
+}
+
 void CTrayFrame::ConfigureExtras(bool atStart) {
     if (ports_.extras == nullptr) {
         return;
@@ -107,7 +113,10 @@ void CTrayFrame::ConfigureExtras(bool atStart) {
     const bool menu = m_Options.DesktopMenu != 0;
     if (atStart || menu != m_DesktopMenuOn) {
         m_DesktopMenuOn = menu;
-        ports_.extras->SetDesktopMenuCommand(menu);
+        if (!ports_.extras->SetDesktopMenuCommand(menu)) {
+            Say(menu ? "the desktop menu's command could not be added"
+                     : "the desktop menu's command could not be removed");
+        }
     }
     const bool keys = m_Options.HotKeys != 0;
     if (!atStart && keys == m_HotKeysOn) {
@@ -445,7 +454,10 @@ void CTrayFrame::ApplySettings(CPropertiesDlg* dialog) {
         }
     }
     // Every time, changed or not, so that an entry removed by hand comes back.
-    UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun);
+    if (!UpdateAutoRun(ports_.autoRun, ports_.paths, m_Settings.AutoRun)) {
+        Say("the start-at-logon entry " + ports_.autoRun.EntryPath() + " could not be " +
+            (m_Settings.AutoRun != 0 ? "made" : "removed"));
+    }
     SaveRotationSettings(ports_.profile, m_Settings);
     m_ProfileHeldSettings = true;
 }

@@ -195,6 +195,8 @@ class CTrayFrame : public PropertiesOwner {
     void RestartCountdown();
     // Makes the desktop menu's command and the shortcuts agree with the options (all of them at start).
     void ConfigureExtras(bool atStart);
+    // One line to the diagnostics, standard error when there are none.
+    void Say(const std::string& line);
     // Whether the profile holds any number of the seven settings (read without creating a key).
     bool ProfileHoldsSettings();
 

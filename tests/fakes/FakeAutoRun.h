@@ -16,6 +16,9 @@ class FakeAutoRun : public AutoRunStore {
     bool Create(const std::string& executablePath) override {
         std::lock_guard lock(mutex_);
         calls_.push_back("Create " + executablePath);
+        if (refuses_) {
+            return false;
+        }
         exists_ = true;
         target_ = executablePath;
         return true;
@@ -28,6 +31,9 @@ class FakeAutoRun : public AutoRunStore {
     bool Remove() override {
         std::lock_guard lock(mutex_);
         calls_.push_back("Remove");
+        if (refuses_) {
+            return false;
+        }
         exists_ = false;
         return true;
     }
@@ -35,6 +41,11 @@ class FakeAutoRun : public AutoRunStore {
     void SetExists(bool exists) {
         std::lock_guard lock(mutex_);
         exists_ = exists;
+    }
+    // A store that can neither make nor delete the entry (a read-only folder): both give false.
+    void SetRefuses(bool refuses) {
+        std::lock_guard lock(mutex_);
+        refuses_ = refuses;
     }
     bool HasEntry() const {
         std::lock_guard lock(mutex_);
@@ -54,6 +65,7 @@ class FakeAutoRun : public AutoRunStore {
     mutable std::mutex mutex_;
     mutable std::vector<std::string> calls_;
     bool exists_ = false;
+    bool refuses_ = false;
     std::string target_;
 };
 

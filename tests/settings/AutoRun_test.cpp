@@ -32,7 +32,7 @@ TEST(UpdateAutoRun, FollowsTheFlag) {
         store.SetExists(c.entryBefore);
         FakePaths paths;
         for (auto f : c.flags) {
-            UpdateAutoRun(store, paths, f);
+            EXPECT_TRUE(UpdateAutoRun(store, paths, f));
         }
         EXPECT_EQ(store.HasEntry(), c.entryAfter);
         if (c.entryAfter) {
@@ -44,9 +44,9 @@ TEST(UpdateAutoRun, FollowsTheFlag) {
 TEST(UpdateAutoRun, TheEntryFollowsAMovedExecutable) {
     FakeAutoRun store;
     FakePaths paths;
-    UpdateAutoRun(store, paths, 1);
+    EXPECT_TRUE(UpdateAutoRun(store, paths, 1));
     paths.executable = "/opt/murello/murello";
-    UpdateAutoRun(store, paths, 1);
+    EXPECT_TRUE(UpdateAutoRun(store, paths, 1));
     EXPECT_EQ(store.Target(), "/opt/murello/murello");
 }
 
@@ -54,8 +54,21 @@ TEST(UpdateAutoRun, AnUnknownExecutableMakesNoEntry) {
     FakeAutoRun store;
     FakePaths paths;
     paths.executable.clear();
-    UpdateAutoRun(store, paths, 1);
+    EXPECT_TRUE(UpdateAutoRun(store, paths, 1));
     EXPECT_FALSE(store.HasEntry());
+}
+
+// A store that cannot make or delete the entry is reported, so that the user can be told.
+TEST(UpdateAutoRun, AStoreThatRefusesIsReported) {
+    for (const bool entryBefore : {false, true}) {
+        SCOPED_TRACE(entryBefore);
+        FakeAutoRun store;
+        store.SetExists(entryBefore);
+        store.SetRefuses(true);
+        FakePaths paths;
+        EXPECT_FALSE(UpdateAutoRun(store, paths, entryBefore ? 0 : 1));
+        EXPECT_EQ(store.HasEntry(), entryBefore);
+    }
 }
 
 }  // namespace
