@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/desktop/SpannedComposite.h"
+#include "platform/linux/desktop/CompositeWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -203,9 +203,8 @@ class CTrayFrame : public PropertiesOwner {
     FramePorts ports_;
     RotationSettings m_Settings;
     RotationOptions m_Options;
-    std::string m_PictureTip;
-    bool m_ProfileHeldSettings = false;  // the profile held settings when last seen  // the tip as the worker
-                                         // last sent it (or the title), before TipText
+    std::string m_PictureTip;            // the tip as the worker last sent it (or the title), before TipText
+    bool m_ProfileHeldSettings = false;  // the profile held settings when last seen
     TrayIconData m_TrayIconData;
     IntervalTimer m_Timer;
     AutoPause m_AutoPause;

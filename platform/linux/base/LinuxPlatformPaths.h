@@ -2,7 +2,7 @@
 // Where Murello keeps things on Linux: the XDG base and user directories.
 #include <string>
 
-#include "platform/linux/base/Environment.h"
+#include "platform/linux/base/EnvLookup.h"
 #include "ports/PlatformPaths.h"
 
 namespace murello::linux_base {

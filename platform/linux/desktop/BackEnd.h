@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/desktop/DesktopState.h"
-#include "platform/linux/desktop/Environment.h"
+#include "platform/linux/desktop/SessionEnvironment.h"
 #include "platform/linux/desktop/X11LayoutWatch.h"
 #include "ports/Geometry.h"
 

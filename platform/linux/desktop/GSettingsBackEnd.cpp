@@ -10,9 +10,9 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/base/Environment.h"
+#include "platform/linux/base/EnvLookup.h"
+#include "platform/linux/desktop/CompositeWriter.h"
 #include "platform/linux/desktop/GLibHandles.h"
-#include "platform/linux/desktop/SpannedComposite.h"
 
 namespace murello::linuxdesktop {
 

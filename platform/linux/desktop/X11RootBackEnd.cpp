@@ -14,7 +14,7 @@
 #endif
 
 #include "platform/linux/base/AtomicFile.h"
-#include "platform/linux/base/Environment.h"
+#include "platform/linux/base/EnvLookup.h"
 #include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/MappedBmp.h"
 #include "platform/linux/desktop/XcbHandles.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/base/Environment.h"
+#include "platform/linux/base/EnvLookup.h"
 #include "platform/linux/desktop/BackEnd.h"
 
 namespace murello::linuxdesktop {

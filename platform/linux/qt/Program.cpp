@@ -25,8 +25,8 @@
 #include "platform/linux/base/XdgAutoRunStore.h"
 #include "platform/linux/control/DBusControlClient.h"
 #include "platform/linux/control/DBusControlServer.h"
-#include "platform/linux/desktop/Environment.h"
 #include "platform/linux/desktop/LinuxDesktopWallpaper.h"
+#include "platform/linux/desktop/SessionEnvironment.h"
 #include "platform/linux/pause/LinuxPauseConditions.h"
 #include "platform/linux/profile/ProfileFileHive.h"
 #include "platform/linux/qt/Artwork.h"
@@ -46,11 +46,6 @@ namespace {
 
 using namespace murello;
 
-// Without any display the toolkit would abort; fall back to the offscreen platform so the wallpaper
-// still changes where the desktop allows it (a settings daemon needs no window). Only when the user
-// named no platform.
-// Sets *ours when the variable is our own choice (to be taken back once the toolkit has read it, so
-// that programs started later, a browser for the About links, do not inherit it).
 // The environment the desktop back end is chosen from, its bus names listed through the toolkit's bus
 // connection (there for the tray and the control server anyway): GIO's own connection, with its thread
 // and its library's pages, is then made only by a back end that uses GIO.
@@ -77,6 +72,8 @@ linuxdesktop::Environment DesktopEnvironment() {
 }
 
 // The toolkit's platforms to try when the user chose none (QT_QPA_PLATFORM), in *platforms; else null.
+// Without any display the toolkit would abort: offscreen comes last, so that the wallpaper still
+// changes where the desktop allows it (a settings daemon needs no window).
 // Handed to Qt as its "-platform" argument, not through the environment: the programs Murello starts
 // should not inherit it, and taking it out again later would change the environment while Qt's own
 // threads read it. Read before any thread runs. True when there is no display at all.

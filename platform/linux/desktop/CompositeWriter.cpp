@@ -1,4 +1,4 @@
-#include "platform/linux/desktop/SpannedComposite.h"
+#include "platform/linux/desktop/CompositeWriter.h"
 
 #include "engine/SpannedComposite.h"
 #include "platform/linux/base/AtomicFile.h"

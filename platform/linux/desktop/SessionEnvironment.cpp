@@ -1,4 +1,4 @@
-#include "platform/linux/desktop/Environment.h"
+#include "platform/linux/desktop/SessionEnvironment.h"
 
 #include <algorithm>
 

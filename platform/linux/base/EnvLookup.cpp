@@ -1,4 +1,4 @@
-#include "platform/linux/base/Environment.h"
+#include "platform/linux/base/EnvLookup.h"
 
 #include <pwd.h>
 #include <unistd.h>
