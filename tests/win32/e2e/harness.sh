@@ -133,6 +133,8 @@ w_setup() {
     fi
     W_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/murello-wine-e2e.XXXXXX")
     trap w_cleanup EXIT
+    # A step that fails outside a check (set -e) names itself and shows the program's output too.
+    trap 'w_fail "status $? of \"$BASH_COMMAND\" (line $LINENO of ${BASH_SOURCE[0]##*/})"' ERR
     export HOME="$W_ROOT/home"
     mkdir -p "$HOME"
     export WINEPREFIX="$W_ROOT/prefix"
