@@ -9,13 +9,16 @@
 # window titled "Hide" is not taken for Murello's; the backup comes back also when the combined bitmap of
 # several monitors is on show; an uninstall that cannot remove the program's files says so and keeps
 # its entry and the settings. (The files' versions: versions.sh.)
-# Usage: windows.sh SETUP.exe PORTABLE.zip VERSION_DECIMALS DRIVER.exe
+# Usage: windows.sh SETUP.exe PORTABLE.zip VERSION_DECIMALS DRIVER.exe PREFIX_DIR
+# PREFIX_DIR holds the booted prefix of the 32-bit Windows build tree (its wine/shared, made there if
+# missing), which the Windows tests share: the test runs in a light copy of it.
 # Exits 77 (skipped) when wine or Xvfb is missing.
 set -euo pipefail
 setup=$(realpath "$1")
 zip=$(realpath "$2")
 decimals=$3
 driver=$(realpath "$4")
+template=$(realpath -m "${5:?the folder of the booted prefix}")
 
 for tool in wine wineserver Xvfb unzip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -42,14 +45,13 @@ cleanup() {
     [ -n "${root:-}" ] && [ -z "${KEEP:-}" ] && rm -rf "$root"
     return 0
 }
+. "$(dirname "$0")/../lib/waits.sh"
+# shellcheck disable=SC2034
+WAIT_POLL=0.2 # every try runs a Windows program
 wait_for() {
     local desc=$1 seconds=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $desc"
-        sleep 0.2
-    done
+    wait_until "$seconds" "$@" || fail "timed out after ${seconds}s waiting for $desc"
 }
 exited() { ! kill -0 "$1" 2>/dev/null; }
 # Wine's helpers inherit output handles and may hold a pipe open long after they end: files only.
@@ -80,21 +82,15 @@ for library in libjpeg-turbo tiff libpng1.6 giflib libwebp xz-utils zlib; do
 done
 unzip -q "$zip" -d "$root/portable"
 
-# --- A fresh prefix with a virtual desktop on a private X server, no crash dialog.
+# --- A copy of the booted prefix (virtual desktop, no crash dialog), on a private X server. It is
+# made under its lock when missing, so this may wait for a Windows test run that makes it.
+bash "$(dirname "$0")/../../cmake/wine-prefix" "$template" "$driver" --copy "$WINEPREFIX" >>"$root/wine.log" 2>&1 ||
+    fail "no prefix from $template (see its setup.log)"
 : >"$root/display"
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$root/display" 2>"$root/xvfb.log" &
 xvfb=$!
 wait_for "Xvfb to name its display" 10 test -s "$root/display"
 export DISPLAY=":$(head -n1 "$root/display")"
-w wineboot --init
-printf 'Windows Registry Editor Version 5.00\r\n\r\n%s\r\n\r\n%s\r\n\r\n%s\r\n' \
-    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]
-"ShowCrashDialog"=dword:00000000' \
-    '[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="shell"' \
-    '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"shell"="1024x768"' >"$root/setup.reg"
-w reg import "$(winpath "$root/setup.reg")"
 user=$(whoami)
 profile="$WINEPREFIX/drive_c/users/$user"
 instdir="$profile/AppData/Local/Programs/Murello"
