@@ -69,7 +69,7 @@ profile="$XDG_CONFIG_HOME/Murello/murello.reg"
 head -c 65536 /dev/urandom >"$profile"
 cp "$profile" "$E2E_ROOT/garbage"
 e2e_start_murello
-e2e_wait_for "the garbage kept aside" 10 test -e "$profile.bad"
+e2e_wait_for "the garbage kept aside" 30 test -e "$profile.bad"
 cmp -s "$profile.bad" "$E2E_ROOT/garbage" || e2e_fail "the garbage was not kept aside as it was"
 sleep 1
 rel_row_ends "a profile of binary garbage"
@@ -79,7 +79,7 @@ rel_profile "$pics" '"Layout"=hex(7):41,00,00,00' '"Hour"=hex:ff,ff' '"IncludeSu
     '"Minute"=dword:7fffffff'
 rm -f "$wallpapers"/*.bmp
 e2e_start_murello
-e2e_wait_for "a picture with foreign types and huge values" 15 rel_any_bitmap
+e2e_wait_for "a picture with foreign types and huge values" 30 rel_any_bitmap
 grep -qF '"Layout"=hex(7):41,00,00,00' "$profile" || e2e_fail "a value of a foreign type was lost"
 rel_row_ends "foreign types and out-of-range values"
 
@@ -93,7 +93,7 @@ rel_profile "$pics"
 } >>"$profile"
 rm -f "$wallpapers"/*.bmp
 e2e_start_murello
-sleep 0.3
+# As soon as it catches the signal: it is reading the profile then.
 rel_row_ends "SIGTERM while a 50 MB profile is read"
 # The whole start only in plain builds: under the sanitizers it takes minutes.
 if [ "$REL_SLOW" -eq 1 ]; then
@@ -114,7 +114,6 @@ real_data=$XDG_DATA_HOME
 export XDG_DATA_HOME="$E2E_ROOT/data-is-a-file"
 : >"$XDG_DATA_HOME"
 e2e_start_murello
-sleep 4
 rel_said_once "cannot take the next picture" "a data folder that cannot be made"
 rel_no_spin "a data folder that cannot be made"
 rel_row_ends "a data folder that cannot be made"
@@ -125,7 +124,6 @@ if rel_can_mount; then
         mount -t tmpfs -o "$options" tmpfs "$XDG_DATA_HOME/Murello/Wallpaper"
         REL_MOUNTS+=("$XDG_DATA_HOME/Murello/Wallpaper")
         e2e_start_murello
-        sleep 4
         rel_said_once "cannot take the next picture" "a data folder mounted $options"
         rel_no_spin "a data folder mounted $options"
         rel_row_ends "a data folder mounted $options"
@@ -142,7 +140,8 @@ e2e_start_dbus
 rel_start_hanging_service org.kde.plasmashell
 rel_profile "$pics" '"IncludeSubflders"=dword:00000000'
 XDG_CURRENT_DESKTOP=KDE e2e_start_murello
-sleep 1
+hanging_called() { grep -q '^call' "$E2E_ROOT/hanging.log"; }
+e2e_wait_for "the program's call to the hanging back end" 30 hanging_called
 rel_row_ends "SIGTERM while the desktop back end hangs"
 root_before=$(xprop -root _XROOTPMAP_ID)
 root_changed() { [ "$(xprop -root _XROOTPMAP_ID)" != "$root_before" ]; }

@@ -32,9 +32,19 @@ rel_reg_text() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
 
 rel_any_bitmap() { compgen -G "$XDG_DATA_HOME/Murello/Wallpaper/*.bmp" >/dev/null; }
 
+# Whether the program catches SIGTERM yet: its handler comes early in the start, before the profile is
+# read; a signal before it would end the program as a kill does, which is no row's result.
+rel_catches_term() {
+    local mask
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$MURELLO_PID/status" 2>/dev/null)
+    [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+
 # SIGTERM ends the program within the limit, with status 0.
 rel_row_ends() {
-    local desc=$1 start=${EPOCHREALTIME/./} waited rc
+    local desc=$1 start waited rc
+    e2e_wait_for "$desc: the program to catch SIGTERM" 30 rel_catches_term
+    start=${EPOCHREALTIME/./}
     kill -TERM "$MURELLO_PID" 2>/dev/null || e2e_fail "$desc: the program had already ended"
     while kill -0 "$MURELLO_PID" 2>/dev/null; do
         waited=$(((${EPOCHREALTIME/./} - start) / 1000))
@@ -47,11 +57,13 @@ rel_row_ends() {
     echo "ok: $desc (ended ${waited} ms after SIGTERM)"
 }
 
-# The program's output holds exactly one line with $1.
+# The program's output comes to hold exactly one line with $1: waited for, then held for a stretch.
 rel_said_once() {
-    local n
-    n=$(grep -c -- "$1" "$E2E_ROOT/murello.log" || true)
-    [ "$n" -eq 1 ] || e2e_fail "$2: \"$1\" said $n times"
+    rel_said() { grep -c -- "$1" "$E2E_ROOT/murello.log" || true; }
+    rel_said_any() { [ "$(rel_said "$1")" -gt 0 ]; }
+    e2e_wait_for "$2: the word \"$1\"" 30 rel_said_any "$1"
+    e2e_wait_for "$2: the count of \"$1\" to hold" 30 steady_for 2 rel_said "$1"
+    [ "$STEADY_VALUE" -eq 1 ] || e2e_fail "$2: \"$1\" said $STEADY_VALUE times"
 }
 
 # Processor time of the running program, in clock ticks.
@@ -72,12 +84,19 @@ rel_can_mount() {
     mount -t tmpfs -o size=4k tmpfs "$probe" 2>/dev/null && umount "$probe"
 }
 
-# A service that owns NAME on the session bus and never answers a call.
+# A service that owns NAME on the session bus and never answers a call: each call is said in its log
+# ("call METHOD") and dropped, as GDBus would otherwise answer it at once (no such object).
 rel_start_hanging_service() {
     /usr/bin/python3 -c '
 import sys, time
 from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+def drop_calls(connection, message, incoming):
+    if incoming and message.get_message_type() == Gio.DBusMessageType.METHOD_CALL:
+        print("call", message.get_member(), flush=True)
+        return None
+    return message
+bus.add_filter(drop_calls)
 bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
               GLib.Variant("(su)", (sys.argv[1], 4)), None, Gio.DBusCallFlags.NONE, -1, None)
 print("owned", flush=True)

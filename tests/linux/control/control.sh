@@ -8,12 +8,9 @@
 set -euo pipefail
 MURELLO=$1
 SQUATTER=$2
-. "$(dirname "$0")/../e2e/harness.sh"
 . "$(dirname "$0")/lib.sh"
 
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 
 # Runs the command line; its status in RC, its output in $E2E_ROOT/out and err.
 cli() {
@@ -76,7 +73,7 @@ expect_rc 0 --pause
 [ "$(status_of paused)" = yes ] || e2e_fail "not paused: $(cat "$E2E_ROOT/out")"
 # Three seconds (three intervals) on one picture; a change that was under way when the pause came may
 # land first.
-e2e_wait_for "no change while paused" 20 e2e_steady_for 3 status_of picture
+e2e_wait_for "no change while paused" 20 steady_for 3 status_of picture
 paused_on=$STEADY_VALUE
 grep -qE '^"Paused"=dword:00000001' "$profile" || e2e_fail "the pause is not kept in the profile"
 grep -qF '[HKEY_CURRENT_USER\Software\Murello\murello\Options]' "$profile" || e2e_fail "no Options section"

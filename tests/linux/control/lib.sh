@@ -1,5 +1,7 @@
-# What the control's end-to-end scripts share, on top of the e2e harness. Source it after harness.sh.
+# What the control's end-to-end scripts share, on top of the e2e harness (which it brings along).
 # shellcheck shell=bash
+
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e/harness.sh"
 
 # Whether a name has an owner on the session bus.
 control_bus_has() {

@@ -8,12 +8,9 @@
 set -euo pipefail
 MURELLO=$1
 STANDIN=$2
-. "$(dirname "$0")/../e2e/harness.sh"
 . "$(dirname "$0")/lib.sh"
 
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 
 empty="$HOME/empty"
 pngs="$HOME/png pictures"

@@ -5,12 +5,9 @@
 # WebP among them) shown once before any repeats, the round kept in the data folder.
 set -euo pipefail
 MURELLO=$1
-. "$(dirname "$0")/../e2e/harness.sh"
 . "$(dirname "$0")/lib.sh"
 
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 e2e_start_sni_host
 
 pics="$HOME/Pictures"

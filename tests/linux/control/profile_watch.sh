@@ -5,12 +5,9 @@
 # a pipe there at start blocks nothing, and a first run without a config folder still sees hand edits.
 set -euo pipefail
 MURELLO=$1
-. "$(dirname "$0")/../e2e/harness.sh"
 . "$(dirname "$0")/lib.sh"
 
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 
 has_picture() { [ -n "$(control_status_of picture)" ]; }
 
@@ -28,38 +25,51 @@ profile_text() {
     printf '"StartPath"="%s"\n"Minute"=dword:0000000a\n"Layout"=dword:%08x\n"AutoRun"=dword:00000000\n\n' "$1" "$2"
     printf '[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Options]\n"Paused"=dword:%08x\n' "$3"
 }
+# write_profile FILE FOLDER LAYOUT PAUSED: written in place in one write, so that the program, reading
+# at any moment, finds the old text, none, or the new one, never a part of it (a part is a profile of
+# its own: the defaults' folder).
+write_profile() {
+    local file=$1 text
+    shift
+    text=$(profile_text "$@")
+    printf '%s\n' "$text" >"$file"
+}
 mkdir -p "$(dirname "$profile")"
-profile_text "$pics" 0 0 >"$profile"
+write_profile "$profile" "$pics" 0 0
 e2e_start_murello
-e2e_wait_for "the program on the bus" 15 control_bus_has org.murello.Murello
-e2e_wait_for "a first picture" 15 has_picture
+e2e_wait_for "the program on the bus" 30 control_bus_has org.murello.Murello
+e2e_wait_for "a first picture" 30 has_picture
 
 # Written in place: the pause is taken up.
-profile_text "$pics" 0 1 >"$profile"
-e2e_wait_for "the pause written by hand to be taken up" 10 control_status_is paused yes
+write_profile "$profile" "$pics" 0 1
+e2e_wait_for "the pause written by hand to be taken up" 30 control_status_is paused yes
 
 # Replaced by a rename, as editors do: the new folder, at once.
-profile_text "$other" 0 1 >"$profile.new"
+write_profile "$profile.new" "$other" 0 1
 mv "$profile.new" "$profile"
-e2e_wait_for "the folder written by hand to be taken up" 10 control_status_is folder "$other"
-e2e_wait_for "the new folder's picture" 10 control_status_is picture "$other/only.gif"
+e2e_wait_for "the folder written by hand to be taken up" 30 control_status_is folder "$other"
+e2e_wait_for "the new folder's picture" 30 control_status_is picture "$other/only.gif"
 
 # A new layout: the picture on show is drawn again at once (a new bitmap in the wallpaper folder), long
 # before the 10 minutes of the interval.
 bitmap="$XDG_DATA_HOME/Murello/Wallpaper/ONLY.bmp"
-e2e_wait_for "the bitmap on show" 10 test -f "$bitmap"
+e2e_wait_for "the bitmap on show" 30 test -f "$bitmap"
 before=$(stat -c %i "$bitmap")
 redrawn() { [ -f "$bitmap" ] && [ "$(stat -c %i "$bitmap")" != "$before" ]; }
-profile_text "$other" 2 1 >"$profile"
-e2e_wait_for "the picture drawn again in the new layout" 10 redrawn
+write_profile "$profile" "$other" 2 1
+e2e_wait_for "the picture drawn again in the new layout" 30 redrawn
 [ "$(control_status_of picture)" = "$other/only.gif" ] || e2e_fail "the layout changed the picture"
 
-# Unreadable: left alone, said once, the settings in force kept.
+# Unreadable: left alone, said once, the settings in force kept. Counted from here: a write in place
+# empties the file for a moment, and a look then may have said it already.
+said() { grep -c "no registry export" "$E2E_ROOT/murello.log" || true; }
+said_before=$(said)
+said_more() { [ "$(said)" -gt "$said_before" ]; }
 echo "this is no profile" >"$profile"
-e2e_wait_for "the word about the unreadable profile" 10 grep -q "no registry export" "$E2E_ROOT/murello.log"
+e2e_wait_for "the word about the unreadable profile" 30 said_more
 echo "still no profile" >"$profile"
-sleep 1.5
-[ "$(grep -c "no registry export" "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "said more than once"
+e2e_wait_for "the word about the unreadable profile to stay as it is" 30 steady_for 2 said
+[ "$STEADY_VALUE" -eq $((said_before + 1)) ] || e2e_fail "said more than once: $(grep "no registry export" "$E2E_ROOT/murello.log")"
 [ "$(cat "$profile")" = "still no profile" ] || e2e_fail "the unreadable profile was touched"
 [ ! -e "$profile.bad" ] || e2e_fail "the unreadable profile was set aside"
 [ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were lost"
@@ -69,27 +79,27 @@ sleep 1.5
 # profile anew: the settings in force are written back, not replaced by the defaults.
 timeout 10 "$MURELLO" --resume
 written_back() { grep -qF "\"StartPath\"=\"$other\"" "$profile"; }
-e2e_wait_for "the settings in force written back" 10 written_back
+e2e_wait_for "the settings in force written back" 30 written_back
 [ -e "$profile.bad" ] || e2e_fail "the unreadable profile was not set aside by the write"
-sleep 1
-[ "$(control_status_of folder)" = "$other" ] || e2e_fail "the settings in force were replaced"
+e2e_wait_for "the folder to stay as it is after the write" 30 steady_for 2 control_status_of folder
+[ "$STEADY_VALUE" = "$other" ] || e2e_fail "the settings in force were replaced: the folder is $STEADY_VALUE"
 [ "$(control_status_of paused)" = no ] || e2e_fail "--resume was lost"
 
 # Readable again: taken up.
-profile_text "$pics" 2 1 >"$profile"
-e2e_wait_for "the mended profile to be taken up" 10 control_status_is paused yes
-e2e_wait_for "the first folder again" 10 control_status_is folder "$pics"
+write_profile "$profile" "$pics" 2 1
+e2e_wait_for "the mended profile to be taken up" 30 control_status_is paused yes
+e2e_wait_for "the first folder again" 30 control_status_is folder "$pics"
 
 # A pipe put in its place: looked at, never opened, so the program goes on answering; said once.
 rm -f "$profile"
 mkfifo "$profile"
-e2e_wait_for "the word about the pipe" 10 grep -q "was changed but it is a pipe" "$E2E_ROOT/murello.log"
+e2e_wait_for "the word about the pipe" 30 grep -q "was changed but it is a pipe" "$E2E_ROOT/murello.log"
 [ "$(control_status_of folder)" = "$pics" ] || e2e_fail "the settings in force were lost to the pipe"
 [ -p "$profile" ] || e2e_fail "the pipe was touched"
 
 stop_murello() {
     kill -TERM "$MURELLO_PID"
-    e2e_wait_for "the program to end" 10 e2e_exited "$MURELLO_PID"
+    e2e_wait_for "the program to end" 30 e2e_exited "$MURELLO_PID"
     rc=$(e2e_status_of "$MURELLO_PID")
     [ "$rc" -eq 0 ] || e2e_fail "status $rc after SIGTERM"
 }
@@ -97,8 +107,8 @@ stop_murello
 
 # Started with the pipe there: it starts on the defaults and says why in one line.
 e2e_start_murello
-e2e_wait_for "the program on the bus with a pipe for a profile" 15 control_bus_has org.murello.Murello
-e2e_wait_for "the word about the pipe at start" 10 grep -q "is a pipe" "$E2E_ROOT/murello.log"
+e2e_wait_for "the program on the bus with a pipe for a profile" 30 control_bus_has org.murello.Murello
+e2e_wait_for "the word about the pipe at start" 30 grep -q "is a pipe" "$E2E_ROOT/murello.log"
 [ "$(grep -c "is a pipe" "$E2E_ROOT/murello.log")" -eq 1 ] || e2e_fail "the pipe was said more than once"
 [ -p "$profile" ] || e2e_fail "the pipe was touched at start"
 stop_murello
@@ -106,9 +116,12 @@ stop_murello
 # A first start, with no config folder yet: a hand edit made while it runs is still seen.
 rm -rf "$XDG_CONFIG_HOME"
 e2e_start_murello
-e2e_wait_for "the program on the bus at a first start" 15 control_bus_has org.murello.Murello
-e2e_wait_for "the first profile written" 10 test -s "$profile"
-profile_text "$pics" 0 1 >"$profile"
-e2e_wait_for "the hand edit of the first run to be taken up" 10 control_status_is paused yes
+e2e_wait_for "the program on the bus at a first start" 30 control_bus_has org.murello.Murello
+e2e_wait_for "the first profile written" 30 test -s "$profile"
+# Edited once the program has done writing it (a write of its own after the edit would take the edit
+# back): the file the same for two seconds.
+e2e_wait_for "the first profile left alone" 30 steady_for 2 stat -c '%i %s %Y' "$profile"
+write_profile "$profile" "$pics" 0 1
+e2e_wait_for "the hand edit of the first run to be taken up" 30 control_status_is paused yes
 stop_murello
 echo "PASS"

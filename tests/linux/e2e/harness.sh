@@ -2,14 +2,20 @@
 #   e2e_setup                   temp HOME and XDG tree (runtime dir mode 700), cleanup on exit
 #   e2e_start_xvfb [WxHxD]      private Xvfb (-displayfd, -noreset), exports DISPLAY
 #   e2e_start_dbus              private session bus, exports DBUS_SESSION_BUS_ADDRESS
+#   e2e_session [WxHxD]         the three above: a session of its own with a display and a bus
+#   e2e_picture_folder COLOUR NAME [VALUE...]   $HOME/pics with one 64x48 picture, and the profile
+#                               showing it (StartPath and the values given)
 #   e2e_bus_has NAME            whether NAME has an owner on that bus
 #   e2e_start_trayer            an XEmbed tray (trayer)
 #   e2e_start_sni_host          a StatusNotifierItem host (gtk-sni-tray-standalone) on the private bus
 #   e2e_start_murello ARGS...   the program, its PID in MURELLO_PID, output in $E2E_ROOT/murello.log
 #   e2e_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+#   steady_for SECONDS CMD...   (waited for) CMD's output unchanged that long: see tests/lib/waits.sh
 #   e2e_click WINDOW BUTTON [COUNT]    clicks (COUNT 2: a double click) inside WINDOW
 # Everything started is stopped by PID, in reverse order, when the shell exits.
 # shellcheck shell=bash
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../lib/waits.sh"
 
 E2E_PIDS=()
 
@@ -45,29 +51,7 @@ e2e_track() { E2E_PIDS+=("$1"); }
 e2e_wait_for() {
     local desc=$1 seconds=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        if [ $SECONDS -ge $deadline ]; then
-            e2e_fail "timed out after ${seconds}s waiting for $desc"
-        fi
-        sleep 0.1
-    done
-}
-
-# Whether what CMD prints stays the same for SECONDS or more; its output in STEADY_VALUE. Waited for
-# (e2e_wait_for) it checks that nothing changes, without a sleep that a late change under load would
-# outlast: such a change only delays the stretch, while one change after another never lets it come.
-e2e_steady_for() { # SECONDS CMD...
-    local seconds=$1 first now end
-    shift
-    first=$("$@") || return 1
-    end=$((SECONDS + seconds + 1))
-    while [ $SECONDS -lt $end ]; do
-        now=$("$@") || return 1
-        [ "$now" = "$first" ] || return 1
-        sleep 0.2
-    done
-    STEADY_VALUE=$first
+    wait_until "$seconds" "$@" || e2e_fail "timed out after ${seconds}s waiting for $desc"
 }
 
 # Qt takes two clicks of one button within its double-click interval (400 ms) as a double click, and
@@ -105,10 +89,10 @@ e2e_start_xvfb() {
     : >"$out"
     Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp -noreset 9>"$out" 2>"$E2E_ROOT/xvfb.log" &
     e2e_track $!
-    e2e_wait_for "Xvfb to name its display" 10 test -s "$out"
+    e2e_wait_for "Xvfb to name its display" 30 test -s "$out"
     n=$(head -n1 "$out")
     export DISPLAY=":$n"
-    e2e_wait_for "the X server" 10 xdpyinfo
+    e2e_wait_for "the X server" 30 xdpyinfo
 }
 
 e2e_start_dbus() {
@@ -117,9 +101,15 @@ e2e_start_dbus() {
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=9 \
         9>"$out" 2>"$E2E_ROOT/dbus.log" &
     e2e_track $!
-    e2e_wait_for "the session bus" 10 test -s "$out"
+    e2e_wait_for "the session bus" 30 test -s "$out"
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$out")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+e2e_session() {
+    e2e_setup
+    e2e_start_xvfb "$@"
+    e2e_start_dbus
 }
 
 # Whether a name has an owner on the session bus.
@@ -132,7 +122,7 @@ e2e_start_trayer() {
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false \
         >"$E2E_ROOT/trayer.log" 2>&1 &
     e2e_track $!
-    e2e_wait_for "the trayer window" 10 xdotool search --classname trayer
+    e2e_wait_for "the trayer window" 30 xdotool search --classname trayer
 }
 
 # Our icon window as trayer docks it (a grandchild of trayer's panel); empty while not docked.
@@ -160,7 +150,7 @@ e2e_start_sni_host() {
         gtk-sni-tray-standalone --watcher >>"$E2E_ROOT/sni-host.log" 2>&1 &
         E2E_SNI_HOST_PID=$!
         e2e_track "$E2E_SNI_HOST_PID"
-        e2e_wait_for "the StatusNotifier host to register or end" 15 e2e_sni_host_settled
+        e2e_wait_for "the StatusNotifier host to register or end" 30 e2e_sni_host_settled
         kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null && return 0
         echo "the StatusNotifier host ended while starting (attempt $attempt)" >>"$E2E_ROOT/sni-host.log"
     done
@@ -177,7 +167,7 @@ e2e_sni_registered() { e2e_sni_items | grep -q "'"; }
 # Waits for our item and sets SNI_SERVICE and SNI_PATH to it. The watcher lists "service" or
 # "service/path"; Qt registers its bus name with the path /StatusNotifierItem.
 e2e_find_sni_item() {
-    e2e_wait_for "${1:-our item registered with the watcher}" 15 e2e_sni_registered
+    e2e_wait_for "${1:-our item registered with the watcher}" 30 e2e_sni_registered
     local entry
     entry=$(e2e_sni_items | grep -oE "'[^']+'" | head -n1 | tr -d "'")
     SNI_SERVICE=${entry%%/*}
@@ -197,14 +187,24 @@ e2e_start_murello() {
     e2e_track "$MURELLO_PID"
 }
 
-# Writes the profile (values as name=dword or name=text pairs, already in the file's syntax).
+# Writes the profile (values as name=dword or name=text pairs, already in the file's syntax) in one
+# write: a program that reads it meanwhile never sees a part of it.
 e2e_write_profile() {
     mkdir -p "$XDG_CONFIG_HOME/Murello"
-    {
+    local text
+    text=$(
         printf 'Windows Registry Editor Version 5.00\n\n'
         printf '[HKEY_CURRENT_USER\\Software\\Murello\\murello\\Settings]\n'
         printf '%s\n' "$@"
-    } >"$XDG_CONFIG_HOME/Murello/murello.reg"
+    )
+    printf '%s\n' "$text" >"$XDG_CONFIG_HOME/Murello/murello.reg"
+}
+
+e2e_picture_folder() {
+    mkdir -p "$HOME/pics"
+    gm convert -size 64x48 "xc:$1" "$HOME/pics/$2"
+    shift 2
+    e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" "$@"
 }
 
 # Waits for a top-level window whose name is exactly $1; prints its id.

@@ -8,9 +8,7 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 640x360x24
-e2e_start_dbus
+e2e_session 640x360x24
 pics="$HOME/Pictures"
 mkdir -p "$pics"
 gm convert -size 400x400 xc:white -fill red -draw 'rectangle 0,0 399,39' -fill '#00ff00' \

@@ -7,9 +7,7 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 900x600x24
-e2e_start_dbus
+e2e_session 900x600x24
 xrandr --setmonitor L 600/150x400/100+0+0 screen >/dev/null
 xrandr --setmonitor P 300/75x600/150+600+0 none >/dev/null
 pics="$HOME/Pictures"

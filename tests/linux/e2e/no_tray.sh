@@ -6,12 +6,8 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:green "$HOME/pics/green.jpg"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a' '"AutoRun"=dword:00000000'
+e2e_session 800x600x24
+e2e_picture_folder green green.jpg '"Minute"=dword:0000000a' '"AutoRun"=dword:00000000'
 e2e_start_murello
 e2e_wait_for "the program on the bus" 15 e2e_bus_has org.murello.Murello
 e2e_wait_for "the word that there is no tray" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"

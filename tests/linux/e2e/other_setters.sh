@@ -10,9 +10,7 @@ MURELLO=$1
 for tool in feh hsetroot xwallpaper nitrogen; do
     command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
 done
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 e2e_start_trayer
 mkdir -p "$HOME/pics" "$HOME/theirs"
 gm convert -size 64x48 xc:'#000080' "$HOME/pics/navy.gif"

@@ -7,9 +7,7 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
+e2e_session 800x600x24
 pics="$HOME/My Pictures"
 mkdir -p "$pics/sub"
 gm convert -size 480x640 xc:'#ff0000' "$pics/Sunset.JPG"         # fitted: 449x599

@@ -5,13 +5,9 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
+e2e_session 800x600x24
 e2e_start_trayer
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:navy "$HOME/pics/navy.png.gif"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Seconds"=dword:00000001' '"Minute"=dword:00000000'
+e2e_picture_folder navy navy.png.gif '"Seconds"=dword:00000001' '"Minute"=dword:00000000'
 
 menu_up() { [ "$(e2e_our_windows)" -ge 2 ]; }
 

@@ -5,12 +5,8 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:olive "$HOME/pics/olive.jpg"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\""
+e2e_session 800x600x24
+e2e_picture_folder olive olive.jpg
 e2e_start_murello
 e2e_wait_for "the first picture without a tray" 15 test -e "$XDG_DATA_HOME/Murello/Wallpaper/OLIVE.bmp"
 e2e_wait_for "the word about the missing tray" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"

@@ -7,13 +7,9 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
+e2e_session 800x600x24
 e2e_start_sni_host
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:green "$HOME/pics/Green Field.jpg"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
+e2e_picture_folder green "Green Field.jpg" '"Minute"=dword:0000000a'
 e2e_start_murello
 
 e2e_find_sni_item

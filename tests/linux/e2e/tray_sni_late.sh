@@ -5,12 +5,8 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:green "$HOME/pics/Late Field.jpg"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
+e2e_session 800x600x24
+e2e_picture_folder green "Late Field.jpg" '"Minute"=dword:0000000a'
 e2e_start_murello
 e2e_wait_for "the word that no tray is there yet" 10 grep -q "no system tray" "$E2E_ROOT/murello.log"
 # While there is none, the program waits for the bus to say a host came instead of asking it again.

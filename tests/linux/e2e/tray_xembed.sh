@@ -5,13 +5,9 @@ set -euo pipefail
 MURELLO=$1
 . "$(dirname "$0")/harness.sh"
 
-e2e_setup
-e2e_start_xvfb 800x600x24
-e2e_start_dbus  # a bus without any StatusNotifier host: Qt must take the XEmbed tray
+e2e_session 800x600x24 # a bus without any StatusNotifier host: Qt must take the XEmbed tray
 e2e_start_trayer
-mkdir -p "$HOME/pics"
-gm convert -size 64x48 xc:green "$HOME/pics/green.jpg"
-e2e_write_profile "\"StartPath\"=\"$HOME/pics\"" '"Minute"=dword:0000000a'
+e2e_picture_folder green green.jpg '"Minute"=dword:0000000a'
 e2e_start_murello
 
 e2e_wait_for "the icon docked in trayer" 15 e2e_icon_docked

@@ -198,7 +198,7 @@ if command -v foot >/dev/null; then
     FOOT_PID=$!
     e2e_track "$FOOT_PID"
     e2e_wait_for "the full-screen window" 10 all_near "$one 320 180:17 17 17"  # foot's own background
-    e2e_wait_for "no change while a full-screen window is active" 20 e2e_steady_for 2 colour
+    e2e_wait_for "no change while a full-screen window is active" 20 steady_for 2 colour
     held=$STEADY_VALUE
     kill "$FOOT_PID"
     e2e_wait_for "the change once the window has gone" 10 changed_from "$held"

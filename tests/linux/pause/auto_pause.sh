@@ -9,9 +9,7 @@ MURELLO=$1 CLIENT=$2 STANDIN=$3
 . "$(dirname "$0")/../e2e/harness.sh"
 . "$(dirname "$0")/../control/lib.sh"
 
-e2e_setup
-e2e_start_xvfb 320x240x24
-e2e_start_dbus
+e2e_session 320x240x24
 e2e_start_sni_host
 
 # The system bus: a bus of our own, named where the system's would be.
@@ -62,7 +60,7 @@ changed_from() { local now; now=$(picture) && [ -n "$now" ] && [ "$now" != "$1" 
 # The picture holds for a while (two seconds, two intervals): the change waits. A change that was under
 # way when the wait began may land first.
 holds() {
-    e2e_wait_for "no change while $1" 20 e2e_steady_for 2 picture
+    e2e_wait_for "no change while $1" 20 steady_for 2 picture
     held=$STEADY_VALUE
 }
 waits_for() {  # the tip's reason, what holds

@@ -720,7 +720,9 @@ Counters Count(HANDLE process, DWORD pid) {
 // A soak: `changes` times Next (the tray menu's command) to the window titled `title`, each awaited as
 // a new value of the desktop's wallpaper (up to `seconds`). After every change the program's own
 // counters are read: its kernel handles, GDI and USER objects. Prints one line per window of `window`
-// changes with the highest of each in it, then the first against the last window.
+// changes with the lowest and the highest of each in it, then the first window's lowest against the
+// last's: a reading may fall while a change is still being finished (a worker's handles, a bitmap's
+// device context), but a leak raises what is left between changes.
 int Soak(const std::wstring& title, long long changes, long long window, double seconds) {
     HWND frame = FindWindowW(nullptr, title.c_str());
     DWORD pid = 0;
@@ -731,10 +733,18 @@ int Soak(const std::wstring& title, long long changes, long long window, double 
     if (process == nullptr) {
         return Fail(L"the program's process cannot be opened");
     }
-    struct Peak {
-        DWORD handles = 0, gdi = 0, user = 0;
+    struct Range {
+        DWORD low = MAXDWORD, high = 0;
+        void Add(DWORD v) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        std::wstring Text() const { return std::to_wstring(low) + L"-" + std::to_wstring(high); }
     };
-    std::vector<Peak> peaks;
+    struct Window {
+        Range handles, gdi, user;
+    };
+    std::vector<Window> windows;
     const std::wstring desktop = L"HKCU\\Control Panel\\desktop";
     std::wstring last = ReadValue(desktop, L"Wallpaper");
     const ULONGLONG started = GetTickCount64();
@@ -752,26 +762,27 @@ int Soak(const std::wstring& title, long long changes, long long window, double 
         last = now;
         const Counters c = Count(process, pid);
         if (n % window == 0) {
-            peaks.emplace_back();
+            windows.emplace_back();
         }
-        Peak& p = peaks.back();
-        p.handles = std::max(p.handles, c.handles);
-        p.gdi = std::max(p.gdi, c.gdi);
-        p.user = std::max(p.user, c.user);
+        Window& w = windows.back();
+        w.handles.Add(c.handles);
+        w.gdi.Add(c.gdi);
+        w.user.Add(c.user);
     }
     const ULONGLONG took = GetTickCount64() - started;
     CloseHandle(process);
-    for (std::size_t i = 0; i < peaks.size(); ++i) {
-        Out(L"window " + std::to_wstring(i + 1) + L": handles " + std::to_wstring(peaks[i].handles) +
-            L" gdi " + std::to_wstring(peaks[i].gdi) + L" user " + std::to_wstring(peaks[i].user));
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        Out(L"window " + std::to_wstring(i + 1) + L": handles " + windows[i].handles.Text() + L" gdi " +
+            windows[i].gdi.Text() + L" user " + windows[i].user.Text());
     }
-    if (!peaks.empty()) {
-        const Peak& a = peaks.front();
-        const Peak& b = peaks.back();
+    if (!windows.empty()) {
+        const Window& a = windows.front();
+        const Window& b = windows.back();
         Out(L"changes " + std::to_wstring(status == 0 ? changes : 0) + L" in " + std::to_wstring(took) +
-            L" ms; first/last: handles " + std::to_wstring(a.handles) + L"/" + std::to_wstring(b.handles) +
-            L" gdi " + std::to_wstring(a.gdi) + L"/" + std::to_wstring(b.gdi) + L" user " +
-            std::to_wstring(a.user) + L"/" + std::to_wstring(b.user));
+            L" ms; lowest first/last: handles " + std::to_wstring(a.handles.low) + L"/" +
+            std::to_wstring(b.handles.low) + L" gdi " + std::to_wstring(a.gdi.low) + L"/" +
+            std::to_wstring(b.gdi.low) + L" user " + std::to_wstring(a.user.low) + L"/" +
+            std::to_wstring(b.user.low));
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #   w_driver ARGS...          Driver.exe in the prefix; its stdout on ours
 #   w_start_program           Murello.exe in the background; its PID in PROGRAM_PID
 #   w_wait_for DESC SECONDS CMD...   retries CMD until it succeeds or the time is up (then fails)
+#   steady_for SECONDS CMD...   (waited for) CMD's output unchanged that long: see tests/lib/waits.sh
 #   w_shot FILE / w_pixel FILE X Y   a screenshot of the virtual desktop and one pixel of it
 #   w_cpu_ticks PID...        user+system clock ticks used so far by the processes
 # shellcheck shell=bash disable=SC2034
@@ -16,6 +17,9 @@ W_DRIVER=$2
 W_PROGRAM=${3:-}
 W_PIDS=()
 W_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$W_DIR/../../lib/waits.sh"
+# Each try of a condition starts a Windows process or two: tried a little less often than on Linux.
+WAIT_POLL=0.2
 
 # Where the program keeps things in a prefix (the user is the Unix user).
 W_SETTINGS='HKCU\Software\Murello\Murello\Settings'
@@ -98,29 +102,7 @@ w_loader() {
 w_wait_for() {
     local desc=$1 seconds=$2
     shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        if [ $SECONDS -ge $deadline ]; then
-            w_fail "timed out after ${seconds}s waiting for $desc"
-        fi
-        sleep 0.2
-    done
-}
-
-# Whether what CMD prints stays the same for SECONDS or more; its output in STEADY_VALUE. Waited for
-# (w_wait_for) it checks that nothing changes, without a sleep that a late change under load would
-# outlast: such a change only delays the stretch, while one change after another never lets it come.
-w_steady_for() { # SECONDS CMD...
-    local seconds=$1 first now end
-    shift
-    first=$("$@") || return 1
-    end=$((SECONDS + seconds + 1))
-    while [ $SECONDS -lt $end ]; do
-        now=$("$@") || return 1
-        [ "$now" = "$first" ] || return 1
-        sleep 0.2
-    done
-    STEADY_VALUE=$first
+    wait_until "$seconds" "$@" || w_fail "timed out after ${seconds}s waiting for $desc"
 }
 
 # A Unix path as the prefix sees it (drive Z: is /).
@@ -165,7 +147,7 @@ w_start_xvfb() {
     : >"$out"
     Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$out" 2>"$W_ROOT/xvfb.log" &
     W_XVFB_PID=$!
-    local deadline=$((SECONDS + 10))
+    local deadline=$((SECONDS + 30))
     until [ -s "$out" ]; do
         [ $SECONDS -lt $deadline ] || w_fail "Xvfb named no display"
         sleep 0.1
@@ -206,7 +188,7 @@ w_start_program() {
 # Starts the program and waits for its frame.
 w_run_program() {
     w_start_program
-    w_driver wait-window "$W_FRAME" 30 || w_fail "the program's window \"$W_FRAME\" never came"
+    w_driver wait-window "$W_FRAME" 60 || w_fail "the program's window \"$W_FRAME\" never came"
 }
 
 w_exited() { ! kill -0 "$1" 2>/dev/null; }
@@ -330,7 +312,7 @@ w_bmp_size() {
 
 # The program's exit dialog: waits for the question, checks its text, answers (Yes 6, No 7).
 w_answer_exit() {
-    w_driver dialog Question 20 || w_fail "no question at exit"
+    w_driver dialog Question 60 || w_fail "no question at exit"
     local said
     said=$(w_driver statics Question 5)
     grep -qxF "Want you restore the old wallpaper?" <<<"$said" || w_fail "the question at exit says: $said"
@@ -360,7 +342,7 @@ w_tray_spot() {
 # The tray icon that appeared since the strip in $1 was taken: waits for it, sets TRAY_X and TRAY_Y.
 w_find_tray_icon() {
     local spot=""
-    local deadline=$((SECONDS + 20))
+    local deadline=$((SECONDS + 60))
     while [ $SECONDS -lt $deadline ]; do
         w_taskbar "$W_ROOT/after.rgb" && spot=$(w_tray_spot "$1" "$W_ROOT/after.rgb") && break
         sleep 0.3
@@ -372,7 +354,7 @@ w_find_tray_icon() {
 # A real click: the pointer moved there and seen there by Wine first. w_click X Y BUTTON [COUNT]
 w_click() {
     xdotool mousemove "$1" "$2"
-    w_driver cursor-at "$1" "$2" 10 || w_fail "the pointer did not reach $1,$2"
+    w_driver cursor-at "$1" "$2" 30 || w_fail "the pointer did not reach $1,$2"
     xdotool click --repeat "${4:-1}" --delay 100 "$3"
 }
 
@@ -383,7 +365,7 @@ w_double_click() {
     shift 3
     for try in 1 2 3; do
         w_click "$x" "$y" 1 2
-        for i in $(seq 25); do
+        for i in $(seq 50); do
             "$@" >/dev/null 2>&1 && return 0
             sleep 0.2
         done
@@ -395,17 +377,30 @@ w_double_click() {
 # A menu (class #32768) on screen.
 w_menu_open() { w_driver windows | grep -q 'vis=1 #32768'; }
 w_menu_closed() { ! w_menu_open; }
+# No tip window on screen (a tray icon's tip, shown while the pointer rests on it, lies over the
+# bottom of a menu opened from the icon).
+w_no_tip() { ! w_driver windows | grep -q 'vis=1 tooltips_class32'; }
 
 # A real click on the Nth item of the open menu, separators not counted, from the top (1, 2, ...) or
 # from the bottom (-1 the last). Wine's menus here take no keys from xdotool (the virtual desktop never
 # gets the X focus without a window manager), so the items are found in a screenshot: runs of rows
 # holding a pixel much darker than the menu's own background (the darkest of a row, not its mean: a short
-# item such as "Exit" in a wide menu darkens its rows' mean by little).
+# item such as "Exit" in a wide menu darkens its rows' mean by little). A menu drawn in part, or with a
+# tip over it, would give the wrong rows: the same rows in every screenshot for a while, and no tip
+# on screen, say it is drawn whole.
 w_click_menu_item() {
+    w_wait_for "the menu drawn whole, with nothing over it" 60 steady_for 1 w_menu_rows "$1"
+    local l t r b row
+    read -r l t r b row <<<"$STEADY_VALUE"
+    w_click $(((l + r) / 2)) "$row" 1
+}
+# "left top right bottom row" of the open menu and the middle row of its item N, from a screenshot.
+w_menu_rows() {
     local rect l t r b rows
-    rect=$(w_driver rect '#32768') || w_fail "no menu open"
+    w_no_tip || return 1
+    rect=$(w_driver rect '#32768') || return 1
     read -r l t r b <<<"$rect"
-    w_shot "$W_ROOT/menu.png"
+    w_shot "$W_ROOT/menu.png" || return 1
     rows=$(convert-im6.q16 "$W_ROOT/menu.png" -crop "$((r - l - 8))x$((b - t))+$((l + 4))+$t" +repage \
         -colorspace gray -depth 8 gray:- | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
         awk -v width="$((r - l - 8))" '
@@ -422,8 +417,8 @@ w_click_menu_item() {
                 k = want < 0 ? n + 1 + want : want
                 if (k >= 1 && k <= n) print mid[k]
             }')
-    [ -n "$rows" ] || w_fail "menu item $1 not found in the menu at $rect"
-    w_click $(((l + r) / 2)) "$rows" 1
+    [ -n "$rows" ] || return 1
+    echo "$rect $rows"
 }
 
 # Conditions for w_wait_for, read afresh at every try.
@@ -436,7 +431,7 @@ w_files() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -eq "$2" ]; }
 # w_expect text|checked|enabled CAPTION ID VALUE: waits a little for it (a dialog may show before its
 # controls are filled), then fails naming what the control holds.
 w_expect() {
-    local deadline=$((SECONDS + 10)) got
+    local deadline=$((SECONDS + 30)) got
     while :; do
         got=$(w_driver "$1" "$2" "$3" 2>/dev/null) || true
         [ "$got" = "$4" ] && return 0

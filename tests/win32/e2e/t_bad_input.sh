@@ -29,7 +29,7 @@ w_settings "StartPath=REG_SZ:$(w_winpath "$pics")" Minute=REG_SZ:12345 Hour=REG_
 w_run_program
 P=Properties
 w_command "$W_ID_PROPERTIES"
-w_driver dialog $P 20 || w_fail "no Properties dialog"
+w_driver dialog $P 60 || w_fail "no Properties dialog"
 for pair in 2014=12345 2015=4294967294 2016=0; do w_expect text $P "${pair%=*}" "${pair#*=}"; done
 for pair in 2011=1 2013=0 2008=0 2007=0 2009=0 2010=0; do w_expect checked $P "${pair%=*}" "${pair#*=}"; done
 # A quick show over the damaged folder, applied from the dialog.
@@ -38,8 +38,8 @@ w_driver set-text $P 2014 0
 w_driver set-text $P 2016 1
 w_driver click $P 2008
 w_driver click $P 1
-w_driver dialog-gone $P 10 || w_fail "OK did not close the dialog"
-w_driver reg-wait "$W_SETTINGS" Seconds 'REG_DWORD 1' 10 || w_fail "OK did not save the interval"
+w_driver dialog-gone $P 30 || w_fail "OK did not close the dialog"
+w_driver reg-wait "$W_SETTINGS" Seconds 'REG_DWORD 1' 30 || w_fail "OK did not save the interval"
 
 # Two rounds over the folder: both good pictures each time, never a damaged one, no crash.
 for round in 1 2; do

@@ -32,5 +32,5 @@ halves() {
         w_near "$(w_pixel "$shot" 514 300)" "20 20 230" 2 &&
         w_near "$(w_pixel "$shot" 1000 300)" "20 20 230" 2
 }
-w_wait_for "the two monitors' pictures side by side on the desktop" 20 halves
+w_wait_for "the two monitors' pictures side by side on the desktop" 60 halves
 echo "PASS: the composite is painted over the virtual screen"

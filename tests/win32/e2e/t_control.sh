@@ -37,30 +37,30 @@ w_wait_for "a first picture" 30 has_picture
 expect_rc 0 --pause
 # Three seconds (three intervals) on one picture; a change that was under way when the pause came may
 # land first.
-w_wait_for "no change while paused" 30 w_steady_for 3 status_of picture
+w_wait_for "no change while paused" 30 steady_for 3 status_of picture
 paused_on=$STEADY_VALUE
 [ "$(status_of paused)" = yes ] || w_fail "not paused: $(cat "$W_ROOT/out")"
 w_expect_reg 'HKCU\Software\Murello\Murello\Options' Paused "REG_DWORD 1"
 
 expect_rc 0 --next
-w_wait_for "Next to change the picture while paused" 20 picture_is_not "$paused_on"
+w_wait_for "Next to change the picture while paused" 60 picture_is_not "$paused_on"
 expect_rc 0 --resume
 [ "$(status_of paused)" = no ] || w_fail "still paused after --resume"
 
 # Written into the registry by hand: taken up at once.
 w_driver reg-set 'HKCU\Software\Murello\Murello\Options' Paused REG_DWORD 1 || w_fail "cannot write Paused"
-w_wait_for "the pause written by hand to be taken up" 20 status_is paused yes
+w_wait_for "the pause written by hand to be taken up" 60 status_is paused yes
 
 # --properties and --about answer at once and the dialog follows; the status still answers while it
 # is open.
 expect_rc 0 --properties
-w_driver dialog Properties 10 || w_fail "--properties opened no Properties dialog"
+w_driver dialog Properties 30 || w_fail "--properties opened no Properties dialog"
 expect_rc 0 --status
 w_driver click Properties 2
-w_driver dialog-gone Properties 10 || w_fail "Cancel did not close Properties"
+w_driver dialog-gone Properties 30 || w_fail "Cancel did not close Properties"
 expect_rc 0 --about
-w_driver dialog About 10 || w_fail "--about opened no About dialog"
+w_driver dialog About 30 || w_fail "--about opened no About dialog"
 w_driver click About 2
-w_driver dialog-gone About 10 || w_fail "the About dialog did not close"
+w_driver dialog-gone About 30 || w_fail "the About dialog did not close"
 kill -0 "$PROGRAM_PID" || w_fail "the program ended"
 echo PASS

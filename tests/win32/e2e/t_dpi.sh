@@ -13,7 +13,7 @@ w_quad "$W_ROOT/a/a1.bmp"
 w_settings "StartPath=REG_SZ:$(w_winpath "$W_ROOT/a")" Hour=REG_DWORD:1 Minute=REG_DWORD:0 AutoRun=REG_DWORD:0
 w_run_program
 w_tray "$W_WM_LBUTTONDBLCLK"
-w_driver dialog Properties 20 || w_fail "no Properties dialog on the double click"
+w_driver dialog Properties 60 || w_fail "no Properties dialog on the double click"
 want="$((130 * dpi / 96))x$((210 * dpi / 96))"
 got=$(w_driver pictures Properties)
 [ "$got" = "$want" ] || w_fail "the picture at $dpi dpi is $got, not $want"

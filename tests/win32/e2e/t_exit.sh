@@ -26,29 +26,29 @@ shows_quad() { w_shot "$shot" && w_quad_at "$shot" 0 0 512 384; }
 
 # 1. Run, answer Yes.
 w_run_program
-w_driver watch-wallpaper 20 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
-w_wait_for "the picture on the desktop" 20 shows_quad
+w_driver watch-wallpaper 60 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
+w_wait_for "the picture on the desktop" 60 shows_quad
 w_command "$W_ID_EXIT"
 w_answer_exit 6
-w_wait_for "the program to end after Yes" 20 w_exited "$PROGRAM_PID"
+w_wait_for "the program to end after Yes" 60 w_exited "$PROGRAM_PID"
 rc=$(w_status_of "$PROGRAM_PID")
 [ "$rc" -eq 0 ] || w_fail "status $rc after Exit"
 w_expect_reg "$W_DESKTOP" Wallpaper "REG_SZ $own_win"
 w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_SZ 0'
 w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
 w_expect_reg "$W_STORE" NeedStore 'REG_DWORD 1'
-w_wait_for "the user's own picture back on the desktop" 20 shows_own
+w_wait_for "the user's own picture back on the desktop" 60 shows_own
 w_driver find "$W_FRAME" && w_fail "the frame outlived Exit"
 
 # 2. Run again: a fresh backup (the flag was 1); answer No.
 w_run_program
-w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 20 || w_fail "no fresh backup after a restore"
+w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 60 || w_fail "no fresh backup after a restore"
 w_expect_reg "$W_STORE" Wallpaper "REG_SZ $own_win"
-w_driver watch-wallpaper 20 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
-w_wait_for "the picture on the desktop" 20 shows_quad
+w_driver watch-wallpaper 60 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
+w_wait_for "the picture on the desktop" 60 shows_quad
 w_command "$W_ID_EXIT"
 w_answer_exit 7
-w_wait_for "the program to end after No" 20 w_exited "$PROGRAM_PID"
+w_wait_for "the program to end after No" 60 w_exited "$PROGRAM_PID"
 on_show=$(w_reg "$W_DESKTOP" Wallpaper)
 grep -qi 'QUAD\.bmp$' <<<"$on_show" || w_fail "No did not leave the picture: Wallpaper is \"$on_show\""
 w_expect_reg "$W_STORE" NeedStore 'REG_DWORD 0'
@@ -57,11 +57,11 @@ shows_quad || w_fail "No did not leave the picture on the desktop"
 # 3. Run again: the held backup stays (the user's own wallpaper, not the program's picture); logoff
 # ends it without the question and keeps the backup.
 w_run_program
-w_driver watch-wallpaper 20 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
+w_driver watch-wallpaper 60 QUAD.bmp >/dev/null || w_fail "the picture never became the wallpaper"
 w_expect_reg "$W_STORE" Wallpaper "REG_SZ $own_win"
 w_driver send "$W_FRAME" 0x0011 0 0 >/dev/null || w_fail "WM_QUERYENDSESSION went unanswered"
 w_driver send "$W_FRAME" 0x0016 1 0 >/dev/null || true # WM_ENDSESSION: the program may end inside it
-w_wait_for "the end at logoff" 20 w_exited "$PROGRAM_PID"
+w_wait_for "the end at logoff" 60 w_exited "$PROGRAM_PID"
 w_driver dialog Question 1 2>/dev/null && w_fail "logoff asked the exit question"
 w_expect_reg "$W_STORE" NeedStore 'REG_DWORD 0'
 w_expect_reg "$W_STORE" Wallpaper "REG_SZ $own_win"

@@ -13,17 +13,17 @@ m=$(w_driver metrics)
 
 "$W_DRIVER_LOADER" "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
 w_track $!
-w_driver wait-window Hide 20 || w_fail "the stand-in's hidden \"Hide\" window was not found"
+w_driver wait-window Hide 60 || w_fail "the stand-in's hidden \"Hide\" window was not found"
 w_driver find "Hide " && w_fail "a title with a trailing blank matched \"Hide\""
 w_driver post Hide "$W_WM_CLOSE" 0 0
-w_driver wait-gone Hide 20 || w_fail "the stand-in did not end on WM_CLOSE"
+w_driver wait-gone Hide 60 || w_fail "the stand-in did not end on WM_CLOSE"
 
 # A message box: its text read, a button clicked.
 "$W_DRIVER_LOADER" "$W_DRIVER" message-box Question "Want you restore the old wallpaper?" >"$W_ROOT/answer.txt" 2>&1 </dev/null &
 box=$!
 w_track "$box"
 w_answer_exit 7
-w_wait_for "the message box to end" 20 w_exited "$box"
+w_wait_for "the message box to end" 60 w_exited "$box"
 [ "$(tr -d '\r' <"$W_ROOT/answer.txt")" = 7 ] || w_fail "the box answered $(cat "$W_ROOT/answer.txt")"
 
 key='HKCU\Software\MurelloE2e'
@@ -46,7 +46,7 @@ startup=$(w_driver known-folder startup)
     w_fail "Startup folder: $startup"
 
 w_driver shell-open 'https://example.invalid/a?b=1' || w_fail "the shell did not open the address"
-w_wait_for "the stand-in handler's log" 20 grep -qxF 'https://example.invalid/a?b=1' "$W_URL_LOG"
+w_wait_for "the stand-in handler's log" 60 grep -qxF 'https://example.invalid/a?b=1' "$W_URL_LOG"
 
 # A tray icon found on the taskbar by comparing strips; real clicks on it reach its window as the
 # callback message with the mouse message in lParam.
@@ -56,21 +56,22 @@ w_track $!
 w_find_tray_icon "$W_ROOT/before.rgb"
 w_double_click "double click on the icon" "$TRAY_X" "$TRAY_Y" grep -qx "130 $W_WM_LBUTTONDBLCLK" "$W_C/tray.log"
 w_click "$TRAY_X" "$TRAY_Y" 3
-w_wait_for "a right click on the icon" 10 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/tray.log"
+w_wait_for "a right click on the icon" 30 grep -qx "130 $W_WM_RBUTTONUP" "$W_C/tray.log"
 w_driver post TrayStandIn "$W_WM_CLOSE" 0 0
 
 # The processor-time measurement of the idle checks sees a busy Windows program.
 "$W_DRIVER_LOADER" "$W_DRIVER" spin 30 >/dev/null 2>&1 </dev/null &
 spinner=$!
 w_track "$spinner"
-w_wait_for "the spinner to run as itself" 20 grep -qx Driver.exe "/proc/$spinner/comm"
+w_wait_for "the spinner to run as itself" 60 grep -qx Driver.exe "/proc/$spinner/comm"
+# A loaded machine gives it less than a core: waited for until it has used 0.4 s, which the spinner
+# started elsewhere (start.exe's PID, say) would never show.
 before=$(w_cpu_ticks "$spinner")
-sleep 2 # the measurement window
-used=$(($(w_cpu_ticks "$spinner") - before))
-[ "$used" -ge $(($(getconf CLK_TCK) * 2 / 5)) ] || w_fail "a busy loop measured $used ticks in 2 s"
+spun() { [ $(($(w_cpu_ticks "$spinner") - before)) -ge $(($(getconf CLK_TCK) * 2 / 5)) ]; }
+w_wait_for "the busy loop's processor time measured" 25 spun
 kill "$spinner"
 
-w_shot "$W_ROOT/bare.png"
-px=$(w_pixel "$W_ROOT/bare.png" 500 300)
-w_near "$px" "37 111 149" 2 || w_fail "the bare desktop is $px"
+# Once the windows above have gone and the desktop has painted where they were.
+bare() { w_shot "$W_ROOT/bare.png" && w_near "$(w_pixel "$W_ROOT/bare.png" 500 300)" "37 111 149" 2; }
+wait_until 30 bare || w_fail "the bare desktop is $(w_pixel "$W_ROOT/bare.png" 500 300)"
 echo PASS

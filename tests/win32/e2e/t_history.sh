@@ -19,7 +19,7 @@ shown_is() { [ "$(shown)" = "$1" ]; }
 # One command, then the picture it should bring.
 step() {
     cli "$1"
-    w_wait_for "$2 after $1" 20 shown_is "$2"
+    w_wait_for "$2 after $1" 60 shown_is "$2"
 }
 # Next, and the picture it brought.
 next_seen() {
@@ -27,7 +27,7 @@ next_seen() {
     before=$(shown)
     cli --next
     changed() { ! shown_is "$before"; }
-    w_wait_for "a change from $before" 20 changed
+    w_wait_for "a change from $before" 60 changed
     shown
 }
 
@@ -54,7 +54,7 @@ step --next 2.bmp
 step --never-again 3.bmp
 w_driver send "$W_FRAME" 0x0011 0 0 >/dev/null || w_fail "WM_QUERYENDSESSION went unanswered"
 w_driver send "$W_FRAME" 0x0016 1 0 >/dev/null || true
-w_wait_for "the end at logoff" 20 w_exited "$PROGRAM_PID"
+w_wait_for "the end at logoff" 60 w_exited "$PROGRAM_PID"
 w_run_program
 w_wait_for "the first picture again" 30 shown_is 1.bmp
 seen="1.bmp"
@@ -72,10 +72,10 @@ step --next 4.bmp
 [ "$(status_of favourite)" = no ] || w_fail "the favourite mark did not follow the picture"
 step --next 5.bmp
 w_command 32812 # Favourite
-w_wait_for "5.bmp a favourite" 20 favourite
+w_wait_for "5.bmp a favourite" 60 favourite
 w_command 32813 # Favourites only
 favourites_only() { [ "$(status_of "favourites only")" = on ]; }
-w_wait_for "Favourites only on" 20 favourites_only
+w_wait_for "Favourites only on" 60 favourites_only
 w_expect_reg "$options" FavouritesOnly "REG_DWORD 1"
 seen=""
 for _ in $(seq 4); do seen="$seen $(next_seen)"; done

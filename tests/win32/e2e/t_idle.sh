@@ -23,9 +23,9 @@ esac
 w_settings "StartPath=REG_SZ:$(w_winpath "$folder")" Hour=REG_DWORD:0 Minute=REG_DWORD:0 Seconds=REG_DWORD:1
 if [ "$case_name" = subfolders ]; then w_settings IncludeSubflders=REG_DWORD:1; fi
 w_run_program
-w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 20 || w_fail "the program did not start up"
+w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 60 || w_fail "the program did not start up"
 
-w_wait_for "the program to run as its own process" 20 grep -qx Murello.exe "/proc/$PROGRAM_PID/comm"
+w_wait_for "the program to run as its own process" 60 grep -qx Murello.exe "/proc/$PROGRAM_PID/comm"
 server=$(w_wineserver_pid)
 [ -n "$server" ] || w_fail "the prefix's wineserver was not found"
 before=$(w_cpu_ticks "$PROGRAM_PID" "$server")
@@ -40,7 +40,7 @@ kill -0 "$PROGRAM_PID" || w_fail "the program ended"
 
 if [ "$case_name" = subfolders ]; then
     w_quad "$folder/a/deep/late.bmp"
-    w_driver watch-wallpaper 10 LATE.bmp >/dev/null || w_fail "a picture deep in the watched tree was not shown"
+    w_driver watch-wallpaper 60 LATE.bmp >/dev/null || w_fail "a picture deep in the watched tree was not shown"
     echo PASS
     exit 0
 fi

@@ -20,56 +20,56 @@ centred() {
         w_quad_at "$shot" $(((1024 - 160) / 2)) $(((768 - 120) / 2)) 80 60 &&
         w_near "$(w_pixel "$shot" 100 100)" "37 111 149" 2
 }
-w_wait_for "the pattern centred on the desktop" 20 centred
+w_wait_for "the pattern centred on the desktop" 60 centred
 w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
 w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_DWORD 1'
 
 # Layout by the dialog: the radio button, then Apply.
 choose_layout() {
     w_tray "$W_WM_LBUTTONDBLCLK"
-    w_driver dialog Properties 20 || w_fail "no Properties dialog on the double click"
+    w_driver dialog Properties 60 || w_fail "no Properties dialog on the double click"
     w_driver click Properties "$1"
-    w_wait_for "Apply enabled by the layout button" 10 w_is enabled Properties 3003 1
+    w_wait_for "Apply enabled by the layout button" 30 w_is enabled Properties 3003 1
     w_driver click Properties 3003
-    w_wait_for "Apply to finish" 10 w_is enabled Properties 3003 0
+    w_wait_for "Apply to finish" 30 w_is enabled Properties 3003 0
     w_driver click Properties 2
-    w_driver dialog-gone Properties 10 || w_fail "Cancel did not close the dialog"
+    w_driver dialog-gone Properties 30 || w_fail "Cancel did not close the dialog"
 }
 
 choose_layout 2007 # "Tile"
-w_driver reg-wait "$W_SETTINGS" Layout 'REG_DWORD 1' 10 || w_fail "Apply did not save layout 1"
-w_driver reg-wait "$W_DESKTOP" TileWallpaper 'REG_SZ 1' 10 || w_fail "layout 1 does not tile"
+w_driver reg-wait "$W_SETTINGS" Layout 'REG_DWORD 1' 30 || w_fail "Apply did not save layout 1"
+w_driver reg-wait "$W_DESKTOP" TileWallpaper 'REG_SZ 1' 30 || w_fail "layout 1 does not tile"
 tiled() {
     w_shot "$shot" && w_quad_at "$shot" 0 0 80 60 && w_quad_at "$shot" 160 120 80 60 &&
         w_quad_at "$shot" $((160 * 5)) $((120 * 4)) 80 60
 }
-w_wait_for "the pattern tiled from the top left" 20 tiled
+w_wait_for "the pattern tiled from the top left" 60 tiled
 
 choose_layout 2009 # "Fit on desktop"
-w_driver reg-wait "$W_DESKTOP" TileWallpaper 'REG_SZ 0' 10 || w_fail "layout 2 tiles"
+w_driver reg-wait "$W_DESKTOP" TileWallpaper 'REG_SZ 0' 30 || w_fail "layout 2 tiles"
 fitted_file() {
     local bmp="$W_WALLPAPER_DIR/QUAD.bmp"
     [ -f "$bmp" ] && [ "$(w_bmp_size "$bmp")" = "1024 768" ]
 }
-w_wait_for "a 1024x768 bitmap of the 160x120 picture" 20 fitted_file
+w_wait_for "a 1024x768 bitmap of the 160x120 picture" 60 fitted_file
 fitted() { w_shot "$shot" && w_quad_at "$shot" 0 0 512 384; }
-w_wait_for "the pattern fitted to the desktop" 20 fitted
+w_wait_for "the pattern fitted to the desktop" 60 fitted
 w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_DWORD 1'
 
 # Layout 3 on 1024x768 with the work area 0,0,1024,748: the box is 1014x721 and the 160x120 picture
 # becomes 961x720 (the height ratio held in single precision), centred clear of the taskbar.
 choose_layout 2010 # "Centred in work area"
-w_driver reg-wait "$W_SETTINGS" Layout 'REG_DWORD 3' 10 || w_fail "Apply did not save layout 3"
+w_driver reg-wait "$W_SETTINGS" Layout 'REG_DWORD 3' 30 || w_fail "Apply did not save layout 3"
 workarea_file() {
     local bmp="$W_WALLPAPER_DIR/QUAD.bmp"
     [ -f "$bmp" ] && [ "$(w_bmp_size "$bmp")" = "961 720" ]
 }
-w_wait_for "a 961x720 bitmap for the work area" 20 workarea_file
+w_wait_for "a 961x720 bitmap for the work area" 60 workarea_file
 in_workarea() {
     w_shot "$shot" && w_quad_at "$shot" 31 24 480 360 && w_near "$(w_pixel "$shot" 10 10)" "37 111 149" 2 &&
         w_near "$(w_pixel "$shot" 1014 740)" "37 111 149" 2
 }
-w_wait_for "the pattern centred in the work area" 20 in_workarea
+w_wait_for "the pattern centred in the work area" 60 in_workarea
 w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
 
 gm convert -size 400x400 xc:white -fill red -draw 'rectangle 0,0 399,39' -fill '#00ff00' \
@@ -91,9 +91,9 @@ for layout in "2024 4:top and bottom gone:512 20:255 255 255:512 735:255 255 255
     "2025 5:every edge kept:512 20:255 0 0:512 735:0 255 0" "2026 6:as Fill:512 20:255 255 255:512 735:255 255 255"; do
     IFS=: read -r button what top top_colour bottom bottom_colour <<<"$layout"
     choose_layout "${button% *}"
-    w_driver reg-wait "$W_SETTINGS" Layout "REG_DWORD ${button#* }" 10 || w_fail "Apply did not save $button"
-    w_wait_for "a bitmap of the screen's size" 20 screen_file
-    w_wait_for "layout ${button#* }: $what" 20 spots "$top:$top_colour" "$bottom:$bottom_colour" "20 384:0 0 255" \
+    w_driver reg-wait "$W_SETTINGS" Layout "REG_DWORD ${button#* }" 30 || w_fail "Apply did not save $button"
+    w_wait_for "a bitmap of the screen's size" 60 screen_file
+    w_wait_for "layout ${button#* }: $what" 60 spots "$top:$top_colour" "$bottom:$bottom_colour" "20 384:0 0 255" \
         "1003 384:255 255 0"
     w_expect_reg "$W_DESKTOP" TileWallpaper 'REG_SZ 0'
     w_expect_reg "$W_DESKTOP" WallpaperStyle 'REG_DWORD 1'

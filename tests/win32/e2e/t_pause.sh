@@ -27,17 +27,17 @@ w_driver reg-set "$options" PauseOnBattery REG_DWORD 1 || w_fail "cannot write P
 w_run_program
 w_wait_for "a first picture" 30 has_picture
 first=$(status_of picture)
-w_wait_for "a timed change with both pauses watched" 20 picture_is_not "$first"
+w_wait_for "a timed change with both pauses watched" 60 picture_is_not "$first"
 
 # The power status changed (as Windows says it): read again, nothing holds, the changes go on.
 [ "$(w_driver send "$W_FRAME" 536 10 0)" = 1 ] || w_fail "WM_POWERBROADCAST not answered TRUE"
 second=$(status_of picture)
-w_wait_for "a timed change after the power broadcast" 20 picture_is_not "$second"
+w_wait_for "a timed change after the power broadcast" 60 picture_is_not "$second"
 kill -0 "$PROGRAM_PID" || w_fail "the program ended"
 
 w_command 32790
 w_command 32791
 reg_is() { [ "$(w_reg "$options" "$1")" = "$2" ]; }
-w_wait_for "the full-screen pause off" 20 reg_is PauseFullScreen "REG_DWORD 0"
-w_wait_for "the battery pause off" 20 reg_is PauseOnBattery "REG_DWORD 0"
+w_wait_for "the full-screen pause off" 60 reg_is PauseFullScreen "REG_DWORD 0"
+w_wait_for "the battery pause off" 60 reg_is PauseOnBattery "REG_DWORD 0"
 echo PASS

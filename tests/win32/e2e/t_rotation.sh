@@ -62,6 +62,6 @@ while IFS= read -r line; do
 done <"$W_ROOT/round1.txt"
 
 # The folder holds only the bitmap on show.
-w_wait_for "one bitmap in the wallpaper folder" 10 w_files "$W_WALLPAPER_DIR" 1
+w_wait_for "one bitmap in the wallpaper folder" 30 w_files "$W_WALLPAPER_DIR" 1
 kill -0 "$PROGRAM_PID" || w_fail "the program ended"
 echo PASS

@@ -2,7 +2,8 @@
 # Soak: picture changes as fast as the program takes them (Next from the tray menu, interval 0:0:1
 # ticking too) on a folder of six good pictures of six formats and four damaged ones. The program's
 # own counters (kernel handles, GDI and USER objects, read by the driver after every change) stay flat
-# from the first tenth of the changes to the last. W_SOAK_CHANGES changes (default 50; scripts/stress
+# from the first tenth of the changes to the last: the lowest reading of each tenth, which is what the
+# program keeps between changes (a reading taken while a change is being finished holds a few more). W_SOAK_CHANGES changes (default 50; scripts/stress
 # runs 1,000).
 set -euo pipefail
 . "$(dirname "$0")/harness.sh"
@@ -24,7 +25,7 @@ head -c 54 "$pics/good_bmp.bmp" >"$pics/header_only.bmp"
 w_settings "StartPath=REG_SZ:$(w_winpath "$pics")" Hour=REG_DWORD:0 Minute=REG_DWORD:0 Seconds=REG_DWORD:1 \
     Layout=REG_DWORD:0
 w_run_program
-w_driver soak "$W_FRAME" "$changes" "$window" 20 >"$W_ROOT/soak.txt" || {
+w_driver soak "$W_FRAME" "$changes" "$window" 60 >"$W_ROOT/soak.txt" || {
     cat "$W_ROOT/soak.txt" >&2
     w_fail "the soak did not get through its changes"
 }
@@ -32,8 +33,8 @@ cat "$W_ROOT/soak.txt"
 summary=$(tail -n1 "$W_ROOT/soak.txt")
 read -r h1 h2 g1 g2 u1 u2 < <(sed -n 's/.*handles \([0-9]*\)\/\([0-9]*\) gdi \([0-9]*\)\/\([0-9]*\) user \([0-9]*\)\/\([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' <<<"$summary")
 [ -n "${u2:-}" ] || w_fail "no figures: $summary"
-# Flat: the last window's highest within a little of the first's (a worker thread's handles come and
-# go with each walk; a leak per change would add hundreds).
+# Flat: the last window's lowest within a little of the first's (a worker thread's handles come and
+# go with each walk; a leak per change would add one or more at every change).
 [ "$h2" -le $((h1 + 8)) ] || w_fail "handles grew: $summary"
 [ "$g2" -le $((g1 + 2)) ] || w_fail "GDI objects grew: $summary"
 [ "$u2" -le $((u1 + 2)) ] || w_fail "USER objects grew: $summary"

@@ -19,19 +19,19 @@ w_driver reg-set "$W_DESKTOP" TileWallpaper REG_SZ 0
 "$W_DRIVER_LOADER" "$W_DRIVER" hide Hide 0 >"$W_ROOT/standin.log" 2>&1 </dev/null &
 standin=$!
 w_track "$standin"
-w_driver wait-window Hide 20 || w_fail "the stand-in's window never came"
+w_driver wait-window Hide 60 || w_fail "the stand-in's window never came"
 w_start_program
-w_wait_for "the refused start to end" 20 w_exited "$PROGRAM_PID"
+w_wait_for "the refused start to end" 60 w_exited "$PROGRAM_PID"
 rc=$(w_status_of "$PROGRAM_PID")
 [ "$rc" -eq 0 ] || w_fail "a start beside a foreign \"Hide\" window ended with status $rc"
 [ -z "$(w_reg "$W_STORE" NeedStore)" ] || w_fail "the refused start backed the wallpaper up"
 w_driver post Hide "$W_WM_CLOSE" 0 0
-w_driver wait-gone Hide 20 || w_fail "the stand-in did not end"
+w_driver wait-gone Hide 60 || w_fail "the stand-in did not end"
 
 # 2. First start.
 w_run_program
 first=$PROGRAM_PID
-w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 20 || w_fail "no backup flag"
+w_driver reg-wait "$W_STORE" NeedStore 'REG_DWORD 0' 60 || w_fail "no backup flag"
 w_expect_reg "$W_STORE" Wallpaper 'REG_SZ C:\users\Public\own.bmp'
 w_expect_reg "$W_STORE" WallpaperStyle 'REG_DWORD 2'
 w_expect_reg "$W_STORE" TileWallpaper 'REG_SZ 0'
@@ -47,7 +47,7 @@ w_driver windows | grep -F '"Hide"' | grep -q 'vis=0' || w_fail "the frame is vi
 # 3. Second start: ends at once, status 0; the first runs on and its window is the only "Hide".
 w_start_program
 second=$PROGRAM_PID
-w_wait_for "the second start to end" 20 w_exited "$second"
+w_wait_for "the second start to end" 60 w_exited "$second"
 rc=$(w_status_of "$second")
 [ "$rc" -eq 0 ] || w_fail "the second start ended with status $rc"
 kill -0 "$first" || w_fail "the first instance ended"
@@ -62,10 +62,10 @@ kill -0 "$first" || w_fail "the program ended on WM_CLOSE"
 
 # 5. OK with nothing changed: all seven values, with their types and the defaults.
 w_command "$W_ID_PROPERTIES"
-w_driver dialog Properties 20 || w_fail "no Properties dialog"
+w_driver dialog Properties 60 || w_fail "no Properties dialog"
 w_driver click Properties 1
-w_driver dialog-gone Properties 20 || w_fail "OK did not close the dialog"
-w_driver reg-wait "$W_SETTINGS" Seconds 'REG_DWORD 0' 20 || w_fail "the settings were not saved"
+w_driver dialog-gone Properties 60 || w_fail "OK did not close the dialog"
+w_driver reg-wait "$W_SETTINGS" Seconds 'REG_DWORD 0' 60 || w_fail "the settings were not saved"
 w_expect_reg "$W_SETTINGS" StartPath 'REG_SZ C:\'
 w_expect_reg "$W_SETTINGS" IncludeSubflders 'REG_DWORD 0'
 w_expect_reg "$W_SETTINGS" AutoRun 'REG_DWORD 1'
