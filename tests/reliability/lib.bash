@@ -33,9 +33,12 @@ rel_reg_text() { local t=${1//\\/\\\\}; printf '%s' "${t//\"/\\\"}"; }
 rel_any_bitmap() { compgen -G "$XDG_DATA_HOME/Murello/Wallpaper/*.bmp" >/dev/null; }
 
 # Whether the program catches SIGTERM yet: its handler comes early in the start, before the profile is
-# read; a signal before it would end the program as a kill does, which is no row's result.
+# read; a signal before it would end the program as a kill does, which is no row's result. Asked of the
+# program itself, not of the shell's child before its exec (which has the shell's handlers).
+REL_PROGRAM=$(realpath "$MURELLO")
 rel_catches_term() {
     local mask
+    [ "$(readlink "/proc/$MURELLO_PID/exe" 2>/dev/null)" = "$REL_PROGRAM" ] || return 1
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$MURELLO_PID/status" 2>/dev/null)
     [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }
