@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -191,4 +191,4 @@ std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfold
     return watch;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

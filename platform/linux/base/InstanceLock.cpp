@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome) {
     if (!runtimeDir.empty()) {
@@ -64,4 +64,4 @@ bool InstanceLock::AnotherInstanceRuns() {
     return another_;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

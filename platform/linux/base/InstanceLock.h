@@ -5,7 +5,7 @@
 
 #include "ports/InstanceGuard.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class InstanceLock : public InstanceGuard {
   public:
@@ -32,4 +32,4 @@ class InstanceLock : public InstanceGuard {
 // The folder for the lock: $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME/Murello (never a shared /tmp name).
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

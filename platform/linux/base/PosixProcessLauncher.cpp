@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     return {};
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

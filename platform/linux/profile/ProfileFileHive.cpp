@@ -22,7 +22,7 @@
 #include "settings/RegFile.h"
 #include "settings/RegistryValue.h"
 
-namespace murello {
+namespace murello::linuxprofile {
 
 namespace {
 
@@ -810,4 +810,4 @@ std::unique_ptr<RegistryHive> ProfileFileHive::WriteBatch() {
     return std::make_unique<ProfileFileBatch>(file_);
 }
 
-}  // namespace murello
+}  // namespace murello::linuxprofile
