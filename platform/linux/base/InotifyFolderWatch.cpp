@@ -18,7 +18,7 @@
 
 #include "platform/linux/base/UniqueFd.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfold
     return watch;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome) {
     if (!runtimeDir.empty()) {
@@ -60,4 +60,4 @@ bool InstanceLock::AnotherInstanceRuns() {
     return another_;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

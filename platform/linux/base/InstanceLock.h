@@ -6,7 +6,7 @@
 #include "platform/linux/base/UniqueFd.h"
 #include "ports/InstanceGuard.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class InstanceLock : public InstanceGuard {
   public:
@@ -33,4 +33,4 @@ class InstanceLock : public InstanceGuard {
 // The folder for the lock: $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME/Murello (never a shared /tmp name).
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

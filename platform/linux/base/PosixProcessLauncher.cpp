@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     return {};
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

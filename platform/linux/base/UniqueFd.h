@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class UniqueFd {
   public:
@@ -44,4 +44,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -98,8 +98,8 @@ namespace {
 
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 
-using linux_base::UniqueFd;
-using linux_base::WlPtr;
+using linuxbase::UniqueFd;
+using linuxbase::WlPtr;
 
 void ReleaseOutput(wl_output* o) {
     if (wl_output_get_version(o) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {

@@ -38,7 +38,7 @@ void MappedBmp::Unmap() {
 
 bool MappedBmp::Open(const std::string& path, std::string& error) {
     Unmap();
-    const linux_base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const linuxbase::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         error = "cannot open " + path;
         return false;

@@ -93,8 +93,8 @@ class SwayBackEnd final : public BackEnd {
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
             return {};
         }
-        linux_base::UniqueFd readEnd(pipeEnds[0]);
-        linux_base::UniqueFd writeEnd(pipeEnds[1]);
+        linuxbase::UniqueFd readEnd(pipeEnds[0]);
+        linuxbase::UniqueFd writeEnd(pipeEnds[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);

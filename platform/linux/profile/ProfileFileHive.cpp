@@ -23,14 +23,14 @@
 #include "settings/RegFile.h"
 #include "settings/RegistryValue.h"
 
-namespace murello {
+namespace murello::linuxprofile {
 
 namespace {
 
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::string_view kTempInfix = ".tmp.";
 
-using linux_base::UniqueFd;
+using linuxbase::UniqueFd;
 
 std::string DirName(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -780,4 +780,4 @@ std::unique_ptr<RegistryHive> ProfileFileHive::WriteBatch() {
     return std::make_unique<ProfileFileBatch>(file_);
 }
 
-}  // namespace murello
+}  // namespace murello::linuxprofile
