@@ -107,7 +107,7 @@ void Shuffle(const Bench& b, const char* name, bool watched, int changes) {
     WalkContext context = worker.Context();
     if (watched) {
         context.options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return linux_base::WatchFolder(folder, subfolders, std::move(wake));
+            return linuxbase::WatchFolder(folder, subfolders, std::move(wake));
         };
     }
     context.round = &round;

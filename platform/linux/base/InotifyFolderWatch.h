@@ -9,10 +9,10 @@
 
 #include "ports/FolderWatch.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 // Null when the folder cannot be watched (not there, no inotify).
 std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfolders,
                                          FolderWatchWake wake = {}, std::size_t maxFolders = 8192);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase
