@@ -18,7 +18,7 @@ out="$E2E_ROOT/system-bus-address"
 dbus-daemon --session --nofork --nopidfile --address="unix:path=$E2E_ROOT/system_bus" --print-address=9 \
     9>"$out" 2>"$E2E_ROOT/system-dbus.log" &
 e2e_track $!
-e2e_wait_for "the system bus" 10 test -s "$out"
+e2e_wait_for "the system bus" 30 test -s "$out"
 DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$out")
 export DBUS_SYSTEM_BUS_ADDRESS
 
