@@ -123,7 +123,9 @@ mkdir -p "$HOME/empty"
 e2e_write_profile "\"StartPath\"=\"$HOME/empty\"" '"Minute"=dword:00000000' '"Seconds"=dword:00000001'
 e2e_start_murello
 e2e_wait_for "the program on the bus again" 15 control_bus_has org.murello.Murello
-sleep 1.5  # the first walk over the empty folder
+# Once the first walk over the empty folder has found nothing.
+empty_found() { [ "$(control_status_of problem)" = "no pictures in $HOME/empty" ]; }
+e2e_wait_for "the first walk over the empty folder" 30 empty_found
 expect_rc 0 --next
 grep -qF "no picture to show in $HOME/empty" "$E2E_ROOT/out" || e2e_fail "empty folder: $(cat "$E2E_ROOT/out")"
 kill -TERM "$MURELLO_PID"
