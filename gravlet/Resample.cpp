@@ -287,7 +287,8 @@ void Resampler::EmitReady() {
             return;
         }
         const float* w = &vertical_.weights[yi * static_cast<std::size_t>(vertical_.stride)];
-        std::uint8_t* __restrict dst = out_.Row(bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_);
+        const int y = bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_;
+        std::uint8_t* __restrict dst = out_.Row(y);
 #ifdef GRAVLET_X86_AVX2
         if (HaveAvx2()) {
             for (int k = 0; k < count; ++k) {
@@ -296,6 +297,9 @@ void Resampler::EmitReady() {
             }
             VerticalAvx2(rowPointers_.data(), w, count, n, dst);
             ++rowsOut_;
+            if (tap_ != nullptr) {
+                tap_->Made(y, dst);
+            }
             continue;
         }
 #endif
@@ -319,6 +323,9 @@ void Resampler::EmitReady() {
             dst[i] = ToByte(sum[i]);
         }
         ++rowsOut_;
+        if (tap_ != nullptr) {
+            tap_->Made(y, dst);
+        }
     }
 }
 
@@ -328,8 +335,12 @@ void Resampler::Row(const std::uint8_t* bgr) {
         return;
     }
     if (copy_) {
-        std::memcpy(out_.Row(bottomUp_ ? sourceHeight_ - 1 - rowsIn_ : rowsIn_), bgr, out_.Stride());
+        const int y = bottomUp_ ? sourceHeight_ - 1 - rowsIn_ : rowsIn_;
+        std::memcpy(out_.Row(y), bgr, out_.Stride());
         ++rowsIn_;
+        if (tap_ != nullptr) {
+            tap_->Made(y, out_.Row(y));
+        }
         return;
     }
     Horizontal(bgr, &ring_[static_cast<std::size_t>(rowsIn_ % vertical_.maxCount) * ringStride_]);

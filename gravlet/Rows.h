@@ -54,6 +54,14 @@ class CropSink final : public RowSink {
     int passed_ = 0;
 };
 
+// Told of each row of a bitmap as soon as it is final, on the thread that makes it: y is its row in the
+// bitmap, every row comes once.
+class RowTap {
+  public:
+    virtual ~RowTap() = default;
+    virtual void Made(int y, const std::uint8_t* bgr) = 0;
+};
+
 // Resamples the incoming rows to exactly width x height (Lanczos, 3 lobes, also when enlarging), one
 // horizontal pass per row as it arrives and a vertical pass over a ring of the rows it still needs. A
 // size of 0 keeps the source's own size (rows are then copied as they are).
@@ -64,6 +72,8 @@ class Resampler final : public RowSink {
     bool Begin(int width, int height, bool bottomUp) override;
     void Row(const std::uint8_t* bgr) override;
     bool WorthAThread() const override;
+    // Set before Begin: told of each row of the result as it is made.
+    void Tap(RowTap* tap) { tap_ = tap; }
     // The finished bitmap, only when every row announced by Begin has come.
     bool Finish(Bitmap& out);
 
@@ -102,6 +112,7 @@ class Resampler final : public RowSink {
     std::vector<float> sum_;
     std::vector<const float*> rowPointers_;  // the ring's rows of one output row, in order
     Bitmap out_;
+    RowTap* tap_ = nullptr;
 };
 
 }  // namespace gravlet

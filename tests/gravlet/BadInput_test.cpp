@@ -226,6 +226,41 @@ TEST(Api, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(dir / "out.bmp"), old);
 }
 
+// The file is written while its rows are made (in whichever order the picture stores them, over several
+// writes); saved again, the same object writes the bitmap it keeps. Both files are the same, byte for
+// byte, and a save that fails half-way leaves nothing beside the old file.
+TEST(Api, AFileWrittenAsItsRowsAreMadeIsTheWholeBitmap) {
+    TempDir dir;
+    const Picture smooth = MakeSmooth(700, 900);
+    WriteFile(dir / "bottom-up.bmp", EncodeBmp({}, smooth, {.bits = 24}));
+    WriteFile(dir / "top-down.tga", EncodeTga({}, smooth, {.type = 2, .depth = 24, .topDown = true}));
+    for (const char* name : {"bottom-up.bmp", "top-down.tga"}) {
+        for (auto [w, h] : {std::pair{0, 0}, {333, 437}, {1001, 1300}}) {
+            SCOPED_TRACE(::testing::Message() << name << " to " << w << "x" << h);
+            void* image = InitImageObject(Utf8(dir / name).c_str(), nullptr, -1, -1);
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(ChangeImageFormat(image, 24), 0);
+            if (w > 0) {
+                ASSERT_EQ(Stretch(image, w, h), 0);
+            }
+            EXPECT_EQ(Save(image, Utf8(dir / "streamed.bmp").c_str(), -1), 0);
+            EXPECT_EQ(Save(image, Utf8(dir / "kept.bmp").c_str(), -1), 0);
+            DeleteImageObject(image);
+            const Bytes streamed = ReadFile(dir / "streamed.bmp");
+            EXPECT_EQ(streamed, ReadFile(dir / "kept.bmp"));
+            if (w == 0) {
+                EXPECT_EQ(MaxDifference(ReadOutputBmp(dir / "streamed.bmp", nullptr), smooth), 0);
+            }
+        }
+    }
+    Bytes cut = ReadFile(dir / "top-down.tga");
+    cut.resize(cut.size() * 3 / 4);
+    WriteFile(dir / "cut.tga", cut);
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_NE(Convert(dir / "cut.tga", dir / "kept.bmp", 333, 437).saveResult, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
+}
+
 // Callers may pass an upper-cased path; on a case-sensitive file system the file is still found.
 TEST(Api, FindsAnUpperCasedPath) {
     TempDir dir;
