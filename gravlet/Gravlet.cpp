@@ -37,7 +37,7 @@ struct ImageObject {
     int targetWidth = 0;  // 0: the size of the part kept
     int targetHeight = 0;
     std::optional<Window> crop;    // the part kept, as shown; none: the whole picture
-    std::optional<Bitmap> result;  // the last bitmap made, kept for a second Save of the same request
+    std::optional<Bitmap> result;  // the last bitmap made and kept, for a second Save of the same request
     std::optional<Window> resultCrop;
 
     // The bitmap for the size asked, made once: decoded at the smallest size the codec offers that
@@ -45,7 +45,8 @@ struct ImageObject {
     // resampled row by row as the decoder
     // hands the rows over, and only then turned by the EXIF orientation (on the small result, not the
     // big decode).
-    // tap: told of the result's rows as they are made, when they need no turning afterwards (see Streams).
+    // tap: told of the result's rows as they are made, instead of keeping the result; only when they
+    // need no turning afterwards (see Streams). Then a pointer to an empty bitmap on success.
     const Bitmap* Render(RowTap* tap = nullptr) {
         const auto [wantW, wantH] = Wanted();
         if (Made()) {
@@ -59,8 +60,8 @@ struct ImageObject {
         Bitmap made;
         {
             Resampler resampler(storedW, storedH);
-            if (orientation == 1) {
-                resampler.Tap(tap);
+            if (orientation == 1 && tap != nullptr) {
+                resampler.Tap(tap, false);
             }
             RowPipe pipe(resampler);
             const bool decoded =
@@ -77,6 +78,10 @@ struct ImageObject {
         made = Orient(std::move(made), orientation);
         if (made.width != wantW || made.height != wantH) {
             return nullptr;
+        }
+        if (made.bgr.empty()) {  // handed to the tap row by row
+            static const Bitmap streamed;
+            return &streamed;
         }
         result = std::move(made);
         resultCrop = crop;
