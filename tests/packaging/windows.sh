@@ -32,20 +32,21 @@ fail() {
 pids=()
 cleanup() {
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do child_signal TERM "$pid"; done
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         wineserver -k >/dev/null 2>&1 || true
         timeout 20 wineserver -w >/dev/null 2>&1 || true
     fi
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     if [ -n "${xvfb:-}" ]; then
-        kill -TERM "$xvfb" 2>/dev/null || true
+        child_signal TERM "$xvfb"
         wait "$xvfb" 2>/dev/null || true
     fi
     [ -n "${root:-}" ] && [ -z "${KEEP:-}" ] && rm -rf "$root"
     return 0
 }
 . "$(dirname "$0")/../lib/waits.sh"
+. "$(dirname "$0")/../lib/children.sh"
 # shellcheck disable=SC2034
 WAIT_POLL=0.2 # every try runs a Windows program
 wait_for() {
@@ -53,7 +54,11 @@ wait_for() {
     shift 2
     wait_until "$seconds" "$@" || fail "timed out after ${seconds}s waiting for $desc"
 }
-exited() { ! kill -0 "$1" 2>/dev/null; }
+exited() { ! child_running "$1"; }
+track() {
+    pids+=("$1")
+    child_track "$1"
+}
 # Wine's helpers inherit output handles and may hold a pipe open long after they end: files only.
 w() { wine "$@" >>"$root/wine.log" 2>&1 </dev/null; }
 reg_value() {
@@ -89,6 +94,7 @@ bash "$(dirname "$0")/../../cmake/wine-prefix" "$template" "$driver" --copy "$WI
 : >"$root/display"
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$root/display" 2>"$root/xvfb.log" &
 xvfb=$!
+child_track "$xvfb"
 wait_for "Xvfb to name its display" 10 test -s "$root/display"
 export DISPLAY=":$(head -n1 "$root/display")"
 user=$(whoami)
@@ -134,7 +140,7 @@ start_program() {
     rm -rf "$wallpapers"
     wine "$instdir/Murello.exe" >>"$root/program.log" 2>&1 </dev/null &
     program=$!
-    pids+=("$program")
+    track "$program"
     wait_for "the installed program's first picture" 40 test -s "$wallpapers/ONE.bmp"
     # Its start at logon, as "Auto run program" leaves it: a shortcut to the installed program.
     mkdir -p "$startup"
@@ -152,7 +158,7 @@ uninstaller_gone() {
 desktop_menu_key='HKCU\Software\Classes\DesktopBackground\Shell\Murello.Next'
 # Runs the uninstaller silently and waits for it and the program.
 uninstall() {
-    kill -0 "$program" 2>/dev/null || fail "the program ended before the uninstaller ran"
+    child_running "$program" || fail "the program ended before the uninstaller ran"
     w reg add "$desktop_menu_key" /v MUIVerb /t REG_SZ /d 'Next desktop background' /f
     wine "$instdir/Uninstall.exe" /S "$@" >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
     wait_for "the program to end" 30 exited "$program"
@@ -172,12 +178,12 @@ uninstall() {
 impostor() {
     wine "$driver" hide Hide 600 >>"$root/wine.log" 2>&1 </dev/null &
     impostor=$!
-    pids+=("$impostor")
+    track "$impostor"
     wait_for "the other program's window" 20 wine "$driver" find Hide
 }
 impostor
 install
-kill -0 "$impostor" 2>/dev/null || fail "the installer ended another program's \"Hide\" window"
+child_running "$impostor" || fail "the installer ended another program's \"Hide\" window"
 kill "$impostor"
 wait_for "the other program to end" 20 exited "$impostor"
 start_program
@@ -187,7 +193,7 @@ uninstall
 has_key "$settings_key" || fail "the settings went although they were to be kept"
 [ "$(reg_value 'HKCU\Software\Murello\Murello\Settings' StartPath)" = "REG_SZ $(winpath "$root/pics")" ] ||
     fail "the kept settings changed"
-kill -0 "$impostor" 2>/dev/null || fail "the uninstaller ended another program's \"Hide\" window"
+child_running "$impostor" || fail "the uninstaller ended another program's \"Hide\" window"
 kill "$impostor"
 
 # 2. Install again over the kept settings, start, uninstall with /REMOVESETTINGS: the profile goes,
@@ -222,7 +228,7 @@ install
 cp "$driver" "$instdir/Murello.exe"
 wine "$instdir/Murello.exe" hide Other 600 >>"$root/wine.log" 2>&1 </dev/null &
 holder=$!
-pids+=("$holder")
+track "$holder"
 wait_for "the program that holds Murello.exe" 20 wine "$driver" find Other
 wine "$instdir/Uninstall.exe" /S >>"$root/wine.log" 2>&1 </dev/null || fail "the uninstaller did not start"
 wait_for "the uninstaller to remove what it can" 60 sh -c "[ ! -e '$instdir/README.txt' ]"
@@ -240,6 +246,6 @@ wait_for "the second uninstall to end" 60 uninstaller_gone
 # 3. The portable copy runs from any folder with nothing installed.
 choose_pictures
 wine "$root/portable/Murello/Murello.exe" >>"$root/program.log" 2>&1 </dev/null &
-pids+=($!)
+track $!
 wait_for "the portable program's first picture" 40 test -s "$wallpapers/ONE.bmp"
 echo PASS

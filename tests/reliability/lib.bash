@@ -48,8 +48,9 @@ rel_row_ends() {
     local desc=$1 start waited rc
     e2e_wait_for "$desc: the program to catch SIGTERM" 30 rel_catches_term
     start=${EPOCHREALTIME/./}
-    kill -TERM "$MURELLO_PID" 2>/dev/null || e2e_fail "$desc: the program had already ended"
-    while kill -0 "$MURELLO_PID" 2>/dev/null; do
+    child_running "$MURELLO_PID" || e2e_fail "$desc: the program had already ended"
+    kill -TERM "$MURELLO_PID"
+    while child_running "$MURELLO_PID"; do
         waited=$(((${EPOCHREALTIME/./} - start) / 1000))
         [ "$waited" -le "$REL_TERM_LIMIT_MS" ] || e2e_fail "$desc: SIGTERM not done after ${waited} ms"
         sleep 0.02

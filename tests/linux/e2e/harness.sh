@@ -16,6 +16,7 @@
 # shellcheck shell=bash
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../lib/waits.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../lib/children.sh"
 
 E2E_PIDS=()
 
@@ -35,9 +36,9 @@ e2e_cleanup() {
     # before its tray, bus and display (both going at once has it lose its display while it ends).
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         pid=${E2E_PIDS[i]}
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
+        child_signal TERM "$pid"
+        for _ in $(seq 50); do child_running "$pid" || break; sleep 0.1; done
+        child_signal KILL "$pid"
         wait "$pid" 2>/dev/null || true
     done
     E2E_PIDS=()
@@ -46,7 +47,10 @@ e2e_cleanup() {
     fi
 }
 
-e2e_track() { E2E_PIDS+=("$1"); }
+e2e_track() {
+    E2E_PIDS+=("$1")
+    child_track "$1"
+}
 
 e2e_wait_for() {
     local desc=$1 seconds=$2
@@ -143,7 +147,7 @@ e2e_sni_host_registered() {
 
 # The host is ready once it has registered with its own watcher. gtk-sni-tray-standalone sometimes dies
 # before that (its host part calls its watcher before the watcher's object exists): start it again.
-e2e_sni_host_settled() { ! kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null || e2e_sni_host_registered; }
+e2e_sni_host_settled() { ! child_running "$E2E_SNI_HOST_PID" || e2e_sni_host_registered; }
 e2e_start_sni_host() {
     local attempt
     for attempt in 1 2 3; do
@@ -151,7 +155,7 @@ e2e_start_sni_host() {
         E2E_SNI_HOST_PID=$!
         e2e_track "$E2E_SNI_HOST_PID"
         e2e_wait_for "the StatusNotifier host to register or end" 30 e2e_sni_host_settled
-        kill -0 "$E2E_SNI_HOST_PID" 2>/dev/null && return 0
+        child_running "$E2E_SNI_HOST_PID" && return 0
         echo "the StatusNotifier host ended while starting (attempt $attempt)" >>"$E2E_ROOT/sni-host.log"
     done
     e2e_fail "the StatusNotifier host did not start"
@@ -213,7 +217,7 @@ e2e_window_named() {
 }
 e2e_has_window() { [ -n "$(e2e_window_named "$1")" ]; }
 
-e2e_exited() { ! kill -0 "$1" 2>/dev/null; }
+e2e_exited() { ! child_running "$1"; }
 
 # Exit status of a tracked child that has ended.
 e2e_status_of() {

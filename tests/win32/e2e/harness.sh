@@ -18,6 +18,7 @@ W_PROGRAM=${3:-}
 W_PIDS=()
 W_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$W_DIR/../../lib/waits.sh"
+. "$W_DIR/../../lib/children.sh"
 # Each try of a condition starts a Windows process or two: tried a little less often than on Linux.
 WAIT_POLL=0.2
 
@@ -60,11 +61,11 @@ w_cleanup() {
     command -v xdotool >/dev/null 2>&1 && [ -n "${DISPLAY:-}" ] && xdotool keyup Return Escape 2>/dev/null || true
     # The Windows processes first (newest first), then the prefix's own server, then the X server.
     for ((i = ${#W_PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${W_PIDS[i]}" 2>/dev/null || true
+        child_signal TERM "${W_PIDS[i]}"
     done
     for pid in "${W_PIDS[@]}"; do
-        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
+        for _ in $(seq 30); do child_running "$pid" || break; sleep 0.1; done
+        child_signal KILL "$pid"
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
@@ -73,7 +74,7 @@ w_cleanup() {
         timeout 20 wineserver -w >/dev/null 2>&1 || true
     fi
     if [ -n "${W_XVFB_PID:-}" ]; then
-        kill -TERM "$W_XVFB_PID" 2>/dev/null || true
+        child_signal TERM "$W_XVFB_PID"
         wait "$W_XVFB_PID" 2>/dev/null || true
     fi
     if [ -n "${W_ROOT:-}" ] && [ -z "${W_KEEP:-}" ]; then
@@ -81,7 +82,10 @@ w_cleanup() {
     fi
 }
 
-w_track() { W_PIDS+=("$1"); }
+w_track() {
+    W_PIDS+=("$1")
+    child_track "$1"
+}
 
 # The Wine loader for a program of its own width: run "$(w_loader EXE)" EXE ... Debian's `wine` hands
 # a 64-bit program to start.exe, which runs it as another process: its PID, processor time and status
@@ -147,6 +151,7 @@ w_start_xvfb() {
     : >"$out"
     Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$out" 2>"$W_ROOT/xvfb.log" &
     W_XVFB_PID=$!
+    child_track "$W_XVFB_PID"
     local deadline=$((SECONDS + 30))
     until [ -s "$out" ]; do
         [ $SECONDS -lt $deadline ] || w_fail "Xvfb named no display"
@@ -173,7 +178,7 @@ w_start_desktop() {
     # The anchor starts the prefix's server; nothing else races it for that.
     w_wait_for "the prefix's wineserver" 60 w_has_wineserver
     w_driver wait-window MurelloE2eAnchor 60 ||
-        w_fail "the anchor's window never came (anchor $(kill -0 "$anchor" 2>/dev/null && echo running || echo ended))"
+        w_fail "the anchor's window never came (anchor $(child_running "$anchor" && echo running || echo ended))"
     local m
     m=$(w_driver metrics)
     [ "${m%% *}" = 1024x768 ] || w_fail "the virtual desktop is not 1024x768: $m"
@@ -191,7 +196,7 @@ w_run_program() {
     w_driver wait-window "$W_FRAME" 60 || w_fail "the program's window \"$W_FRAME\" never came"
 }
 
-w_exited() { ! kill -0 "$1" 2>/dev/null; }
+w_exited() { ! child_running "$1"; }
 
 # Exit status of a tracked child that has ended.
 w_status_of() {
