@@ -8,13 +8,13 @@ declare -gA CHILD_PARENT=()
 # child_track PID: a process this shell has just started in the background.
 child_track() { CHILD_PARENT[$1]=$BASHPID; }
 
-# child_running PID: the process runs (a zombie has ended) and, when tracked, is still the child of the
-# shell that started it.
+# child_running PID: the process is there and, when tracked, still the child of the shell that started
+# it. One that has ended counts until the shell has taken its status (its PID is not given away before),
+# so that a status asked for afterwards is there.
 child_running() {
     local stat fields parent=${CHILD_PARENT[$1]:-}
     { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     read -ra fields <<<"${stat##*) }"
-    [ "${fields[0]}" != Z ] || return 1
     [ -z "$parent" ] || [ "${fields[1]}" = "$parent" ]
 }
 
