@@ -20,7 +20,6 @@ class InstanceLock : public InstanceGuard {
     bool AnotherInstanceRuns() override;
 
     bool Held() const { return fd_ >= 0; }
-    const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
