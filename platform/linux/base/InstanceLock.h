@@ -3,6 +3,7 @@
 // lock when the process ends, however it ends, so a crash never leaves a stale lock behind.
 #include <string>
 
+#include "platform/linux/base/UniqueFd.h"
 #include "ports/InstanceGuard.h"
 
 namespace murello::linuxbase {
@@ -19,11 +20,11 @@ class InstanceLock : public InstanceGuard {
     // instance runs anyway: refusing to start on a broken runtime folder would help nobody.
     bool AnotherInstanceRuns() override;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return static_cast<bool>(fd_); }
 
   private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool checked_ = false;
     bool another_ = false;
 };
