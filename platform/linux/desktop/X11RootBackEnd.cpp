@@ -13,11 +13,11 @@
 #define MURELLO_X86_SHUFFLE 1
 #endif
 
-#include "platform/linux/base/AtomicFile.h"
 #include "platform/linux/base/EnvLookup.h"
 #include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/MappedBmp.h"
 #include "platform/linux/desktop/XcbHandles.h"
+#include "ports/AtomicFile.h"
 
 namespace murello::linuxdesktop {
 
@@ -606,7 +606,9 @@ class X11RootBackEnd final : public BackEnd {
         std::error_code ec;
         std::filesystem::create_directories(keepFolder_, ec);
         const std::string path = (std::filesystem::path(keepFolder_) / kPictureFile).string();
-        return linuxbase::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
+        return WriteFileAtomically(path, EncodeBmp(image), {AtomicFlush::ContentsAndName, 0600})
+                   ? path
+                   : std::string();
     }
 
     // One root picture: a pixmap on a connection of its own, whose resources the server keeps after it
