@@ -50,6 +50,8 @@ class AtomicFile {
     bool IsOpen() const { return handle_ != kNoHandle; }
     // False once any write failed; every later write and the Commit then fail too.
     [[nodiscard]] bool Write(const void* data, std::size_t size);
+    // The same at offset, in any order; what no write reached reads as zeros.
+    [[nodiscard]] bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Flushes as asked, closes and renames over the target (a link there is replaced, not followed).
     [[nodiscard]] bool Commit();
 

@@ -89,6 +89,14 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
     return !failed_;
 }
 
+bool AtomicFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!IsOpen() || failed_) {
+        return false;
+    }
+    failed_ = !files::WriteAllAt(handle_, offset, data, size);
+    return !failed_;
+}
+
 bool AtomicFile::Commit() {
     if (!IsOpen() || failed_) {
         Discard();

@@ -14,6 +14,8 @@ inline constexpr Handle kNoHandle = -1;
 // mode: the permission bits to give it, else a new file's default.
 Handle CreateNew(const std::filesystem::path& path, std::optional<std::uint32_t> mode, bool& taken);
 bool WriteAll(Handle file, const void* data, std::size_t size);
+// The same at offset (the file position after it is not to be relied on); a hole reads as zeros.
+bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t size);
 bool FlushToDisk(Handle file);
 bool Close(Handle file);
 // Renames from over to, replacing a file there; durable: the rename itself on the disk on return.

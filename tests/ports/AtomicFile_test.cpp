@@ -108,6 +108,21 @@ TEST(AtomicFile, PiecesGoInOrderAndNothingChangesWithoutCommit) {
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"picture.bmp"});
 }
 
+// Pieces at their places, in any order: what no piece reached is zeros, and a later piece at a place
+// already written overwrites it.
+TEST(AtomicFile, PiecesAtTheirPlaces) {
+    TempDir dir;
+    const fs::path target = dir.path() / "picture.bmp";
+    AtomicFile file(target);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.WriteAt(8, "end", 3));
+    EXPECT_TRUE(file.WriteAt(0, "ab", 2));
+    EXPECT_TRUE(file.WriteAt(1, "BC", 2));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Read(target), std::string("aBC\0\0\0\0\0end", 11));
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"picture.bmp"});
+}
+
 TEST(AtomicFile, NoFolderToWriteIn) {
     TempDir dir;
     Put(dir.path() / "a file", "mine");

@@ -48,6 +48,24 @@ bool WriteAll(Handle file, const void* data, std::size_t size) {
     return true;
 }
 
+bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 24));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD written = 0;
+        if (!::WriteFile(Native(file), bytes, chunk, &written, &at) || written == 0) {
+            return false;
+        }
+        bytes += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}
+
 bool FlushToDisk(Handle file) {
     return ::FlushFileBuffers(Native(file)) != 0;
 }
