@@ -54,8 +54,7 @@ constexpr int kOrderItems[kOrderCount] = {res::ID_ORDER_AS_LISTED, res::ID_ORDER
 
 }  // namespace
 
-CTrayFrame::CTrayFrame(FramePorts ports)
-    : ports_(std::move(ports)), m_Timer(ports_.tick), m_AutoPause(ports_.pause) {
+CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_AutoPause(ports_.pause) {
     // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
