@@ -40,26 +40,25 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-void ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout) {
+bool ApplyWallpaper(DesktopWallpaper& desktop, const std::string& path, std::int32_t layout) {
     if (!Exists(path)) {
-        return;
+        return false;
     }
     const std::int32_t tile = TileValue(layout);
     WriteDesktopKey(desktop, path, tile);
-    desktop.SetDeskWallpaper(tile, path);
+    return desktop.SetDeskWallpaper(tile, path);
 }
 
-void ApplyMonitorWallpapers(DesktopWallpaper& desktop, std::vector<DesktopWallpaper::MonitorPicture> pictures,
+bool ApplyMonitorWallpapers(DesktopWallpaper& desktop, std::vector<DesktopWallpaper::MonitorPicture> pictures,
                             std::int32_t layout) {
     std::erase_if(pictures, [](const DesktopWallpaper::MonitorPicture& p) { return !Exists(p.path); });
     if (pictures.empty()) {
-        return;
+        return false;
     }
     const std::int32_t tile = TileValue(layout);
     WriteDesktopKey(desktop, pictures.front().path, tile);
-    if (!desktop.SetMonitorWallpapers(tile, pictures)) {
-        desktop.SetDeskWallpaper(tile, pictures.front().path);
-    }
+    return desktop.SetMonitorWallpapers(tile, pictures) ||
+           desktop.SetDeskWallpaper(tile, pictures.front().path);
 }
 
 }  // namespace murello

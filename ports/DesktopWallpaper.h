@@ -24,7 +24,8 @@ class DesktopWallpaper {
 
     // Shows the bitmap at path now and tells running programs (SPI_SETDESKWALLPAPER with
     // SPIF_SENDWININICHANGE). Tiling follows the key's "TileWallpaper"; uiParam is passed on as given.
-    virtual bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) = 0;
+    // False when the desktop refused it: what was on show before stays on show.
+    [[nodiscard]] virtual bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) = 0;
 
     // The primary screen's work area and size, in device pixels.
     virtual Rect WorkArea() = 0;

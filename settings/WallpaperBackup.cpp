@@ -168,12 +168,12 @@ void BackupOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
     }
 }
 
-void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
+bool RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
                               const std::string& wallpaperFolder) {
     // Every read from one reading of the profile; the one write comes last, through the store.
     ProfileStore profile = store.Snapshot();
     if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) != 0) {
-        return;
+        return true;
     }
     // Read before the desktop key is opened: the closing call shows this path on either branch. A backup
     // made before own bitmaps were kept may name one; a copy outlives the next start's first picture.
@@ -210,10 +210,15 @@ void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
         desktop.WriteExtras(extras);
     }
 
-    desktop.SetDeskWallpaper(style, path);
+    // Refused, the backup stays held: the next exit puts it back again.
+    if (!desktop.SetDeskWallpaper(style, path)) {
+        return false;
+    }
     // Last: a kill before this point keeps the backup held, and the next exit puts it back again. Marked
-    // done first, the next start would back up our own bitmap over it.
+    // done first, the next start would back up our own bitmap over it. Not written, the backup is only
+    // put back once more at the next exit.
     store.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
+    return true;
 }
 
 }  // namespace murello

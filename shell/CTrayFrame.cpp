@@ -402,7 +402,9 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     }
     if (askToRestore && ports_.ui.MessageBox(std::string(kExitQuestion), std::string(kExitCaption),
                                              kMbYesNo | kMbIconInformation) == kIdYes) {
-        RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
+        if (!RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder())) {
+            Say("the desktop refused the old wallpaper; it is kept to be put back at the next exit");
+        }
     }
     ports_.tray.Remove(kTrayIconId);
 }

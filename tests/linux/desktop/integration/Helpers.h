@@ -44,7 +44,8 @@ inline void EngineApplies(DesktopWallpaper& d, const std::string& path, int tile
         WriteDword(*key, "WallpaperStyle", 1);
         WriteText(*key, "TileWallpaper", std::to_string(tile));
     }
-    d.SetDeskWallpaper(tile, path);
+    // Each test checks what the desktop then stores and shows, refusals included.
+    static_cast<void>(d.SetDeskWallpaper(tile, path));
 }
 
 // What the backup takes and the restore gives back.
@@ -75,7 +76,8 @@ inline void Restore(DesktopWallpaper& d, const Backup& b) {
         WriteText(*key, "TileWallpaper", b.tile);
     }
     d.WriteExtras(b.extras);
-    d.SetDeskWallpaper(static_cast<std::int32_t>(b.style), b.wallpaper);
+    // As for EngineApplies: the tests check what the desktop then shows.
+    static_cast<void>(d.SetDeskWallpaper(static_cast<std::int32_t>(b.style), b.wallpaper));
 }
 
 inline std::unique_ptr<LinuxDesktopWallpaper> Only(std::unique_ptr<BackEnd> b, std::ostream* log = nullptr) {
