@@ -18,17 +18,20 @@ std::int32_t TileValue(std::int32_t layout) {
 
 namespace {
 
+// The key's values are what the desktop is told to show; SetDeskWallpaper's answer says whether it did, so
+// a value that is not stored is not checked on its own.
 void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
     // REG_SZ data carries its terminating zero.
-    key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                 static_cast<std::uint32_t>(text.size() + 1));
+    static_cast<void>(key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                   static_cast<std::uint32_t>(text.size() + 1)));
 }
 
 void WriteDesktopKey(DesktopWallpaper& desktop, const std::string& path, std::int32_t tile) {
     if (std::unique_ptr<RegistryKey> key = desktop.OpenDesktopKey()) {
         SetText(*key, "Wallpaper", path);
         const auto style = Le32Bytes(1);
-        key->SetValue("WallpaperStyle", kRegDword, style.data(), static_cast<std::uint32_t>(style.size()));
+        static_cast<void>(key->SetValue("WallpaperStyle", kRegDword, style.data(),
+                                        static_cast<std::uint32_t>(style.size())));
         SetText(*key, "TileWallpaper", std::to_string(tile));
     }
 }

@@ -942,9 +942,9 @@ WalkEnd ListPictures(const std::string& startPath, WalkContext& context, std::sh
     listing->startPath = startPath;
     listing->subfolders = context.ports.settings.IncludeSubfolders();
     listing->allTypes = context.ports.settings.AllPictureTypes();
-    if (context.options.watchFolder) {
+    if (context.ports.watcher != nullptr) {
         try {
-            listing->watch = context.options.watchFolder(startPath, listing->subfolders != 0, [] {});
+            listing->watch = context.ports.watcher->Watch(startPath, listing->subfolders != 0, [] {});
         } catch (...) {
             listing->watch.reset();  // listed anew at each pass, as without a watch
         }
@@ -1043,10 +1043,10 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
     // Before the watch: the watch's thread may set it until the watch is gone.
     std::atomic<bool> changed{false};
     std::unique_ptr<FolderWatch> watch;
-    if (options.watchFolder) {
+    if (ports.watcher != nullptr) {
         Event& tick = ports.tick;
         try {
-            watch = options.watchFolder(startPath, subfolders != 0, [&changed, &tick] {
+            watch = ports.watcher->Watch(startPath, subfolders != 0, [&changed, &tick] {
                 changed.store(true);
                 tick.WakeAll();
             });

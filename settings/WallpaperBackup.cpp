@@ -84,10 +84,12 @@ std::int32_t StyleFrom(const RawValue& v) {
     return static_cast<std::int32_t>(ReadLe32(bytes.data()));
 }
 
+// The restore's values: SetDeskWallpaper's answer says whether the old wallpaper came back, so a value
+// that is not stored is not checked on its own.
 void SetText(RegistryKey& key, std::string_view name, std::uint32_t type, const std::string& text) {
     // The terminating zero is counted.
-    key.SetValue(name, type, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                 static_cast<std::uint32_t>(text.size() + 1));
+    static_cast<void>(key.SetValue(name, type, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                   static_cast<std::uint32_t>(text.size() + 1)));
 }
 
 // A wallpaper that is one of our own bitmaps (a file of the wallpaper folder) is deleted by the next
@@ -191,7 +193,7 @@ bool RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
             SetText(*key, kWallpaperStyleEntry, styleType, std::to_string(style));
         } else {
             const auto bytes = Le32Bytes(static_cast<std::uint32_t>(style));
-            key->SetValue(kWallpaperStyleEntry, kRegDword, bytes.data(), 4);
+            static_cast<void>(key->SetValue(kWallpaperStyleEntry, kRegDword, bytes.data(), 4));
         }
 
         const std::string tile(

@@ -163,19 +163,12 @@ int murello_program_main(int argc, char** argv) {
 
     linuxcontrol::DBusControlServer control(std::cerr);
     // A folder with nothing to show is watched rather than walked again every second.
-    const auto makeWorker = [](WorkerPorts workerPorts) {
-        WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return linux_base::WatchFolder(folder, subfolders, std::move(wake));
-        };
-        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
-    };
+    linux_base::InotifyFolderWatcher folderWatcher;
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
     linux_base::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause, nullptr, &launcher},
-                        makeWorker);
+                         loop, nullptr, &pause, nullptr, &launcher, &folderWatcher});
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     qtui::ProfileWatcher watcher(
