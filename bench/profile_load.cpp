@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     MakeProfile(file, megabytes);
     const double peakBefore = PeakMegabytes();
 
-    murello::ProfileFileHive hive(file.string());
+    murello::linuxprofile::ProfileFileHive hive(file.string());
     murello::ProfileStore profile(hive);
     profile.SetApplicationName("murello");
     profile.SetRegistryKey("Murello");

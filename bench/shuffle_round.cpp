@@ -104,7 +104,7 @@ void Shuffle(const Bench& b, const char* name, bool watched, int changes) {
     worker.settings.SetShuffle(1);
     const long rssBefore = StatusKb("VmRSS:");
     ShuffleRound round(b.stateFile);
-    linux_base::InotifyFolderWatcher watcher;
+    linuxbase::InotifyFolderWatcher watcher;
     if (watched) {
         worker.ports.watcher = &watcher;
     }

@@ -2,12 +2,18 @@
 // (B, G, R and a spare lane) so that the horizontal pass works on whole pixels in one SIMD register; the
 // vertical pass is a plain weighted sum of contiguous rows, which the compiler vectorises.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <numbers>
 
 #include "gravlet/Rows.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GRAVLET_X86_AVX2 1
+#endif
 
 namespace gravlet {
 namespace {
@@ -46,6 +52,80 @@ inline std::uint8_t ToByte(float v) {
     return static_cast<std::uint8_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
 
+#ifdef GRAVLET_X86_AVX2
+// With AVX2 and FMA (chosen at run time) two taps of the horizontal pass go through one register, and the
+// vertical pass keeps eight sums in registers over all its rows, writing bytes straight away. The same
+// sums as the plain loops, but for the rounding of a fused multiply-add.
+bool HaveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return have && !Resampler::plainKernels.load(std::memory_order_relaxed);
+}
+
+// Widens BGR bytes to B, G, R, 0 floats four pixels at a time; returns how many pixels it did. Reads 16
+// bytes for every 12 it uses, so it stops while six pixels are left.
+__attribute__((target("avx2,fma"))) int WidenAvx2(const std::uint8_t* bgr, int width, float* wide) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const std::size_t xi = static_cast<std::size_t>(x);
+        const __m128i px =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + xi * 3)), spread);
+        _mm256_storeu_ps(wide + xi * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(px)));
+        _mm256_storeu_ps(wide + xi * 4 + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(px, 8))));
+    }
+    return x;
+}
+
+__attribute__((target("avx2,fma"))) void HorizontalAvx2(const float* wide, const float* weights,
+                                                        std::size_t stride, const int* first,
+                                                        const int* count, int outW, float* out) {
+    const __m256i pairs = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    for (int x = 0; x < outW; ++x) {
+        const std::size_t xi = static_cast<std::size_t>(x);
+        const float* w = weights + xi * stride;
+        const float* src = wide + static_cast<std::size_t>(first[xi]) * 4;
+        const int n = count[xi];
+        __m256 acc2 = _mm256_setzero_ps();
+        int k = 0;
+        for (; k + 1 < n; k += 2) {
+            const __m128 w01 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k)));
+            const __m256 wk = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w01), pairs);
+            acc2 = _mm256_fmadd_ps(wk, _mm256_loadu_ps(src + static_cast<std::size_t>(k) * 4), acc2);
+        }
+        __m128 acc = _mm_add_ps(_mm256_castps256_ps128(acc2), _mm256_extractf128_ps(acc2, 1));
+        if (k < n) {
+            acc = _mm_fmadd_ps(_mm_set1_ps(w[k]), _mm_loadu_ps(src + static_cast<std::size_t>(k) * 4), acc);
+        }
+        // As in the plain loop, the spare lane lands on the next pixel's B and is overwritten.
+        _mm_storeu_ps(out + xi * 3, acc);
+    }
+}
+
+__attribute__((target("avx2,fma"))) void VerticalAvx2(const float* const* rows, const float* w, int count,
+                                                      std::size_t n, std::uint8_t* dst) {
+    std::size_t i = 0;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    for (; i + 8 <= n; i += 8) {
+        __m256 acc = _mm256_mul_ps(_mm256_set1_ps(w[0]), _mm256_loadu_ps(rows[0] + i));
+        for (int k = 1; k < count; ++k) {
+            acc = _mm256_fmadd_ps(_mm256_set1_ps(w[k]), _mm256_loadu_ps(rows[k] + i), acc);
+        }
+        // Truncated after adding a half, then saturated to 0..255: as ToByte.
+        const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(acc, half));
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(words, words));
+    }
+    for (; i < n; ++i) {
+        float sum = w[0] * rows[0][i];
+        for (int k = 1; k < count; ++k) {
+            sum = std::fma(w[k], rows[k][i], sum);
+        }
+        const int b = static_cast<int>(sum + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+        dst[i] = static_cast<std::uint8_t>(b < 0 ? 0 : (b > 255 ? 255 : b));
+    }
+}
+#endif
+
 // Support (in source pixels) and tap stride of one axis, without building the taps.
 int StrideFor(int sourceSize, int targetSize) {
     if (sourceSize == targetSize) {
@@ -56,6 +136,8 @@ int StrideFor(int sourceSize, int targetSize) {
 }
 
 }  // namespace
+
+std::atomic<bool> Resampler::plainKernels{false};
 
 Resampler::Taps Resampler::MakeTaps(int sourceSize, int targetSize) {
     Taps taps;
@@ -142,6 +224,7 @@ bool Resampler::Begin(int width, int height, bool bottomUp) {
             ringStride_ = static_cast<std::size_t>(outW) * 3 + 1;
             ring_.assign(ringStride_ * static_cast<std::size_t>(vertical_.maxCount), 0.0f);
             sum_.assign(ringStride_, 0.0f);
+            rowPointers_.assign(static_cast<std::size_t>(vertical_.maxCount), nullptr);
         } catch (const std::bad_alloc&) {
             out_ = Bitmap{};
             return false;
@@ -160,13 +243,25 @@ void Resampler::Horizontal(const std::uint8_t* bgr, float* out) {
         return;
     }
     float* __restrict wide = widened_.data();
-    for (int x = 0; x < sourceWidth_; ++x) {
+    int widened = 0;
+#ifdef GRAVLET_X86_AVX2
+    if (HaveAvx2()) {
+        widened = WidenAvx2(bgr, sourceWidth_, wide);
+    }
+#endif
+    for (int x = widened; x < sourceWidth_; ++x) {
         wide[x * 4] = bgr[x * 3];
         wide[x * 4 + 1] = bgr[x * 3 + 1];
         wide[x * 4 + 2] = bgr[x * 3 + 2];
     }
     const std::size_t stride = static_cast<std::size_t>(horizontal_.stride);
     const float* weights = horizontal_.weights.data();
+#ifdef GRAVLET_X86_AVX2
+    if (HaveAvx2()) {
+        HorizontalAvx2(wide, weights, stride, horizontal_.first.data(), horizontal_.count.data(), outW, out);
+        return;
+    }
+#endif
     for (int x = 0; x < outW; ++x) {
         const std::size_t xi = static_cast<std::size_t>(x);
         const float* w = weights + xi * stride;
@@ -192,6 +287,18 @@ void Resampler::EmitReady() {
             return;
         }
         const float* w = &vertical_.weights[yi * static_cast<std::size_t>(vertical_.stride)];
+        std::uint8_t* __restrict dst = out_.Row(bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_);
+#ifdef GRAVLET_X86_AVX2
+        if (HaveAvx2()) {
+            for (int k = 0; k < count; ++k) {
+                rowPointers_[static_cast<std::size_t>(k)] =
+                    &ring_[static_cast<std::size_t>((first + k) % ringRows) * ringStride_];
+            }
+            VerticalAvx2(rowPointers_.data(), w, count, n, dst);
+            ++rowsOut_;
+            continue;
+        }
+#endif
         float* __restrict sum = sum_.data();
         {
             const float* __restrict s = &ring_[static_cast<std::size_t>(first % ringRows) * ringStride_];
@@ -208,7 +315,6 @@ void Resampler::EmitReady() {
                 sum[i] += wk * s[i];
             }
         }
-        std::uint8_t* __restrict dst = out_.Row(bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_);
         for (std::size_t i = 0; i < n; ++i) {
             dst[i] = ToByte(sum[i]);
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Decoders hand their pixels over row by row, so that no decoder needs a whole picture in memory: the
 // resampler below takes each row as it comes and keeps only a window of them.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -77,6 +78,9 @@ class Resampler final : public RowSink {
     };
     static Taps MakeTaps(int sourceSize, int targetSize);
 
+    // Set by tests only: the plain loops even where the processor has vector kernels, to compare them.
+    static std::atomic<bool> plainKernels;
+
   private:
     void Horizontal(const std::uint8_t* bgr, float* out);
     void EmitReady();
@@ -96,6 +100,7 @@ class Resampler final : public RowSink {
     std::vector<float> ring_;     // vertical_.maxCount rows of out width * 3 floats (+1 of slack)
     std::size_t ringStride_ = 0;
     std::vector<float> sum_;
+    std::vector<const float*> rowPointers_;  // the ring's rows of one output row, in order
     Bitmap out_;
 };
 

@@ -112,33 +112,34 @@ bool ReadHeader(Session& s, std::FILE* f, bool saveExif) {
     return ok;
 }
 
-// Chooses the scale and starts the decompressor. The n/8 factor is the smallest (at most 1: never
-// enlarge in the IDCT) that still gives at least the size asked; below it detail would be lost that the
-// resampler cannot restore.
-// scaleNum: the n of n/8 to decode at, or 0 to pick it from minWidth and minHeight.
-bool Start(Session& s, int minWidth, int minHeight, bool cmyk, unsigned scaleNum = 0) {
+// The n of the n/8 scale to decode at: the smallest (at most 1: never enlarge in the IDCT) that still
+// gives at least the size asked, since below it detail would be lost that the resampler cannot restore.
+// Only 1, 2, 4 and 8 are offered: libjpeg-turbo does those inverse DCTs in SIMD, the others in plain C,
+// which makes 5/8 to 7/8 slower than the whole picture (24 MP: 81-124 ms against 65 at 8/8) and 3/8
+// slower than 4/8. The resampler then takes the larger rows on its own thread, and is no worse for it.
+// No size asked (either at most 0) means the whole picture.
+unsigned CoveringScale(int width, int height, int minWidth, int minHeight) {
+    if (minWidth <= 0 || minHeight <= 0) {
+        return 8;
+    }
+    for (const unsigned n : {1u, 2u, 4u}) {
+        // libjpeg rounds the scaled size up; the window's corners are cut from it rounded down.
+        if (static_cast<std::int64_t>(width) * n / 8 >= minWidth &&
+            static_cast<std::int64_t>(height) * n / 8 >= minHeight) {
+            return n;
+        }
+    }
+    return 8;
+}
+
+// Starts the decompressor at the n/8 scale.
+bool Start(Session& s, bool cmyk, unsigned scaleNum) {
     if (setjmp(s.error.jump) != 0) {
         return false;
     }
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    if (scaleNum != 0) {
-        s.cinfo.scale_denom = 8;
-        s.cinfo.scale_num = scaleNum;
-        return jpeg_start_decompress(&s.cinfo) == TRUE;
-    }
     s.cinfo.scale_denom = 8;
-    s.cinfo.scale_num = 8;
-    if (minWidth > 0 && minHeight > 0) {
-        for (unsigned n = 1; n < 8; ++n) {
-            s.cinfo.scale_num = n;
-            jpeg_calc_output_dimensions(&s.cinfo);
-            if (static_cast<int>(s.cinfo.output_width) >= minWidth &&
-                static_cast<int>(s.cinfo.output_height) >= minHeight) {
-                break;
-            }
-            s.cinfo.scale_num = 8;
-        }
-    }
+    s.cinfo.scale_num = scaleNum;
     return jpeg_start_decompress(&s.cinfo) == TRUE;
 }
 
@@ -187,7 +188,8 @@ class JpegDecoder : public Decoder {
     bool Decode(int minWidth, int minHeight, RowSink& sink) override {
         Session s;
         FilePtr f;
-        if (!Open(s, f) || !Start(s, minWidth, minHeight, header_.cmyk)) {
+        if (!Open(s, f) ||
+            !Start(s, header_.cmyk, CoveringScale(header_.width, header_.height, minWidth, minHeight))) {
             return false;
         }
         const int w = static_cast<int>(s.cinfo.output_width);
@@ -215,12 +217,8 @@ class JpegDecoder : public Decoder {
             full.left > header_.width - full.width || full.top > header_.height - full.height) {
             return false;
         }
-        unsigned n = 8;
-        while (n > 1 && full.width * static_cast<int>(n - 1) / 8 >= minWidth &&
-               full.height * static_cast<int>(n - 1) / 8 >= minHeight) {
-            --n;
-        }
-        if (!Start(s, 0, 0, header_.cmyk, n)) {
+        const unsigned n = CoveringScale(full.width, full.height, minWidth, minHeight);
+        if (!Start(s, header_.cmyk, n)) {
             return false;
         }
         const auto scaled = [n](int v) { return static_cast<int>(static_cast<std::int64_t>(v) * n / 8); };

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, mode_
     return true;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 EnvLookup ProcessEnvironment() {
     return [](const std::string& name) -> std::optional<std::string> {
@@ -49,4 +49,4 @@ std::string XdgBaseDir(const EnvLookup& env, const std::string& var,
     return home + homeRelativeFallback;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 // Gives a variable's value, or nothing when it is unset.
 using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
@@ -20,4 +20,4 @@ std::string XdgBaseDir(const EnvLookup& env, const std::string& var, const std::
 // $HOME, or the password database's home when HOME is unset; empty when neither is known.
 std::string HomeDir(const EnvLookup& env);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

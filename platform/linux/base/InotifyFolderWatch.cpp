@@ -16,7 +16,9 @@
 #include <thread>
 #include <utility>
 
-namespace murello::linux_base {
+#include "platform/linux/base/UniqueFd.h"
+
+namespace murello::linuxbase {
 
 namespace {
 
@@ -43,24 +45,6 @@ bool RemoteFileSystem(const char* path) {
             return false;
     }
 }
-
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd& operator=(UniqueFd&&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 class InotifyFolderWatch final : public FolderWatch {
   public:
@@ -191,4 +175,4 @@ std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfold
     return watch;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

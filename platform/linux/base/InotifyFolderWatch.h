@@ -9,7 +9,7 @@
 
 #include "ports/FolderWatch.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 // Null when the folder cannot be watched (not there, no inotify).
 std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfolders,
@@ -24,4 +24,4 @@ class InotifyFolderWatcher final : public FolderWatcher {
     }
 };
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

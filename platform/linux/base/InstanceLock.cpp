@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome) {
     if (!runtimeDir.empty()) {
@@ -32,11 +33,8 @@ InstanceLock::InstanceLock(std::string lockDir, std::string name) {
     }
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);  // releases the lock; the file stays, a later start takes it over
-    }
-}
+// Closing the descriptor releases the lock; the file stays, a later start takes it over.
+InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::AnotherInstanceRuns() {
     if (checked_) {
@@ -46,22 +44,20 @@ bool InstanceLock::AnotherInstanceRuns() {
     if (path_.empty()) {
         return false;
     }
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
+    UniqueFd fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    if (!fd) {
         return false;
     }
     int rc = 0;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) {
-        fd_ = fd;
+        fd_ = std::move(fd);
         return false;
     }
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    another_ = busy;
+    another_ = errno == EWOULDBLOCK;
     return another_;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

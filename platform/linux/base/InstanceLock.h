@@ -3,9 +3,10 @@
 // lock when the process ends, however it ends, so a crash never leaves a stale lock behind.
 #include <string>
 
+#include "platform/linux/base/UniqueFd.h"
 #include "ports/InstanceGuard.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class InstanceLock : public InstanceGuard {
   public:
@@ -19,12 +20,12 @@ class InstanceLock : public InstanceGuard {
     // instance runs anyway: refusing to start on a broken runtime folder would help nobody.
     bool AnotherInstanceRuns() override;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return static_cast<bool>(fd_); }
     const std::string& Path() const { return path_; }
 
   private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool checked_ = false;
     bool another_ = false;
 };
@@ -32,4 +33,4 @@ class InstanceLock : public InstanceGuard {
 // The folder for the lock: $XDG_RUNTIME_DIR, else $XDG_CACHE_HOME/Murello (never a shared /tmp name).
 std::string LockFolder(const std::string& runtimeDir, const std::string& cacheHome);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

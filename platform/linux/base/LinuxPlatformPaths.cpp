@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace fs = std::filesystem;
 
@@ -122,4 +122,4 @@ std::string LinuxPlatformPaths::DefaultStartPath() const {
     return home;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -5,7 +5,7 @@
 #include "platform/linux/base/EnvLookup.h"
 #include "ports/PlatformPaths.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class LinuxPlatformPaths : public PlatformPaths {
   public:
@@ -34,4 +34,4 @@ class LinuxPlatformPaths : public PlatformPaths {
 std::optional<std::string> ParseUserDir(const std::string& fileText, const std::string& key,
                                         const std::string& home);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

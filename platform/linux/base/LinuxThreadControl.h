@@ -1,7 +1,7 @@
 #pragma once
 #include "ports/ThreadControl.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 // Linux nice values are per thread: nice 19 for the calling thread only.
 class LinuxThreadControl : public ThreadControl {
@@ -9,4 +9,4 @@ class LinuxThreadControl : public ThreadControl {
     void SetLowestPriority() override;
 };
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

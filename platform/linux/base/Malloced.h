@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 struct FreeWithFree {
     // The one place that hands the C libraries' allocations back.
@@ -13,4 +13,4 @@ struct FreeWithFree {
 template <typename T>
 using Malloced = std::unique_ptr<T, FreeWithFree>;
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/linux/base/UniqueFd.h"
+
 extern char** environ;
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 namespace {
 
@@ -46,16 +48,6 @@ std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-// Closes a descriptor when it goes.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
-
 }  // namespace
 
 std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& argv) {
@@ -76,10 +68,10 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return ErrorText(errno);
     }
-    Fd readEnd{ends[0]};
-    Fd writeEnd{ends[1]};
+    const UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
     const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    Fd input{devNull};
+    const UniqueFd input(devNull);
     const pid_t child = fork();
     if (child < 0) {
         return ErrorText(errno);
@@ -102,8 +94,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
         [[maybe_unused]] const ssize_t written = write(ends[1], &error, sizeof error);
         _exit(127);
     }
-    close(writeEnd.fd);
-    writeEnd.fd = -1;
+    writeEnd.Reset();
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -113,7 +104,7 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     int error = 0;
     ssize_t got = 0;
     do {
-        got = read(readEnd.fd, &error, sizeof error);
+        got = read(readEnd.get(), &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(sizeof error)) {
         return ErrorText(error);
@@ -121,4 +112,4 @@ std::string PosixProcessLauncher::StartDetached(const std::vector<std::string>& 
     return {};
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -3,11 +3,11 @@
 // reap), its input from /dev/null; whether the program could be run is known before the call returns.
 #include "ports/ProcessLauncher.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class PosixProcessLauncher final : public ProcessLauncher {
   public:
     std::string StartDetached(const std::vector<std::string>& argv) override;
 };
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -3,7 +3,7 @@
 // names for that (WlPtr<wl_surface, wl_surface_destroy>).
 #include <memory>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 template <auto Destroy>
 struct WlDeleter {
@@ -15,4 +15,4 @@ struct WlDeleter {
 template <typename T, auto Destroy>
 using WlPtr = std::unique_ptr<T, WlDeleter<Destroy>>;
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -11,7 +11,7 @@
 
 #include "platform/linux/base/AtomicFile.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 std::string QuoteExecArgument(const std::string& argument) {
     std::string out = "\"";
@@ -99,4 +99,4 @@ bool XdgAutoRunStore::Remove() {
     return ::unlink(path_.c_str()) == 0 || errno == ENOENT;
 }
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

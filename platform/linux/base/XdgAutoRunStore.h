@@ -4,7 +4,7 @@
 
 #include "ports/AutoRunStore.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 
 class XdgAutoRunStore : public AutoRunStore {
   public:
@@ -32,4 +32,4 @@ std::string EscapeDesktopString(const std::string& value);
 // The whole entry for executablePath.
 std::string AutostartEntryText(const std::string& executablePath);
 
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -98,11 +98,11 @@ bool ReadValue(sd_bus_message* message, const Property& property, ControlStatus&
     } else {
         char** values = nullptr;
         r = sd_bus_message_read_strv(message, &values);
-        const linux_base::Malloced<char*> owned(values);
+        const linuxbase::Malloced<char*> owned(values);
         auto& list = status.*property.list;
         list.clear();
         for (char** v = values; v != nullptr && *v != nullptr; ++v) {
-            const linux_base::Malloced<char> text(*v);
+            const linuxbase::Malloced<char> text(*v);
             if (r >= 0) {
                 list.emplace_back(text.get());
             }

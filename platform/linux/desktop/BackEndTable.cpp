@@ -62,7 +62,7 @@ std::vector<BackEndRow> DefaultBackEndTable() {
          [](const Environment&) { return MakeSwayBackEnd(); }},
         {"x11", [](const Environment& env) { return env.Has("DISPLAY"); },
          [](const Environment& env) {
-             const linux_base::EnvLookup lookup =
+             const linuxbase::EnvLookup lookup =
                  [&env](const std::string& name) -> std::optional<std::string> {
                  auto it = env.vars.find(name);
                  return it == env.vars.end() ? std::nullopt : std::optional<std::string>(it->second);

@@ -10,7 +10,7 @@ std::optional<std::string> WriteSpannedComposite(
     return murello::WriteSpannedComposite(
         pictures, tiled,
         [](const std::string& path, const std::string& bytes) {
-            return linux_base::WriteFileAtomically(path, bytes, 0600);
+            return linuxbase::WriteFileAtomically(path, bytes, 0600);
         },
         error);
 }

@@ -51,7 +51,7 @@ GSchemaPtr LookUpSchema(const std::string& id) {
 bool InOurData(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     const std::string data =
-        linux_base::XdgBaseDir(linux_base::ProcessEnvironment(), "XDG_DATA_HOME", ".local/share");
+        linuxbase::XdgBaseDir(linuxbase::ProcessEnvironment(), "XDG_DATA_HOME", ".local/share");
     if (data.empty()) {
         return false;
     }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/base/UniqueFd.h"
 #include "platform/linux/base/WaylandHandles.h"
 #include "platform/linux/desktop/MappedBmp.h"
 
@@ -97,7 +98,8 @@ namespace {
 
 constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 
-using linux_base::WlPtr;
+using linuxbase::UniqueFd;
+using linuxbase::WlPtr;
 
 void ReleaseOutput(wl_output* o) {
     if (wl_output_get_version(o) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
@@ -106,18 +108,6 @@ void ReleaseOutput(wl_output* o) {
         wl_output_destroy(o);
     }
 }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 // One picture's pixels in shared memory, and the compositor's buffer of it.
 class ShmBuffer {
@@ -133,17 +123,18 @@ class ShmBuffer {
         if (width <= 0 || height <= 0 || size > std::size_t{INT32_MAX}) {
             return false;
         }
-        Fd fd(memfd_create("murello-wallpaper", MFD_CLOEXEC));
-        if (fd.fd < 0 || ftruncate(fd.fd, static_cast<off_t>(size)) != 0) {
+        const UniqueFd fd(memfd_create("murello-wallpaper", MFD_CLOEXEC));
+        if (!fd || ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
             return false;
         }
-        void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.fd, 0);
+        void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
         if (map == MAP_FAILED) {
             return false;
         }
         map_ = map;
         size_ = size;
-        WlPtr<wl_shm_pool, wl_shm_pool_destroy> pool(wl_shm_create_pool(shm, fd.fd, static_cast<int>(size)));
+        WlPtr<wl_shm_pool, wl_shm_pool_destroy> pool(
+            wl_shm_create_pool(shm, fd.get(), static_cast<int>(size)));
         buffer_.reset(
             wl_shm_pool_create_buffer(pool.get(), 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888));
         return buffer_ != nullptr;
@@ -459,22 +450,22 @@ bool SameMonitors(const std::vector<Rect>& a, const std::vector<Rect>& b) {
 // Readable while the outputs have changed since the last TakeChanges; outlives the back end's threads.
 class OutputWatch final : public LayoutWatch {
   public:
-    explicit OutputWatch(std::shared_ptr<Fd> fd) : fd_(std::move(fd)) {}
-    int Descriptor() const override { return fd_->fd; }
+    explicit OutputWatch(std::shared_ptr<const UniqueFd> fd) : fd_(std::move(fd)) {}
+    int Descriptor() const override { return fd_->get(); }
     bool TakeChanges() override {
         std::uint64_t count = 0;
-        return read(fd_->fd, &count, sizeof count) == sizeof count;
+        return read(fd_->get(), &count, sizeof count) == sizeof count;
     }
 
   private:
-    std::shared_ptr<Fd> fd_;
+    std::shared_ptr<const UniqueFd> fd_;
 };
 
 class LayerShellImpl final : public BackEnd {
   public:
     explicit LayerShellImpl(std::string display)
         : display_(std::move(display)),
-          changed_(std::make_shared<Fd>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
+          changed_(std::make_shared<const UniqueFd>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))) {}
     ~LayerShellImpl() override { Stop(); }
 
     std::string_view Name() const override { return "layer-shell"; }
@@ -554,7 +545,7 @@ class LayerShellImpl final : public BackEnd {
 
     std::unique_ptr<LayoutWatch> WatchLayout() override {
         std::lock_guard lock(callMutex_);
-        if (changed_->fd < 0 || !Start()) {
+        if (!*changed_ || !Start()) {
             return nullptr;
         }
         return std::make_unique<OutputWatch>(changed_);
@@ -576,8 +567,8 @@ class LayerShellImpl final : public BackEnd {
         Stop();
         lost_ = false;
         quit_ = false;
-        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_ < 0) {
+        wake_.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!wake_) {
             return Status::Fail(BackEndError::Failed, "no event descriptor");
         }
         auto ready = std::make_shared<std::promise<Status>>();
@@ -596,17 +587,14 @@ class LayerShellImpl final : public BackEnd {
             Wake();
             thread_.join();
         }
-        if (wake_ >= 0) {
-            close(wake_);
-            wake_ = -1;
-        }
+        wake_.Reset();
         std::lock_guard lock(jobsMutex_);
         jobs_.clear();
     }
 
     void Wake() const {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(wake_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = write(wake_.get(), &one, sizeof one);
     }
 
     void Post(Job job) {
@@ -639,7 +627,7 @@ class LayerShellImpl final : public BackEnd {
             return;
         }
         s.announced = s.Monitors();
-        s.changed = changed_->fd;
+        s.changed = changed_->get();
         tSession = &s;
         ready.set_value(Status::Ok());
         Loop(s);
@@ -672,7 +660,7 @@ class LayerShellImpl final : public BackEnd {
                 wl_display_cancel_read(d);
                 return;
             }
-            pollfd fds[2] = {{wl_display_get_fd(d), POLLIN, 0}, {wake_, POLLIN, 0}};
+            pollfd fds[2] = {{wl_display_get_fd(d), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
             const int n = poll(fds, 2, -1);
             if (n < 0 && errno != EINTR) {
                 wl_display_cancel_read(d);
@@ -691,7 +679,7 @@ class LayerShellImpl final : public BackEnd {
             Announce(s);
             if (n > 0 && (fds[1].revents & POLLIN) != 0) {
                 std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
+                [[maybe_unused]] const ssize_t got = read(wake_.get(), &count, sizeof count);
                 std::vector<Job> jobs;
                 {
                     std::lock_guard lock(jobsMutex_);
@@ -705,13 +693,13 @@ class LayerShellImpl final : public BackEnd {
     }
 
     std::string display_;
-    std::shared_ptr<Fd> changed_;
+    std::shared_ptr<const UniqueFd> changed_;
     std::mutex callMutex_;  // one call at a time; shown_ and the thread's start are under it
     DesktopState shown_;
     std::thread thread_;
     std::atomic<bool> lost_{false};
     std::atomic<bool> quit_{false};
-    int wake_ = -1;
+    UniqueFd wake_;
     std::mutex jobsMutex_;
     std::vector<Job> jobs_;
 };

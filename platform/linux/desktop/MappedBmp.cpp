@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/linux/base/UniqueFd.h"
+
 namespace murello::linuxdesktop {
 
 MappedBmp::~MappedBmp() {
@@ -36,22 +38,20 @@ void MappedBmp::Unmap() {
 
 bool MappedBmp::Open(const std::string& path, std::string& error) {
     Unmap();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const linuxbase::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         error = "cannot open " + path;
         return false;
     }
     struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool sized = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
     // Budget plus headers: a bigger file cannot be one of ours.
     if (!sized || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > kMaxBmpPixels * 4 + 4096) {
-        ::close(fd);
         error = "bitmap file too large or unreadable: " + path;
         return false;
     }
     size_ = static_cast<std::size_t>(st.st_size);
-    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
+    void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (map == MAP_FAILED) {
         size_ = 0;
         error = "cannot read " + path;

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/linux/base/UniqueFd.h"
+
 extern char** environ;
 
 namespace murello::linuxdesktop {
@@ -91,16 +93,18 @@ class SwayBackEnd final : public BackEnd {
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
             return {};
         }
+        linuxbase::UniqueFd readEnd(pipeEnds[0]);
+        linuxbase::UniqueFd writeEnd(pipeEnds[1]);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
         std::string program = outputsProgram_;
         std::string a1 = "-t", a2 = "get_outputs", a3 = "-p";
         char* argv[] = {program.data(), a1.data(), a2.data(), a3.data(), nullptr};
         pid_t pid = -1;
         const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
+        writeEnd.Reset();
         std::string text;
         bool complete = false;
         if (spawned == 0) {
@@ -111,7 +115,7 @@ class SwayBackEnd final : public BackEnd {
             while (text.size() < (1u << 20)) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now());
-                pollfd fd{pipeEnds[0], POLLIN, 0};
+                pollfd fd{readEnd.get(), POLLIN, 0};
                 const int ready = left.count() > 0 ? poll(&fd, 1, static_cast<int>(left.count())) : 0;
                 if (ready < 0 && errno == EINTR) {
                     continue;
@@ -119,7 +123,7 @@ class SwayBackEnd final : public BackEnd {
                 if (ready <= 0) {
                     break;
                 }
-                const ssize_t n = read(pipeEnds[0], buf, sizeof buf);
+                const ssize_t n = read(readEnd.get(), buf, sizeof buf);
                 if (n < 0 && errno == EINTR) {
                     continue;
                 }
@@ -133,7 +137,7 @@ class SwayBackEnd final : public BackEnd {
                 kill(pid, SIGKILL);
             }
         }
-        close(pipeEnds[0]);
+        readEnd.Reset();
         int status = 0;
         if (spawned != 0 || waitpid(pid, &status, 0) != pid || !complete || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {

@@ -606,7 +606,7 @@ class X11RootBackEnd final : public BackEnd {
         std::error_code ec;
         std::filesystem::create_directories(keepFolder_, ec);
         const std::string path = (std::filesystem::path(keepFolder_) / kPictureFile).string();
-        return linux_base::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
+        return linuxbase::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
     }
 
     // One root picture: a pixmap on a connection of its own, whose resources the server keeps after it
@@ -793,13 +793,13 @@ class X11RootBackEnd final : public BackEnd {
 
 std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display, std::string keepFolder) {
     if (keepFolder.empty()) {
-        keepFolder = X11KeepFolder(linux_base::ProcessEnvironment());
+        keepFolder = X11KeepFolder(linuxbase::ProcessEnvironment());
     }
     return std::make_unique<X11RootBackEnd>(std::move(display), std::move(keepFolder));
 }
 
-std::string X11KeepFolder(const linux_base::EnvLookup& env) {
-    const std::string data = linux_base::XdgBaseDir(env, "XDG_DATA_HOME", ".local/share");
+std::string X11KeepFolder(const linuxbase::EnvLookup& env) {
+    const std::string data = linuxbase::XdgBaseDir(env, "XDG_DATA_HOME", ".local/share");
     return data.empty() ? std::string() : data + "/Murello";
 }
 

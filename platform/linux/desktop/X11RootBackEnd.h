@@ -16,6 +16,6 @@ namespace murello::linuxdesktop {
 std::unique_ptr<BackEnd> MakeX11RootBackEnd(std::string display = {}, std::string keepFolder = {});
 
 // The data folder, $XDG_DATA_HOME/Murello (default ~/.local/share/Murello).
-std::string X11KeepFolder(const linux_base::EnvLookup& env);
+std::string X11KeepFolder(const linuxbase::EnvLookup& env);
 
 }  // namespace murello::linuxdesktop

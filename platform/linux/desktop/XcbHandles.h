@@ -18,7 +18,7 @@ struct XcbDisconnect {
 using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
 
 template <typename T>
-using XcbReply = linux_base::Malloced<T>;
+using XcbReply = linuxbase::Malloced<T>;
 
 // Null when the display cannot be reached (xcb gives an error object, never null, so check it here).
 inline XcbConnection ConnectXcb(const std::string& display, int& screenNumber) {

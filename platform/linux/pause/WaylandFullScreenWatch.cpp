@@ -13,7 +13,7 @@ namespace murello::linuxpause {
 
 namespace {
 
-using linux_base::WlPtr;
+using linuxbase::WlPtr;
 
 struct Toplevel {
     WaylandFullScreenWatch::State* owner = nullptr;

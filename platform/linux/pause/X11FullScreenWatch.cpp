@@ -9,7 +9,7 @@ namespace murello::linuxpause {
 namespace {
 
 template <typename T>
-using Reply = linux_base::Malloced<T>;
+using Reply = linuxbase::Malloced<T>;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(

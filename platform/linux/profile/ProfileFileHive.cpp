@@ -19,48 +19,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/base/UniqueFd.h"
 #include "settings/RegFile.h"
 #include "settings/RegistryValue.h"
 
-namespace murello {
+namespace murello::linuxprofile {
 
 namespace {
 
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::string_view kTempInfix = ".tmp.";
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void Reset() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    // Closes and reports whether the close succeeded (a delayed write error shows here).
-    bool Close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_ = -1;
-};
+using linuxbase::UniqueFd;
 
 std::string DirName(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -171,7 +141,7 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
     if (known != nullptr && known->state == FileState::Document && known->identity == FileIdentity::Of(st)) {
         return *known;
     }
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) {
         const int error = errno;
         if (error == ENOENT) {
@@ -218,7 +188,7 @@ Loaded LoadFile(const std::string& path, const Loaded* known) {
 
 // Whether the plain file at path holds exactly text (a write that would change nothing is not made).
 bool HoldsText(const std::string& path, std::string_view text) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uintmax_t>(st.st_size) != text.size()) {
@@ -288,7 +258,7 @@ class ProfileFile {
         Loaded loaded = Load(target);
         if (loaded.state == FileState::NotProfile) {
             // Set aside under the lock, unless a writer replaced it meanwhile.
-            Fd lock = Lock();
+            UniqueFd lock = Lock();
             if (!lock) {
                 return nullptr;
             }
@@ -332,7 +302,7 @@ class ProfileFile {
         if (given_.empty() || !MakeDirs(DirName(given_))) {
             return kErrorWriteFault;
         }
-        Fd lock = Lock();
+        UniqueFd lock = Lock();
         if (!lock) {
             return kErrorWriteFault;
         }
@@ -372,7 +342,7 @@ class ProfileFile {
             ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return;
         }
-        Fd lock = Lock();
+        UniqueFd lock = Lock();
         if (!lock) {
             return;
         }
@@ -442,15 +412,15 @@ class ProfileFile {
 
     // The lock lives in our own folder, beside the name the profile is known by, also when that is a link
     // to a file elsewhere.
-    Fd Lock() {
+    UniqueFd Lock() {
         const std::string lockPath = given_ + ".lock";
-        Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
         if (!fd) {
             return fd;
         }
         while (::flock(fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
-                return Fd();
+                return UniqueFd();
             }
         }
         return fd;
@@ -535,7 +505,7 @@ class ProfileFile {
     static bool Replace(const std::string& path, const std::string& text) {
         const std::string dir = DirName(path);
         std::string temp = path + std::string(kTempInfix) + "XXXXXX";
-        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+        UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
         if (!fd) {
             return false;
         }
@@ -551,7 +521,7 @@ class ProfileFile {
             ::unlink(temp.c_str());
             return false;
         }
-        Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dirFd) {
             ::fsync(dirFd.get());
         }
@@ -810,4 +780,4 @@ std::unique_ptr<RegistryHive> ProfileFileHive::WriteBatch() {
     return std::make_unique<ProfileFileBatch>(file_);
 }
 
-}  // namespace murello
+}  // namespace murello::linuxprofile

@@ -18,7 +18,7 @@
 #include "ports/Diagnostics.h"
 #include "ports/RegistryHive.h"
 
-namespace murello {
+namespace murello::linuxprofile {
 
 // $XDG_CONFIG_HOME/Murello/<appName>.reg, with XDG_CONFIG_HOME taken only when it is an absolute path,
 // else $HOME/.config. Empty when neither gives a folder.
@@ -55,4 +55,4 @@ class ProfileFileHive : public RegistryHive {
     std::shared_ptr<ProfileFile> file_;
 };
 
-}  // namespace murello
+}  // namespace murello::linuxprofile

@@ -1,6 +1,6 @@
 #include "platform/linux/qt/Artwork.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -24,4 +24,4 @@ QPixmap PictureBitmap() {
     return QPixmap(QStringLiteral(":/murello/bitmap159.bmp"));
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -3,11 +3,11 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 QIcon MainIcon();  // icon 128, every size
 // Icon 128 at size device-independent pixels, drawn for the screen's pixel ratio.
 QPixmap IconPixmap(int size, qreal devicePixelRatio = 1.0);
 QPixmap PictureBitmap();  // bitmap 159, 130 x 210
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -62,4 +62,4 @@ void DesktopNotifications::OnActionInvoked(uint id, const QString& key) {
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class DesktopNotifications : public QObject {
     Q_OBJECT
@@ -27,4 +27,4 @@ class DesktopNotifications : public QObject {
     uint offering_ = 0;    // the service's id of the notification whose action is ours; 0: none
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

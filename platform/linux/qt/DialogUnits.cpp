@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <cstdlib>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 BaseUnits DialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
@@ -32,4 +32,4 @@ QRect DialogRect(const BaseUnits& units, int x, int y, int cx, int cy) {
                  MulDiv(cy, units.y, 8));
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QRect>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 struct BaseUnits {
     int x = 0;  // average character width
@@ -20,4 +20,4 @@ int MulDiv(int value, int num, int den);
 
 QRect DialogRect(const BaseUnits& units, int x, int y, int cx, int cy);
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -1,6 +1,6 @@
 #include "platform/linux/qt/DisplayWatcher.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 DisplayWatcher::DisplayWatcher(std::unique_ptr<linuxdesktop::X11LayoutWatch> watch,
                                std::function<void()> changed, int settleMs)
@@ -17,4 +17,4 @@ DisplayWatcher::DisplayWatcher(std::unique_ptr<linuxdesktop::X11LayoutWatch> wat
     });
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

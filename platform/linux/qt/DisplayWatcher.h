@@ -9,7 +9,7 @@
 
 #include "platform/linux/desktop/X11LayoutWatch.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class DisplayWatcher : public QObject {
   public:
@@ -23,4 +23,4 @@ class DisplayWatcher : public QObject {
     QTimer settle_;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -5,7 +5,7 @@
 
 #include "ports/UiHost.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -68,4 +68,4 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

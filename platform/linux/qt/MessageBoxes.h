@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption, unsigned style);
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <utility>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -24,7 +24,7 @@ QString NearestExisting(const QString& folder) {
 
 }  // namespace
 
-ProfileWatcher::ProfileWatcher(ProfileFileHive& hive, std::function<void()> changed,
+ProfileWatcher::ProfileWatcher(linuxprofile::ProfileFileHive& hive, std::function<void()> changed,
                                std::ostream& diagnostics, int settleMs)
     : hive_(hive), path_(hive.Path()), changed_(std::move(changed)), diagnostics_(diagnostics) {
     settle_.setSingleShot(true);
@@ -105,4 +105,4 @@ void ProfileWatcher::Settled() {
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

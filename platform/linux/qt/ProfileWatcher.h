@@ -13,13 +13,13 @@
 
 #include "platform/linux/profile/ProfileFileHive.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class ProfileWatcher : public QObject {
     Q_OBJECT
   public:
-    ProfileWatcher(ProfileFileHive& hive, std::function<void()> changed, std::ostream& diagnostics,
-                   int settleMs = 300);
+    ProfileWatcher(linuxprofile::ProfileFileHive& hive, std::function<void()> changed,
+                   std::ostream& diagnostics, int settleMs = 300);
 
     // What is watched now (for tests): folders and files.
     QStringList Watched() const;
@@ -28,7 +28,7 @@ class ProfileWatcher : public QObject {
     void Rearm();
     void Settled();
 
-    ProfileFileHive& hive_;
+    linuxprofile::ProfileFileHive& hive_;
     std::string path_;
     std::function<void()> changed_;
     std::ostream& diagnostics_;
@@ -38,4 +38,4 @@ class ProfileWatcher : public QObject {
     bool toldUnreadable_ = false;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -109,10 +109,10 @@ class TrimmingImageLibrary final : public murello::ForwardingImageLibrary {
 }  // namespace
 
 int murello_program_main(int argc, char** argv) {
-    linux_base::LinuxPlatformPaths paths;
+    linuxbase::LinuxPlatformPaths paths;
 
     // A second start ends at once, before it connects to any display.
-    linux_base::InstanceLock lock(linux_base::LockFolder(paths.RuntimeDir(), paths.CacheHome()));
+    linuxbase::InstanceLock lock(linuxbase::LockFolder(paths.RuntimeDir(), paths.CacheHome()));
     if (lock.AnotherInstanceRuns()) {
         // The running one opens Properties if it shows no tray icon: the launcher's click meant that.
         linuxcontrol::DBusControlClient client;
@@ -132,11 +132,11 @@ int murello_program_main(int argc, char** argv) {
     int toolkitArgc = static_cast<int>(toolkitArgs.size());
     toolkitArgs.push_back(nullptr);
     // Before the QApplication: the display may go away in its destructor too.
-    const qtui::ToolkitExitGuard toolkitExit;
+    const linuxqt::ToolkitExitGuard toolkitExit;
     QApplication application(toolkitArgc, toolkitArgs.data());
     QApplication::setQuitOnLastWindowClosed(false);  // the dialogs are the only windows
-    qtui::TerminationSignals termination;            // before the worker thread exists
-    QApplication::setWindowIcon(qtui::MainIcon());
+    linuxqt::TerminationSignals termination;         // before the worker thread exists
+    QApplication::setWindowIcon(linuxqt::MainIcon());
     const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
     if (offscreen && noDisplay) {
         std::cerr << "murello: no display found; the wallpaper keeps changing where the desktop allows it"
@@ -144,37 +144,38 @@ int murello_program_main(int argc, char** argv) {
     }
 
     const std::string appName = ProfileStore::ApplicationNameFromModulePath(paths.ExecutablePath());
-    ProfileFileHive hive(ProfileFilePathFromEnvironment(appName.empty() ? "murello" : appName));
-    linux_base::XdgAutoRunStore autoRun(paths.ConfigHome());
-    linux_base::LinuxThreadControl threads;
+    linuxprofile::ProfileFileHive hive(
+        linuxprofile::ProfileFilePathFromEnvironment(appName.empty() ? "murello" : appName));
+    linuxbase::XdgAutoRunStore autoRun(paths.ConfigHome());
+    linuxbase::LinuxThreadControl threads;
     ShellLinkFiles links;
     GravletImageLibrary gravlet;
     TrimmingImageLibrary images(gravlet);
 
     std::shared_ptr<linuxdesktop::ScreenGeometry> screen;
     if (!offscreen) {
-        screen = std::make_shared<qtui::QtScreenGeometry>();
+        screen = std::make_shared<linuxqt::QtScreenGeometry>();
     }
     auto desktop = linuxdesktop::LinuxDesktopWallpaper::FromEnvironment(DesktopEnvironment(), screen);
 
-    qtui::QtUiHost ui;
-    qtui::QtTrayIcon tray(std::cerr);
-    qtui::QtEventLoop loop(ui, tray, termination);
+    linuxqt::QtUiHost ui;
+    linuxqt::QtTrayIcon tray(std::cerr);
+    linuxqt::QtEventLoop loop(ui, tray, termination);
 
     linuxcontrol::DBusControlServer control(std::cerr);
     // A folder with nothing to show is watched rather than walked again every second.
-    linux_base::InotifyFolderWatcher folderWatcher;
+    linuxbase::InotifyFolderWatcher folderWatcher;
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
-    linux_base::PosixProcessLauncher launcher;
+    linuxbase::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
                          loop, nullptr, &pause, nullptr, &launcher, &folderWatcher});
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
-    qtui::ProfileWatcher watcher(
+    linuxqt::ProfileWatcher watcher(
         hive, [&murello] { murello.OnProfileChanged(); }, std::cerr);
     // Monitors added, removed or rotated: a picture per monitor follows at once.
-    std::unique_ptr<qtui::DisplayWatcher> displays;
+    std::unique_ptr<linuxqt::DisplayWatcher> displays;
     // The back end's own outputs where it draws on them itself (Wayland), else the X screen's.
     std::unique_ptr<linuxdesktop::LayoutWatch> layout;
     if (!offscreen) {
@@ -184,8 +185,8 @@ int murello_program_main(int argc, char** argv) {
         layout = linuxdesktop::WatchX11Layout();
     }
     if (layout) {
-        displays = std::make_unique<qtui::DisplayWatcher>(std::move(layout),
-                                                          [&murello] { murello.OnDisplayChange(); });
+        displays = std::make_unique<linuxqt::DisplayWatcher>(std::move(layout),
+                                                             [&murello] { murello.OnDisplayChange(); });
     }
     return murello.Run();
 }

@@ -4,7 +4,7 @@
 
 #include "platform/linux/qt/ToolkitExit.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 QtEventLoop::QtEventLoop(QtUiHost& ui, QtTrayIcon& tray, TerminationSignals& termination)
     : ui_(ui), tray_(tray), termination_(termination), tips_([this](const std::string& text) {
@@ -41,4 +41,4 @@ int QtEventLoop::Run() {
     return status;
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

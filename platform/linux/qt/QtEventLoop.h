@@ -9,7 +9,7 @@
 #include "platform/linux/qt/TerminationSignals.h"
 #include "ports/EventLoop.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class QtEventLoop final : public EventLoop {
   public:
@@ -36,4 +36,4 @@ class QtEventLoop final : public EventLoop {
     FrameEvents* events_ = nullptr;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

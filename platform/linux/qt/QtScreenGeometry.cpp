@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <cmath>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 std::int32_t Device(int logical, qreal ratio) {
@@ -72,4 +72,4 @@ Rect QtScreenGeometry::WorkArea() {
     return workArea_;
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -9,7 +9,7 @@
 
 class QScreen;
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class QtScreenGeometry : public QObject, public linuxdesktop::ScreenGeometry {
     Q_OBJECT
@@ -34,4 +34,4 @@ class QtScreenGeometry : public QObject, public linuxdesktop::ScreenGeometry {
     QScreen* followed_ = nullptr;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -1,6 +1,6 @@
 #include "platform/linux/qt/QtTipSink.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 QtTipSink::QtTipSink(Deliver deliver) : deliver_(std::move(deliver)) {
     connect(this, &QtTipSink::tipPosted, this, &QtTipSink::OnTip, Qt::QueuedConnection);
@@ -16,4 +16,4 @@ void QtTipSink::OnTip(const QString& text) {
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

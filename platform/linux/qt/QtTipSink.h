@@ -8,7 +8,7 @@
 
 #include "ports/TipSink.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class QtTipSink : public QObject, public TipSink {
     Q_OBJECT
@@ -32,4 +32,4 @@ class QtTipSink : public QObject, public TipSink {
     Deliver deliver_;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -18,7 +18,7 @@
 #include "platform/linux/qt/DesktopNotifications.h"
 #include "res/Resources.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 constexpr long kWmMButtonUp = 0x0208;
@@ -41,7 +41,7 @@ int DefaultScreenNumber() {
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists) {
-    const linux_base::Malloced<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const linuxbase::Malloced<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c,
         xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.constData()),
         nullptr));
@@ -121,7 +121,7 @@ bool XEmbedTrayPresent() {
     if (selection == XCB_ATOM_NONE) {
         return false;
     }
-    const linux_base::Malloced<xcb_get_selection_owner_reply_t> owner(
+    const linuxbase::Malloced<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return owner != nullptr && owner->owner != XCB_WINDOW_NONE;
 }
@@ -228,7 +228,7 @@ void QtTrayIcon::StartWatching() {
         const xcb_atom_t selection = Atom(c, TraySelectionName(), false);
         if (root != XCB_WINDOW_NONE && manager != XCB_ATOM_NONE && selection != XCB_ATOM_NONE) {
             // Added to what the toolkit already listens for on the root, not in place of it.
-            const linux_base::Malloced<xcb_get_window_attributes_reply_t> attributes(
+            const linuxbase::Malloced<xcb_get_window_attributes_reply_t> attributes(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
             if (attributes != nullptr) {
                 const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -365,4 +365,4 @@ void QtTrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -13,13 +13,13 @@
 #include "res/Resources.h"
 
 class QAction;
-namespace murello::qtui {
+namespace murello::linuxqt {
 class DesktopNotifications;
 }
 class QDBusServiceWatcher;
 class QMenu;
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class QtTrayIcon : public QObject, public TrayIcon {
     Q_OBJECT
@@ -87,4 +87,4 @@ bool StatusNotifierHostPresent();
 // Whether an XEmbed tray manager owns the X11 tray selection of the default screen.
 bool XEmbedTrayPresent();
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

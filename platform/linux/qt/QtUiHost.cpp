@@ -12,7 +12,7 @@
 #include "platform/linux/qt/MessageBoxes.h"
 #include "platform/linux/qt/TemplateDialog.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 QtUiHost::QtUiHost() = default;
 QtUiHost::~QtUiHost() = default;
@@ -120,4 +120,4 @@ void QtUiHost::Quit() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -15,7 +15,7 @@ namespace murello {
 class CDialog;
 }
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class QtUiHost : public QObject, public UiHost {
     Q_OBJECT
@@ -50,4 +50,4 @@ class QtUiHost : public QObject, public UiHost {
     bool quitRequested_ = false;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

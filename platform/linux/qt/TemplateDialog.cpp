@@ -16,7 +16,7 @@
 #include "platform/linux/qt/MessageBoxes.h"
 #include "ports/DialogControls.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -356,4 +356,4 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
     reject();
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -14,7 +14,7 @@
 
 class QAbstractButton;
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class TemplateDialog : public QDialog, public DialogControls {
     Q_OBJECT
@@ -73,4 +73,4 @@ class TemplateDialog : public QDialog, public DialogControls {
     bool focusFirstOnShow_ = false;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -96,4 +96,4 @@ void TerminationSignals::OnReadable() {
     }
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

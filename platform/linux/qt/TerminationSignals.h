@@ -7,7 +7,7 @@
 #include <QSocketNotifier>
 #include <memory>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class TerminationSignals : public QObject {
     Q_OBJECT
@@ -25,4 +25,4 @@ class TerminationSignals : public QObject {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

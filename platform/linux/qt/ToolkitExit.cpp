@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 namespace {
 
@@ -54,4 +54,4 @@ void ToolkitExitGuard::SetSession(FrameEvents* events) {
     g_session = events;
 }
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -8,7 +8,7 @@
 // would, with the status the toolkit gave (1).
 #include "ports/EventLoop.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 
 class ToolkitExitGuard {
   public:
@@ -22,4 +22,4 @@ class ToolkitExitGuard {
     static void SetSession(FrameEvents* events);
 };
 
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -11,7 +11,7 @@
 
 #include "TempDir.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +118,4 @@ TEST(InotifyFolderWatch, AFolderThatIsNotThereCannotBeWatched) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 // Whether a separate process sees another instance (the lock is per open file, and a forked child
@@ -79,4 +79,4 @@ TEST(LockFolder, PrefersTheRuntimeFolder) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -8,7 +8,7 @@
 
 #include "TempDir.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST_F(DefaultStartPathTest, NoPicturesFolderAtAllGivesHome) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

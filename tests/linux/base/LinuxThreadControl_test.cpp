@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <thread>
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 int NiceOf(long tid) {
@@ -31,4 +31,4 @@ TEST(LinuxThreadControl, LowersOnlyTheCallingThread) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

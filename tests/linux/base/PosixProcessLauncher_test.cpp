@@ -13,7 +13,7 @@
 
 #include "tests/linux/base/TempDir.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,4 +63,4 @@ TEST(PosixProcessLauncher, AProgramThatCannotStartSaysWhy) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

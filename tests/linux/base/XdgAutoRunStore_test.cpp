@@ -11,7 +11,7 @@
 
 #include "TempDir.h"
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,9 +103,9 @@ TEST(XdgAutoRunStore, UnwritablePlaceFailsWithoutThrowing) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase
 
-namespace murello::linux_base {
+namespace murello::linuxbase {
 namespace {
 
 // A real desktop-entry reader starts what the entry names: GLib's launcher (what GNOME's session uses
@@ -137,4 +137,4 @@ TEST(XdgAutoRunStore, ADesktopLauncherStartsExactlyThatExecutable) {
 }
 
 }  // namespace
-}  // namespace murello::linux_base
+}  // namespace murello::linuxbase

@@ -23,7 +23,7 @@
 #include "settings/RegFile.h"
 #include "settings/RotationSettingsStore.h"
 
-namespace murello {
+namespace murello::linuxprofile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -626,4 +626,4 @@ TEST_F(ProfileFileTest, AWriterKilledMidWriteLeavesTheOldFileOrTheNew) {
 }
 
 }  // namespace
-}  // namespace murello
+}  // namespace murello::linuxprofile

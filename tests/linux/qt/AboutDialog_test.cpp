@@ -37,12 +37,12 @@ class UrlRecorder : public QObject {
 };
 
 TEST(AboutDialog, ShowsVersionAndAddressesAndHandsEachLinkToTheDesktop) {
-    qtui::QtUiHost host;
+    linuxqt::QtUiHost host;
     CAboutDlg dialog(&host, "murello");
     UrlRecorder urls;
     testing::ModalDriver driver;
     driver.Then(QStringLiteral("dialog180"), [&](QWidget* w) {
-        auto* d = qobject_cast<qtui::TemplateDialog*>(w);
+        auto* d = qobject_cast<linuxqt::TemplateDialog*>(w);
         EXPECT_EQ(w->windowTitle(), "About");
         EXPECT_FALSE(w->windowIcon().isNull());
         const QString version = qobject_cast<QLabel*>(d->Control(res::IDC_VERSION))->text();

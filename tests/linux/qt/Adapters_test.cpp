@@ -20,7 +20,7 @@
 #include "platform/linux/qt/QtUiHost.h"
 #include "platform/linux/qt/TerminationSignals.h"
 
-namespace murello::qtui {
+namespace murello::linuxqt {
 namespace {
 
 // The X server going away leaves the display's socket closed under the program's next write (a cursor
@@ -131,4 +131,4 @@ TEST(QtUiHost, ATimerSetAgainStartsAfresh) {
 }
 
 }  // namespace
-}  // namespace murello::qtui
+}  // namespace murello::linuxqt

@@ -22,8 +22,8 @@
 namespace murello {
 namespace {
 
+using linuxqt::TemplateDialog;
 using murello::testing::ModalDriver;
-using qtui::TemplateDialog;
 
 struct Applied {
     std::string startPath;
@@ -67,7 +67,7 @@ void Retype(QWidget* w, int id, const QString& text) {
 
 class PropertiesDialogTest : public ::testing::Test {
   protected:
-    qtui::QtUiHost host;
+    linuxqt::QtUiHost host;
     RecordingOwner owner;
     CPropertiesDlg dialog{&host, "murello"};
     ModalDriver driver;
@@ -131,13 +131,13 @@ TEST_F(PropertiesDialogTest, TabVisitsTheControlsInTemplateOrderSkippingTheLayou
 TEST_F(PropertiesDialogTest, ControlsStandWhereTheTemplatePutsThemInDialogUnits) {
     driver.Then(kDialog, [](QWidget* w) {
         TemplateDialog* d = AsDialog(w);
-        const qtui::BaseUnits u = d->Units();
-        EXPECT_EQ(d->size(), qtui::DialogRect(u, 0, 0, 273, 188).size());
+        const linuxqt::BaseUnits u = d->Units();
+        EXPECT_EQ(d->size(), linuxqt::DialogRect(u, 0, 0, 273, 188).size());
         for (const auto& c : res::kPropertiesControls) {
             if (c.id == res::IDC_STATIC) {
                 continue;
             }
-            const QRect want = qtui::DialogRect(u, c.x, c.y, c.cx, c.cy);
+            const QRect want = linuxqt::DialogRect(u, c.x, c.y, c.cx, c.cy);
             const QRect got = d->Control(c.id)->geometry();
             EXPECT_EQ(got.topLeft(), want.topLeft()) << c.id;
             EXPECT_EQ(got.height(), want.height()) << c.id;
