@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "engine/BmpFile.h"
+#include "ports/AtomicFile.h"
 #include "ports/PathText.h"
 
 namespace murello {
@@ -236,25 +235,7 @@ bool WriteBlurredBars(const std::string& fitted, Size area, const std::string& o
             return false;
         }
     }
-    namespace fs = std::filesystem;
-    const fs::path target = PathFromUtf8(output);
-    fs::path temp = target;
-    temp += ".blur";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file.write(out->File().data(), static_cast<std::streamsize>(out->File().size()));
-        file.close();
-        if (!file) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            error = "cannot write " + Utf8FromPath(temp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    if (!WriteFileAtomically(PathFromUtf8(output), out->File())) {
         error = "cannot write " + output;
         return false;
     }

@@ -11,7 +11,7 @@ namespace murello {
 // How much smaller the blurred copy is made than the area before it is scaled up again.
 inline constexpr int kBlurredBarsShrink = 16;
 
-// Writes to output (path + ".blur" first, then renamed over it) a bitmap of exactly area: the 24-bit
+// Writes to output (under a temporary name first, then renamed over it) a bitmap of exactly area: the 24-bit
 // bitmap at fitted centred as a desktop centres it, on the backdrop. A picture that covers the area
 // already is left as it is. False (error says why) when the bitmap cannot be read or the result written;
 // output is then left as it was.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ShellLinkFormat.h"
+#include "ports/AtomicFile.h"
 #include "ports/PathText.h"
 
 namespace murello {
@@ -49,23 +50,8 @@ void ShellLinkFiles::CreateShortcut(const std::string& target, const std::string
     const std::vector<std::uint8_t> bytes = BuildShellLink(target, "Descriptor");
 
     // Written aside and renamed over, so a failed write never leaves half a shortcut behind.
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code error;
-            std::filesystem::remove(temporary, error);
-            return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-    }
+    static_cast<void>(WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
 }
 
 }  // namespace murello

@@ -1,9 +1,9 @@
 #include "engine/StateFile.h"
 
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
+
+#include "ports/AtomicFile.h"
 
 namespace murello {
 
@@ -41,27 +41,8 @@ std::optional<std::string> ReadStateFile(const fs::path& file, std::uintmax_t ma
 }
 
 bool WriteStateFile(const fs::path& file, std::string_view text) {
-    // Beside the file, under a name of this call's own, then renamed over it. A folder that cannot be
-    // written leaves the old file as it was.
-    std::ostringstream tempName;
-    tempName << file.filename().string() << ".tmp" << std::random_device{}();
-    const fs::path temp = file.parent_path() / tempName.str();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, file, error);
-    if (error) {
-        fs::remove(temp, error);
-        return false;
-    }
-    return true;
+    // A folder that cannot be written leaves the old file as it was.
+    return WriteFileAtomically(file, text);
 }
 
 std::string_view StateFileProblem(StateFileRead why) {

@@ -41,12 +41,9 @@ struct FileCloser {
     void operator()(std::FILE* f) const { (void)std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-// Files through the platform's own calls (gravlet/codecs/<platform>/Files.cpp), so that any name opens:
-// for reading, and created anew for writing (never an existing file or link). Null on failure.
+// Files read through the platform's own calls (gravlet/files/<platform>/Files.cpp), so that any name
+// opens. Null on failure.
 FilePtr OpenRead(const std::filesystem::path& file);
-FilePtr CreateNew(const std::filesystem::path& file);
-// Writes what the file's buffers hold through to the disk.
-bool FlushToDisk(std::FILE* file);
 
 // Reads a file in blocks, byte by byte for the RLE readers, without holding the file.
 class FileReader {

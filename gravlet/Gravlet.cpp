@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "gravlet/Bitmap.h"
+#include "gravlet/BmpRowsFile.h"
 #include "gravlet/Decoder.h"
 #include "gravlet/RowPipe.h"
 #include "gravlet/Rows.h"
@@ -35,7 +37,7 @@ struct ImageObject {
     int targetWidth = 0;  // 0: the size of the part kept
     int targetHeight = 0;
     std::optional<Window> crop;    // the part kept, as shown; none: the whole picture
-    std::optional<Bitmap> result;  // the last bitmap made, kept for a second Save of the same request
+    std::optional<Bitmap> result;  // the last bitmap made and kept, for a second Save of the same request
     std::optional<Window> resultCrop;
 
     // The bitmap for the size asked, made once: decoded at the smallest size the codec offers that
@@ -43,12 +45,11 @@ struct ImageObject {
     // resampled row by row as the decoder
     // hands the rows over, and only then turned by the EXIF orientation (on the small result, not the
     // big decode).
-    const Bitmap* Render() {
-        const Window part = crop.value_or(Window{0, 0, width, height});
-        const int wantW = targetWidth > 0 ? targetWidth : part.width;
-        const int wantH = targetHeight > 0 ? targetHeight : part.height;
-        if (result && result->width == wantW && result->height == wantH &&
-            resultCrop.has_value() == crop.has_value() && (!crop || SameWindow(*resultCrop, *crop))) {
+    // tap: told of the result's rows as they are made, instead of keeping the result; only when they
+    // need no turning afterwards (see Streams). Then a pointer to an empty bitmap on success.
+    const Bitmap* Render(RowTap* tap = nullptr) {
+        const auto [wantW, wantH] = Wanted();
+        if (Made()) {
             return &*result;
         }
         result.reset();
@@ -59,6 +60,9 @@ struct ImageObject {
         Bitmap made;
         {
             Resampler resampler(storedW, storedH);
+            if (orientation == 1 && tap != nullptr) {
+                resampler.Tap(tap, false);
+            }
             RowPipe pipe(resampler);
             const bool decoded =
                 crop ? decoder->DecodeWindowScaled(
@@ -75,10 +79,28 @@ struct ImageObject {
         if (made.width != wantW || made.height != wantH) {
             return nullptr;
         }
+        if (made.bgr.empty()) {  // handed to the tap row by row
+            static const Bitmap streamed;
+            return &streamed;
+        }
         result = std::move(made);
         resultCrop = crop;
         return &*result;
     }
+
+    // The size of the bitmap asked for, as shown.
+    std::pair<int, int> Wanted() const {
+        const Window part = crop.value_or(Window{0, 0, width, height});
+        return {targetWidth > 0 ? targetWidth : part.width, targetHeight > 0 ? targetHeight : part.height};
+    }
+    // Whether the bitmap asked for is the one made last.
+    bool Made() const {
+        const auto [wantW, wantH] = Wanted();
+        return result && result->width == wantW && result->height == wantH &&
+               resultCrop.has_value() == crop.has_value() && (!crop || SameWindow(*resultCrop, *crop));
+    }
+    // Whether a Render would hand a tap its rows: the bitmap still to be made, and no turning after it.
+    bool Streams() const { return !Made() && decoder->Orientation() == 1; }
 };
 
 ImageObject* From(void* image) {
@@ -154,6 +176,15 @@ int Save(void* image, const char* path, int format) {
         return 1;
     }
     try {
+        if (object->Streams()) {
+            // The file is written as the rows are made, on the resampling thread, while the decoder
+            // still works: the write costs the change nothing but its last rows.
+            const auto [w, h] = object->Wanted();
+            gravlet::BmpRowsFile file(path, w, h);
+            if (file.IsOpen()) {
+                return object->Render(&file) != nullptr && file.Finish() ? 0 : 1;
+            }
+        }
         const gravlet::Bitmap* bitmap = object->Render();
         return (bitmap != nullptr && gravlet::WriteBmp(*bitmap, path)) ? 0 : 1;
     } catch (...) {

@@ -213,7 +213,13 @@ bool Resampler::Begin(int width, int height, bool bottomUp) {
             return false;
         }
     }
-    if (!Allocate(out_, outW, outH)) {
+    outHeight_ = outH;
+    // The budget holds for a result that is not kept too: it bounds the file as much as the memory.
+    if (static_cast<std::uint64_t>(outW) * static_cast<std::uint64_t>(outH) > kMaxBitmapPixels) {
+        return false;
+    }
+    // Without the whole result kept, one row is made at a time and handed to the tap.
+    if (!Allocate(out_, outW, keep_ ? outH : 1)) {
         return false;
     }
     if (!copy_) {
@@ -279,7 +285,7 @@ void Resampler::Horizontal(const std::uint8_t* bgr, float* out) {
 void Resampler::EmitReady() {
     const std::size_t n = static_cast<std::size_t>(out_.width) * 3;
     const int ringRows = vertical_.maxCount;
-    while (rowsOut_ < out_.height) {
+    while (rowsOut_ < outHeight_) {
         const std::size_t yi = static_cast<std::size_t>(rowsOut_);
         const int first = vertical_.first[yi];
         const int count = vertical_.count[yi];
@@ -287,7 +293,8 @@ void Resampler::EmitReady() {
             return;
         }
         const float* w = &vertical_.weights[yi * static_cast<std::size_t>(vertical_.stride)];
-        std::uint8_t* __restrict dst = out_.Row(bottomUp_ ? out_.height - 1 - rowsOut_ : rowsOut_);
+        const int y = bottomUp_ ? outHeight_ - 1 - rowsOut_ : rowsOut_;
+        std::uint8_t* __restrict dst = RowOf(y);
 #ifdef GRAVLET_X86_AVX2
         if (HaveAvx2()) {
             for (int k = 0; k < count; ++k) {
@@ -296,6 +303,9 @@ void Resampler::EmitReady() {
             }
             VerticalAvx2(rowPointers_.data(), w, count, n, dst);
             ++rowsOut_;
+            if (tap_ != nullptr) {
+                tap_->Made(y, dst);
+            }
             continue;
         }
 #endif
@@ -319,6 +329,9 @@ void Resampler::EmitReady() {
             dst[i] = ToByte(sum[i]);
         }
         ++rowsOut_;
+        if (tap_ != nullptr) {
+            tap_->Made(y, dst);
+        }
     }
 }
 
@@ -328,8 +341,12 @@ void Resampler::Row(const std::uint8_t* bgr) {
         return;
     }
     if (copy_) {
-        std::memcpy(out_.Row(bottomUp_ ? sourceHeight_ - 1 - rowsIn_ : rowsIn_), bgr, out_.Stride());
+        const int y = bottomUp_ ? sourceHeight_ - 1 - rowsIn_ : rowsIn_;
+        std::memcpy(RowOf(y), bgr, out_.Stride());
         ++rowsIn_;
+        if (tap_ != nullptr) {
+            tap_->Made(y, RowOf(y));
+        }
         return;
     }
     Horizontal(bgr, &ring_[static_cast<std::size_t>(rowsIn_ % vertical_.maxCount) * ringStride_]);
@@ -342,17 +359,21 @@ bool Resampler::WorthAThread() const {
     constexpr std::uint64_t kMinPixels = 100'000;
     return !failed_ && !copy_ &&
            static_cast<std::uint64_t>(sourceWidth_) * static_cast<std::uint64_t>(sourceHeight_) +
-                   static_cast<std::uint64_t>(out_.width) * static_cast<std::uint64_t>(out_.height) >=
+                   static_cast<std::uint64_t>(out_.width) * static_cast<std::uint64_t>(outHeight_) >=
                kMinPixels;
 }
 
 bool Resampler::Finish(Bitmap& out) {
     const bool complete =
-        !failed_ && rowsIn_ == sourceHeight_ && (copy_ || rowsOut_ == out_.height) && out_.width > 0;
+        !failed_ && rowsIn_ == sourceHeight_ && (copy_ || rowsOut_ == outHeight_) && out_.width > 0;
     if (!complete) {
         return false;
     }
-    out = std::move(out_);
+    if (keep_) {
+        out = std::move(out_);
+    } else {
+        out = Bitmap{out_.width, outHeight_, {}};
+    }
     out_ = Bitmap{};
     failed_ = true;
     return true;

@@ -54,6 +54,14 @@ class CropSink final : public RowSink {
     int passed_ = 0;
 };
 
+// Told of each row of a bitmap as soon as it is final, on the thread that makes it: y is its row in the
+// bitmap, every row comes once.
+class RowTap {
+  public:
+    virtual ~RowTap() = default;
+    virtual void Made(int y, const std::uint8_t* bgr) = 0;
+};
+
 // Resamples the incoming rows to exactly width x height (Lanczos, 3 lobes, also when enlarging), one
 // horizontal pass per row as it arrives and a vertical pass over a ring of the rows it still needs. A
 // size of 0 keeps the source's own size (rows are then copied as they are).
@@ -64,7 +72,14 @@ class Resampler final : public RowSink {
     bool Begin(int width, int height, bool bottomUp) override;
     void Row(const std::uint8_t* bgr) override;
     bool WorthAThread() const override;
-    // The finished bitmap, only when every row announced by Begin has come.
+    // Set before Begin: told of each row of the result as it is made. keep: the result also kept whole
+    // for Finish; without it, Finish gives only its size (one row is in memory at a time).
+    void Tap(RowTap* tap, bool keep) {
+        tap_ = tap;
+        keep_ = keep || tap == nullptr;
+    }
+    // The finished bitmap, only when every row announced by Begin has come (without its pixels when
+    // it was not kept).
     bool Finish(Bitmap& out);
 
     // For each output index along one axis: the first source index, the tap count and the weights
@@ -101,7 +116,12 @@ class Resampler final : public RowSink {
     std::size_t ringStride_ = 0;
     std::vector<float> sum_;
     std::vector<const float*> rowPointers_;  // the ring's rows of one output row, in order
+    std::uint8_t* RowOf(int y) { return out_.Row(keep_ ? y : 0); }
+
     Bitmap out_;
+    int outHeight_ = 0;
+    RowTap* tap_ = nullptr;
+    bool keep_ = true;
 };
 
 }  // namespace gravlet

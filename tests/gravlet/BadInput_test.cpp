@@ -226,6 +226,49 @@ TEST(Api, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(dir / "out.bmp"), old);
 }
 
+// The file is written while its rows are made, in whichever order the picture stores them, over several
+// writes: every row lands in its place (the whole picture comes out exact, and both orders give the same
+// bitmap), a second Save writes the same bytes again, and a save that fails half-way leaves nothing
+// beside the old file.
+TEST(Api, AFileWrittenAsItsRowsAreMadeIsTheWholeBitmap) {
+    TempDir dir;
+    const Picture smooth = MakeSmooth(700, 900);
+    WriteFile(dir / "bottom-up.bmp", EncodeBmp({}, smooth, {.bits = 24}));
+    WriteFile(dir / "top-down.tga", EncodeTga({}, smooth, {.type = 2, .depth = 24, .topDown = true}));
+    for (auto [w, h] : {std::pair{0, 0}, {333, 437}, {1001, 1300}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        std::vector<Picture> made;
+        for (const char* name : {"bottom-up.bmp", "top-down.tga"}) {
+            void* image = InitImageObject(Utf8(dir / name).c_str(), nullptr, -1, -1);
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(ChangeImageFormat(image, 24), 0);
+            if (w > 0) {
+                ASSERT_EQ(Stretch(image, w, h), 0);
+            }
+            EXPECT_EQ(Save(image, Utf8(dir / "first.bmp").c_str(), -1), 0);
+            EXPECT_EQ(Save(image, Utf8(dir / "again.bmp").c_str(), -1), 0);
+            DeleteImageObject(image);
+            EXPECT_EQ(ReadFile(dir / "first.bmp"), ReadFile(dir / "again.bmp")) << name;
+            std::string error;
+            made.push_back(ReadOutputBmp(dir / "first.bmp", &error));
+            EXPECT_EQ(error, "") << name;
+        }
+        if (w == 0) {
+            EXPECT_EQ(MaxDifference(made[0], smooth), 0);
+        } else {
+            EXPECT_GE(Psnr(made[0], MakeSmooth(w, h)), 35.0);
+        }
+        // The vertical sums run over the rows in the other order: at most a rounding apart.
+        EXPECT_LE(MaxDifference(made[0], made[1]), 1);
+    }
+    Bytes cut = ReadFile(dir / "top-down.tga");
+    cut.resize(cut.size() * 3 / 4);
+    WriteFile(dir / "cut.tga", cut);
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_NE(Convert(dir / "cut.tga", dir / "first.bmp", 333, 437).saveResult, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
+}
+
 // Callers may pass an upper-cased path; on a case-sensitive file system the file is still found.
 TEST(Api, FindsAnUpperCasedPath) {
     TempDir dir;

@@ -69,12 +69,12 @@ dpkg-query -L murello | sort >"$work/files"
 [ "$(command -v murello)" = /usr/bin/murello ] || e2e_fail "murello is not /usr/bin/murello: $(command -v murello)"
 libdir=$(dirname "$(grep '/libgravlet\.so$' "$work/files")")
 case $libdir in /usr/lib/*/murello | /usr/lib/murello) ;; *) e2e_fail "libgravlet.so in $libdir, not a private folder" ;; esac
-# The launcher opens the program's library from the private folder, and that its image library beside it.
+# The launcher opens the program's library from the private folder, and that its image library from
+# beside it for each conversion (linked, it would stay mapped while the program waits).
 [ -f "$libdir/libmurello-program.so" ] || e2e_fail "no libmurello-program.so in $libdir"
 LD_LIBRARY_PATH='' ldd /usr/bin/murello | grep -q 'libQt6' && e2e_fail "the launcher links the toolkit"
-found=$(LD_LIBRARY_PATH='' ldd "$libdir/libmurello-program.so" | awk '$1 == "libgravlet.so" { print $3 }')
-[ -n "$found" ] && [ "$(realpath "$found")" = "$libdir/libgravlet.so" ] ||
-    e2e_fail "the program finds its image library at \"$found\", not in $libdir"
+LD_LIBRARY_PATH='' ldd "$libdir/libmurello-program.so" | grep -q 'libgravlet' &&
+    e2e_fail "the program's library links the image library"
 desktop-file-validate /usr/share/applications/murello.desktop || e2e_fail "menu entry"
 
 # The installed program: its version, and under a private Xvfb its first picture (a TIFF: libtiff is

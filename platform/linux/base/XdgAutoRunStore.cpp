@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/linux/base/AtomicFile.h"
+#include "ports/AtomicFile.h"
 
 namespace murello::linuxbase {
 
@@ -84,7 +84,8 @@ bool XdgAutoRunStore::Create(const std::string& executablePath) {
     if (ec) {
         return false;
     }
-    return WriteFileAtomically(path_, AutostartEntryText(executablePath), 0644);
+    return WriteFileAtomically(path_, AutostartEntryText(executablePath),
+                               {AtomicFlush::ContentsAndName, 0644});
 }
 
 bool XdgAutoRunStore::Exists() const {

@@ -1,7 +1,7 @@
 #include "platform/linux/desktop/CompositeWriter.h"
 
 #include "engine/SpannedComposite.h"
-#include "platform/linux/base/AtomicFile.h"
+#include "ports/AtomicFile.h"
 
 namespace murello::linuxdesktop {
 
@@ -10,7 +10,7 @@ std::optional<std::string> WriteSpannedComposite(
     return murello::WriteSpannedComposite(
         pictures, tiled,
         [](const std::string& path, const std::string& bytes) {
-            return linuxbase::WriteFileAtomically(path, bytes, 0600);
+            return WriteFileAtomically(path, bytes, {AtomicFlush::ContentsAndName, 0600});
         },
         error);
 }

@@ -2,25 +2,17 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <iostream>
 #include <string>
+
+#include "platform/linux/base/ProgramLibraryFolder.h"
 
 namespace murello::linuxdesktop {
 
 namespace {
 
-// The module lies beside the object this code is linked into (the program's library).
-std::string ModulePath() {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&MakeGioBackEnd), &info) == 0 || info.dli_fname == nullptr) {
-        return "libmurello-gio.so";
-    }
-    return (std::filesystem::path(info.dli_fname).parent_path() / "libmurello-gio.so").string();
-}
-
 GioBackEndEntry LoadEntry() {
-    const std::string path = ModulePath();
+    const std::string path = linuxbase::BesideProgramLibrary("libmurello-gio.so");
     // Never closed: its back ends live as long as the program.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto entry =

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include <xcb/randr.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,11 +14,11 @@
 #define MURELLO_X86_SHUFFLE 1
 #endif
 
-#include "platform/linux/base/AtomicFile.h"
 #include "platform/linux/base/EnvLookup.h"
 #include "platform/linux/desktop/BmpReader.h"
 #include "platform/linux/desktop/MappedBmp.h"
 #include "platform/linux/desktop/XcbHandles.h"
+#include "ports/AtomicFile.h"
 
 namespace murello::linuxdesktop {
 
@@ -38,11 +39,21 @@ struct Atoms {
     xcb_atom_t server = XCB_ATOM_NONE;  // a mark of this server's lifetime, so an old id is not trusted
 };
 
+// All asked at once and then answered: one round trip to the server instead of seven.
 Atoms InternAtoms(xcb_connection_t* c) {
-    return {InternAtom(c, "_XROOTPMAP_ID"),    InternAtom(c, "ESETROOT_PMAP_ID"),
-            InternAtom(c, "_MURELLO_PMAP_ID"), InternAtom(c, "_MURELLO_WALLPAPER"),
-            InternAtom(c, "_MURELLO_TILE"),    InternAtom(c, "UTF8_STRING"),
-            InternAtom(c, "_MURELLO_SERVER")};
+    constexpr std::array<std::string_view, 7> names = {
+        "_XROOTPMAP_ID", "ESETROOT_PMAP_ID", "_MURELLO_PMAP_ID", "_MURELLO_WALLPAPER",
+        "_MURELLO_TILE", "UTF8_STRING",      "_MURELLO_SERVER"};
+    std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(names[i].size()), names[i].data());
+    }
+    std::array<xcb_atom_t, names.size()> atoms{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
 std::uint32_t PixmapProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
@@ -606,7 +617,9 @@ class X11RootBackEnd final : public BackEnd {
         std::error_code ec;
         std::filesystem::create_directories(keepFolder_, ec);
         const std::string path = (std::filesystem::path(keepFolder_) / kPictureFile).string();
-        return linuxbase::WriteFileAtomically(path, EncodeBmp(image), 0600) ? path : std::string();
+        return WriteFileAtomically(path, EncodeBmp(image), {AtomicFlush::ContentsAndName, 0600})
+                   ? path
+                   : std::string();
     }
 
     // One root picture: a pixmap on a connection of its own, whose resources the server keeps after it

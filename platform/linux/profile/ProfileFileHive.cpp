@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/linux/base/UniqueFd.h"
+#include "ports/AtomicFile.h"
 #include "settings/RegFile.h"
 #include "settings/RegistryValue.h"
 
@@ -28,7 +29,6 @@ namespace murello::linuxprofile {
 namespace {
 
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-constexpr std::string_view kTempInfix = ".tmp.";
 
 using linuxbase::UniqueFd;
 
@@ -59,20 +59,6 @@ bool MakeDirs(const std::string& dir) {
         return false;
     }
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // A profile is read whole; one this large is no profile that grew by use, and is not read.
@@ -346,7 +332,7 @@ class ProfileFile {
         if (!lock) {
             return;
         }
-        const std::string prefix = BaseName(target) + std::string(kTempInfix);
+        const std::string prefix = BaseName(target) + std::string(kAtomicTempInfix);
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
         if (!d) {
             return;
@@ -501,31 +487,10 @@ class ProfileFile {
         return std::nullopt;
     }
 
-    // Written beside the file it replaces (where a link leads), so that the rename stays in one folder.
+    // Written beside the file it replaces (where a link leads), so that the rename stays in one folder;
+    // with the mode of the file it replaces, and private when new.
     static bool Replace(const std::string& path, const std::string& text) {
-        const std::string dir = DirName(path);
-        std::string temp = path + std::string(kTempInfix) + "XXXXXX";
-        UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!fd) {
-            return false;
-        }
-        // Keep the mode of the file it replaces; a new profile is private.
-        mode_t mode = 0600;
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        }
-        const bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0 &&
-                        fd.Close() && ::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok) {
-            ::unlink(temp.c_str());
-            return false;
-        }
-        UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dirFd) {
-            ::fsync(dirFd.get());
-        }
-        return true;
+        return WriteFileAtomically(path, text, {AtomicFlush::ContentsAndName, 0600, true});
     }
 
     const std::string given_;

@@ -15,13 +15,15 @@
 
 #include "app/CommandLine.h"
 #include "app/Composition.h"
+#include "engine/OnDemandImageLibrary.h"
 #include "engine/ShellLinkFiles.h"
-#include "gravlet/GravletImageLibrary.h"
 #include "platform/linux/base/InotifyFolderWatch.h"
 #include "platform/linux/base/InstanceLock.h"
 #include "platform/linux/base/LinuxPlatformPaths.h"
 #include "platform/linux/base/LinuxThreadControl.h"
+#include "platform/linux/base/LoadedGravlet.h"
 #include "platform/linux/base/PosixProcessLauncher.h"
+#include "platform/linux/base/ProgramLibraryFolder.h"
 #include "platform/linux/base/XdgAutoRunStore.h"
 #include "platform/linux/control/DBusControlClient.h"
 #include "platform/linux/control/DBusControlServer.h"
@@ -149,7 +151,11 @@ int murello_program_main(int argc, char** argv) {
     linuxbase::XdgAutoRunStore autoRun(paths.ConfigHome());
     linuxbase::LinuxThreadControl threads;
     ShellLinkFiles links;
-    GravletImageLibrary gravlet;
+    // The image library is opened for each picture and closed after it: while the program waits, it and
+    // its codecs are not mapped.
+    OnDemandImageLibrary gravlet([path = linuxbase::BesideProgramLibrary("libgravlet.so")](
+                                     std::string* why) { return linuxbase::LoadedGravlet::Open(path, why); },
+                                 std::cerr);
     TrimmingImageLibrary images(gravlet);
 
     std::shared_ptr<linuxdesktop::ScreenGeometry> screen;

@@ -7,47 +7,15 @@
 #include "engine/SpannedComposite.h"
 #include "platform/win32/base/WideText.h"
 #include "platform/win32/desktop/ComMonitorWallpapers.h"
+#include "ports/AtomicFile.h"
 
 namespace murello::win32 {
 
 namespace {
 
-struct FileCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using UniqueFile = std::unique_ptr<std::remove_pointer_t<HANDLE>, FileCloser>;
-
 // On the disk before the rename puts it in place, so that the desktop never names a cut bitmap.
 bool WriteDurably(const std::string& path, const std::string& bytes) {
-    const std::wstring target = Wide(path);
-    const std::wstring temp = target + L".tmp";
-    {
-        UniqueFile file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            (void)file.release();  // nothing to close
-            return false;
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
-            DWORD written = 0;
-            if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-                break;
-            }
-            done += written;
-        }
-        if (done != bytes.size() || !FlushFileBuffers(file.get())) {
-            file.reset();
-            DeleteFileW(temp.c_str());
-            return false;
-        }
-    }
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(std::filesystem::path(Wide(path)), bytes, {AtomicFlush::ContentsAndName});
 }
 
 struct FoundMonitor {
