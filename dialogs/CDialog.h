@@ -39,9 +39,6 @@ class CDialog {
     // One exchange: true = read and check the controls into the members, false = fill the controls.
     // Returns false when a check failed (its message has been shown) or no controls are attached.
     bool UpdateData(bool saveAndValidate);
-    // True while an exchange runs: notifications are then not acted on.
-    bool InExchange() const { return inExchange_; }
-
     // Entry for every notification of a control of this dialog.
     void OnControlNotify(int id, int code);
 
@@ -55,7 +52,6 @@ class CDialog {
     void EndDialog(int result);
 
     UiHost* Host() const { return host_; }
-    const std::string& AppName() const { return appName_; }
 
   private:
     const res::DialogTemplate& template_;

@@ -24,7 +24,6 @@ class CPropertiesDlg : public CDialog {
     explicit CPropertiesDlg(UiHost* host = nullptr, std::string appName = {});
 
     void SetOwner(PropertiesOwner* owner) { m_pOwner = owner; }
-    PropertiesOwner* Owner() const { return m_pOwner; }
 
     int DoModal() override;
     bool OnInitDialog() override;

@@ -18,16 +18,13 @@ class Event {
     void Set();
     // Clears a pending set without waiting.
     void Reset();
-    // Waits without time limit.
-    void Wait();
-    // Waits up to timeout; true when the event was set (and is now reset).
-    bool WaitFor(std::chrono::milliseconds timeout);
-    // Zero time-out wait.
+    // Zero time-out wait; true when the event was set (and is now reset).
     bool Poll();
 
-    // The same waits, also ended by a stop request on stop. They give true only when they took the set;
-    // a waiter that is being stopped never takes it, so the set stays for the waiter that goes on.
-    // A stop request alone does not wake them: the one who requests it calls WakeAll() after it.
+    // Waits, without time limit or up to timeout, also ended by a stop request on stop. They give true
+    // only when they took the set; a waiter that is being stopped never takes it, so the set stays for
+    // the waiter that goes on. A stop request alone does not wake them: the one who requests it calls
+    // WakeAll() after it.
     bool Wait(std::stop_token stop);
     bool WaitFor(std::chrono::milliseconds timeout, std::stop_token stop);
     // The timed wait, also ended (taking no set) once `until` gives true. It is asked under the event's

@@ -260,11 +260,6 @@ void PictureLists::ClearExcluded() {
     SaveMarks(excluded_, kNeverAgainFileName);
 }
 
-std::size_t PictureLists::ExcludedCount() const {
-    std::lock_guard lock(mutex_);
-    return excluded_.size();
-}
-
 bool PictureLists::IsFavourite(const std::string& picture) const {
     std::lock_guard lock(mutex_);
     return favourites_.count(picture) != 0;

@@ -57,7 +57,6 @@ class PictureLists {
     // False when the list is full or could not be written (then it is not excluded either).
     bool Exclude(const std::string& picture);
     void ClearExcluded();
-    std::size_t ExcludedCount() const;
 
     bool IsFavourite(const std::string& picture) const;
     bool SetFavourite(const std::string& picture, bool favourite);

@@ -133,12 +133,6 @@ bool ShuffleRound::Rewrite() {
     return true;
 }
 
-std::optional<std::size_t> ShuffleRound::Pick(const std::vector<std::uint64_t>& keys,
-                                              std::mt19937_64& random) {
-    std::vector<std::uint32_t> open = BeginDraw(keys);
-    return Draw(open, keys.size(), random);
-}
-
 std::vector<std::uint32_t> ShuffleRound::BeginDraw(const std::vector<std::uint64_t>& keys) {
     // Removed pictures leave the round, so it never grows past the folder. A sorted copy of the keys is a
     // fifth of the memory of a set of them.

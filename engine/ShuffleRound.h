@@ -31,13 +31,10 @@ class ShuffleRound {
     // Writes the round; false on failure (the round in memory stays, the old file too).
     bool Save();
 
-    // One of keys the round has not shown yet, chosen at random; when every key was shown, a new round
-    // starts first. Keys no longer listed leave the round. Nothing for an empty list.
-    std::optional<std::size_t> Pick(const std::vector<std::uint64_t>& keys, std::mt19937_64& random);
-
-    // The same in two steps, for a listing kept between picks. BeginDraw: keys no longer listed leave the
-    // round; gives the indices of keys not shown yet. Draw: takes one of them out at random, in constant
-    // time; when none is left, a new round of all `listed` begins first. Nothing when listed is 0.
+    // One of the listed keys the round has not shown yet, chosen at random, in two steps for a listing
+    // kept between picks. BeginDraw: keys no longer listed leave the round; gives the indices of keys not
+    // shown yet. Draw: takes one of them out at random, in constant time; when none is left, a new round
+    // of all `listed` begins first. Nothing when listed is 0.
     std::vector<std::uint32_t> BeginDraw(const std::vector<std::uint64_t>& keys);
     std::optional<std::size_t> Draw(std::vector<std::uint32_t>& open, std::size_t listed,
                                     std::mt19937_64& random);

@@ -19,7 +19,6 @@ class DialogControls {
     virtual int GetCheck(int id) = 0;
     virtual void SetCheck(int id, int state) = 0;
     virtual void Enable(int id, bool enabled) = 0;
-    virtual bool IsEnabled(int id) = 0;
     // Keyboard focus to the control and its whole text selected.
     virtual void FocusAndSelectAll(int id) = 0;
     // A message box owned by the dialog.

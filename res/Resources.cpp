@@ -4,12 +4,6 @@
 
 namespace murello::res {
 
-const DialogTemplate* FindDialog(int id) {
-    const auto it =
-        std::find_if(kDialogs.begin(), kDialogs.end(), [id](const auto* d) { return d->id == id; });
-    return it == kDialogs.end() ? nullptr : *it;
-}
-
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int controlId) {
     // IDC_STATIC is shared by every unnamed control, so it names none of them.
     if (controlId == IDC_STATIC) {

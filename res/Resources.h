@@ -285,7 +285,6 @@ inline constexpr DialogTemplate kAboutDialog{IDD_ABOUTBOX, "About",       0, 0, 
 inline constexpr std::array<const DialogTemplate*, 2> kDialogs{&kPropertiesDialog, &kAboutDialog};
 
 // Look-ups by id; nullptr (or the empty text) when there is no such resource.
-const DialogTemplate* FindDialog(int id);
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int controlId);
 const MenuTemplate* FindMenu(int id);
 std::string_view LoadString(int id);

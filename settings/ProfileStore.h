@@ -34,7 +34,6 @@ class ProfileStore {
     // From here on the profile lives under Software\<keyName>\<application name>. Until it is called
     // every operation fails (reads give their defaults): there is no other profile to fall back on.
     void SetRegistryKey(std::string keyName);
-    const std::string& RegistryKeyName() const { return keyName_; }
 
     // Each operation opens Software (never created), then creates or opens <registry key>, <application
     // name> and the section, and closes every key before it returns. A failed read gives the default.

@@ -521,20 +521,8 @@ void CTrayFrame::SetPaused(bool paused) {
     SetOption(&RotationOptions::Paused, paused);
 }
 
-void CTrayFrame::SetShuffle(bool shuffle) {
-    SetOption(&RotationOptions::Shuffle, shuffle);
-}
-
 void CTrayFrame::SetAllPictureTypes(bool allTypes) {
     SetOption(&RotationOptions::AllPictureTypes, allTypes);
-}
-
-void CTrayFrame::SetPerMonitor(bool perMonitor) {
-    SetOption(&RotationOptions::PerMonitor, perMonitor);
-}
-
-void CTrayFrame::SetMatchOrientation(bool match) {
-    SetOption(&RotationOptions::MatchOrientation, match);
 }
 
 bool CTrayFrame::PreviousPicture() {
@@ -575,10 +563,6 @@ bool CTrayFrame::SetFavourite(bool favourite) {
     return kept;
 }
 
-void CTrayFrame::SetFavouritesOnly(bool on) {
-    SetOption(&RotationOptions::FavouritesOnly, on);
-}
-
 void CTrayFrame::SetOrder(std::int32_t order) {
     if (!windowExists_ || order < 0 || order >= kOrderCount || order == m_Options.Order) {
         return;
@@ -589,14 +573,6 @@ void CTrayFrame::SetOrder(std::int32_t order) {
     if (m_Options.Shuffle == 0 && m_Worker) {
         m_Worker->Restart();
     }
-}
-
-void CTrayFrame::SetPauseFullScreen(bool on) {
-    SetOption(&RotationOptions::PauseFullScreen, on);
-}
-
-void CTrayFrame::SetPauseOnBattery(bool on) {
-    SetOption(&RotationOptions::PauseOnBattery, on);
 }
 
 void CTrayFrame::SetOption(std::int32_t RotationOptions::*option, bool on) {

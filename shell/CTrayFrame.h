@@ -138,17 +138,13 @@ class CTrayFrame : public PropertiesOwner {
     std::uint64_t ElapsedSeconds() const { return m_Timer.ElapsedSeconds(); }
     unsigned TimerId() const { return m_Timer.TimerId(); }
     const SharedSettings& Shared() const { return m_Shared; }
-    PictureLists& Lists() { return *m_Lists; }
 
     // Control of the rotation (the tray menu's additions and the command line). Next: a change now,
     // also while paused; false when the last walk found nothing to show. Paused: no timer-driven change,
     // kept in the profile. Each option change is saved at once.
     bool NextPicture();
     void SetPaused(bool paused);
-    void SetShuffle(bool shuffle);
     void SetAllPictureTypes(bool allTypes);
-    void SetPerMonitor(bool perMonitor);
-    void SetMatchOrientation(bool match);
     // One change back in the history (also while paused); false when there is none further back.
     bool PreviousPicture();
     // The picture on show leaves the rotation for good and the next comes at once.
@@ -156,14 +152,10 @@ class CTrayFrame : public PropertiesOwner {
     // "Show excluded pictures again".
     void ShowExcludedAgain();
     bool SetFavourite(bool favourite);
-    void SetFavouritesOnly(bool on);
     // An OrderCode; the walk starts again in the new order (unless shuffled).
     void SetOrder(std::int32_t order);
-    // The automatic pause: a timed change that falls due while its condition holds waits until none
-    // does, then is made at once; the tip says why it waits.
-    void SetPauseFullScreen(bool on);
-    void SetPauseOnBattery(bool on);
-    // The platform saw a watched pause condition change.
+    // The platform saw a watched pause condition change (the automatic pause: a timed change that falls
+    // due while its condition holds waits until none does, then is made at once; the tip says why).
     void OnPauseConditionsChanged();
     const RotationOptions& Options() const { return m_Options; }
     ControlStatus Status() const;

@@ -36,7 +36,6 @@ TEST(RotatorApp, StartUpKeepsTheProfileUnderMurelloAndTheExecutablesName) {
     ASSERT_NE(app.MainWnd(), nullptr);
     EXPECT_EQ(app.State().g_pTrayFrame, app.MainWnd());
     EXPECT_EQ(app.Profile().ApplicationName(), "murello");
-    EXPECT_EQ(app.Profile().RegistryKeyName(), "Murello");
     EXPECT_EQ(rig.hive.GetDword("Software\\Murello\\murello\\Store", "NeedStore"), 0u);
     EXPECT_EQ(rig.log, (Log{"Tray.Add 130 Murello", "SetTimer 3359 1000",
                             "Worker.Start /home/me/Pictures (frame published)"}));

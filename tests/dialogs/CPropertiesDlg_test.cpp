@@ -57,7 +57,6 @@ class PropertiesDlgTest : public ::testing::Test {
 
 TEST(PropertiesDlgConstruction, MembersStartAsDocumented) {
     CPropertiesDlg d;
-    EXPECT_EQ(d.Owner(), nullptr);
     EXPECT_EQ(d.m_AutoRun, 0);
     EXPECT_EQ(d.m_StartPath, "");
     EXPECT_EQ(d.m_IncludeSubfolders, 0);

@@ -39,7 +39,7 @@ class FakeControls : public DialogControls {
     int GetCheck(int id) override { return check[id]; }
     void SetCheck(int id, int state) override { check[id] = state; }
     void Enable(int id, bool value) override { enabled[id] = value; }
-    bool IsEnabled(int id) override { return enabled.count(id) == 0 || enabled[id]; }
+    bool IsEnabled(int id) { return enabled.count(id) == 0 || enabled[id]; }
     void FocusAndSelectAll(int id) override { focused.push_back(id); }
     int MessageBox(const std::string& value, const std::string& caption, unsigned style) override {
         messages.push_back({value, caption, style});

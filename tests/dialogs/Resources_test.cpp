@@ -44,7 +44,9 @@ TEST(Resources, LayoutGroupIsTheSevenButtonsInTemplateOrder) {
 }
 
 TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
+    std::set<int> dialogIds;
     for (const auto* d : res::kDialogs) {
+        EXPECT_TRUE(dialogIds.insert(d->id).second) << d->id;
         std::set<int> seen;
         for (const auto& c : d->controls) {
             if (c.id != res::IDC_STATIC) {
@@ -52,9 +54,7 @@ TEST(Resources, EveryNamedControlIdIsUniqueWithinItsDialog) {
                 EXPECT_EQ(res::FindControl(*d, c.id), &c);
             }
         }
-        EXPECT_EQ(res::FindDialog(d->id), d);
     }
-    EXPECT_EQ(res::FindDialog(999), nullptr);
 }
 
 TEST(Resources, MenuStringsIconAndBitmap) {

@@ -14,6 +14,7 @@ using namespace std::chrono_literals;
 
 TEST(Event, PollWaitAndTimeOutFollowTheAutoResetRule) {
     Event event;
+    const std::stop_token never;
     EXPECT_FALSE(event.Poll());  // created non-signalled
     event.Set();
     event.Set();  // at most one pending set is remembered
@@ -21,13 +22,13 @@ TEST(Event, PollWaitAndTimeOutFollowTheAutoResetRule) {
     EXPECT_FALSE(event.Poll());  // the successful wait reset it
 
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(event.WaitFor(50ms));
+    EXPECT_FALSE(event.WaitFor(50ms, never));
     EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms);
 
     event.Set();
-    EXPECT_TRUE(event.WaitFor(0ms));
+    EXPECT_TRUE(event.WaitFor(0ms, never));
     event.Set();
-    event.Wait();  // returns at once on a pending set
+    EXPECT_TRUE(event.Wait(never));  // returns at once on a pending set
     EXPECT_FALSE(event.Poll());
 
     event.Set();
@@ -37,10 +38,7 @@ TEST(Event, PollWaitAndTimeOutFollowTheAutoResetRule) {
 
 TEST(Event, ASetFromAnotherThreadEndsAWaitWithoutTimeLimit) {
     Event event;
-    auto waiting = std::async(std::launch::async, [&] {
-        event.Wait();
-        return true;
-    });
+    auto waiting = std::async(std::launch::async, [&] { return event.Wait(std::stop_token{}); });
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(waiting.wait_for(0ms), std::future_status::timeout);
     event.Set();
@@ -51,8 +49,8 @@ TEST(Event, ASetFromAnotherThreadEndsAWaitWithoutTimeLimit) {
 
 TEST(Event, OneSetReleasesOneWaiterOnly) {
     Event event;
-    auto first = std::async(std::launch::async, [&] { return event.WaitFor(800ms); });
-    auto second = std::async(std::launch::async, [&] { return event.WaitFor(800ms); });
+    auto first = std::async(std::launch::async, [&] { return event.WaitFor(800ms, std::stop_token{}); });
+    auto second = std::async(std::launch::async, [&] { return event.WaitFor(800ms, std::stop_token{}); });
     std::this_thread::sleep_for(50ms);
     event.Set();
     const int released = int{first.get()} + int{second.get()};
@@ -112,7 +110,7 @@ TEST(ProcessEvents, ExitWithAWaiterOnTheTickEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread([] { TickEvent().Wait(); }).detach();
+            std::thread([] { TickEvent().Wait(std::stop_token{}); }).detach();
             std::this_thread::sleep_for(50ms);
             std::exit(0);
         },

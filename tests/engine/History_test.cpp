@@ -141,14 +141,13 @@ TEST(PictureLists, MarksAreKeptOverARestartAndClearedOnRequest) {
     }
     PictureLists lists = rig.Load();
     EXPECT_TRUE(lists.IsExcluded(rig.Pic("a.jpg")));
-    EXPECT_EQ(lists.ExcludedCount(), 1u);
     EXPECT_TRUE(lists.IsFavourite(rig.Pic("b.jpg")));
     EXPECT_FALSE(lists.IsFavourite(rig.Pic("c.jpg")));
     const std::uint64_t generation = lists.FavouritesGeneration();
     lists.SetFavourite(rig.Pic("d.jpg"), true);
     EXPECT_NE(lists.FavouritesGeneration(), generation);
     lists.ClearExcluded();
-    EXPECT_EQ(rig.Load().ExcludedCount(), 0u);
+    EXPECT_FALSE(rig.Load().IsExcluded(rig.Pic("a.jpg")));
 }
 
 TEST(PictureLists, AMarkThatCannotBeWrittenIsNotKept) {

@@ -31,6 +31,13 @@ std::vector<std::uint64_t> Keys(int count, int first = 0) {
     return keys;
 }
 
+// BeginDraw and Draw over a listing made for this one pick.
+std::optional<std::size_t> Pick(ShuffleRound& round, const std::vector<std::uint64_t>& keys,
+                                std::mt19937_64& random) {
+    std::vector<std::uint32_t> open = round.BeginDraw(keys);
+    return round.Draw(open, keys.size(), random);
+}
+
 TEST(ShuffleRound, EveryPictureOnceBeforeAnyRepeat) {
     TempDir tmp;
     ShuffleRound round(tmp.path() / "round");
@@ -39,7 +46,7 @@ TEST(ShuffleRound, EveryPictureOnceBeforeAnyRepeat) {
     std::set<std::size_t> seen;
     std::vector<std::size_t> order;
     for (int i = 0; i < 50; ++i) {
-        const auto pick = round.Pick(keys, random);
+        const auto pick = Pick(round, keys, random);
         ASSERT_TRUE(pick);
         EXPECT_TRUE(seen.insert(*pick).second) << "repeat at " << i;
         order.push_back(*pick);
@@ -49,9 +56,9 @@ TEST(ShuffleRound, EveryPictureOnceBeforeAnyRepeat) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NE(order, sorted);  // in random order, not the listing's
     // The 51st pick starts a new round.
-    ASSERT_TRUE(round.Pick(keys, random));
+    ASSERT_TRUE(Pick(round, keys, random));
     EXPECT_EQ(round.ShownCount(), 0u);
-    EXPECT_FALSE(round.Pick({}, random));
+    EXPECT_FALSE(Pick(round, {}, random));
 }
 
 TEST(ShuffleRound, NewPicturesJoinTheRoundAndRemovedOnesLeaveIt) {
@@ -60,7 +67,7 @@ TEST(ShuffleRound, NewPicturesJoinTheRoundAndRemovedOnesLeaveIt) {
     std::mt19937_64 random(1);
     auto keys = Keys(10);
     for (int i = 0; i < 5; ++i) {
-        round.MarkShown(keys[*round.Pick(keys, random)]);
+        round.MarkShown(keys[*Pick(round, keys, random)]);
     }
     // Three removed (whether shown or not), two added.
     keys.erase(keys.begin(), keys.begin() + 3);
@@ -68,7 +75,7 @@ TEST(ShuffleRound, NewPicturesJoinTheRoundAndRemovedOnesLeaveIt) {
     keys.insert(keys.end(), added.begin(), added.end());
     std::set<std::uint64_t> rest;
     while (true) {
-        const auto pick = round.Pick(keys, random);
+        const auto pick = Pick(round, keys, random);
         ASSERT_TRUE(pick);
         if (round.ShownCount() == 0) {
             break;  // the round ended: a new one began with this pick
@@ -92,7 +99,7 @@ TEST(ShuffleRound, SurvivesARestartThroughItsFile) {
         ShuffleRound round(file);
         std::mt19937_64 random(3);
         for (int i = 0; i < 12; ++i) {
-            round.MarkShown(keys[*round.Pick(keys, random)]);
+            round.MarkShown(keys[*Pick(round, keys, random)]);
         }
         ASSERT_TRUE(round.Save());
     }
@@ -102,7 +109,7 @@ TEST(ShuffleRound, SurvivesARestartThroughItsFile) {
     std::mt19937_64 random(4);
     std::set<std::uint64_t> rest;
     for (int i = 0; i < 8; ++i) {
-        const auto pick = again.Pick(keys, random);
+        const auto pick = Pick(again, keys, random);
         EXPECT_TRUE(rest.insert(keys[*pick]).second);
         again.MarkShown(keys[*pick]);
     }

@@ -46,7 +46,7 @@ TEST_F(AutoPauseTest, OffByDefaultNothingIsWatchedOrAskedAndNothingWritten) {
     EXPECT_EQ(rig.pause.asked, 0);
     EXPECT_EQ(Tip(), "Wallpaper - a.jpg");
     // Another option saved writes neither entry: a profile without them stays so.
-    frame->SetShuffle(true);
+    frame->OnCommand(res::ID_OPTION_SHUFFLE);
     EXPECT_FALSE(rig.profile.PeekProfileInt("Options", "PauseFullScreen"));
     EXPECT_FALSE(rig.profile.PeekProfileInt("Options", "PauseOnBattery"));
 }
@@ -110,7 +110,7 @@ TEST_F(AutoPauseTest, AChangeDueWhileAConditionHoldsWaitsAndIsMadeWhenItEnds) {
 // the asking costs nothing before a change falls due.
 TEST_F(AutoPauseTest, WithoutWordFromThePlatformTheNextTickSeesTheEnd) {
     Start();
-    frame->SetPauseFullScreen(true);
+    frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN);
     rig.pause.changed = nullptr;  // a platform that never calls
     rig.pause.fullScreen = true;
     Ticks(10);
@@ -128,7 +128,7 @@ TEST_F(AutoPauseTest, WithoutWordFromThePlatformTheNextTickSeesTheEnd) {
 
 TEST_F(AutoPauseTest, NextStillWorksAndEndsTheWait) {
     Start();
-    frame->SetPauseOnBattery(true);
+    frame->OnCommand(res::ID_OPTION_PAUSE_ON_BATTERY);
     rig.pause.battery = true;
     Ticks(10);
     ASSERT_FALSE(rig.tick.Poll());
@@ -147,7 +147,7 @@ TEST_F(AutoPauseTest, NextStillWorksAndEndsTheWait) {
 
 TEST_F(AutoPauseTest, ManualPauseAndTheAutomaticOneCombine) {
     Start();
-    frame->SetPauseFullScreen(true);
+    frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN);
     rig.pause.fullScreen = true;
     Ticks(10);
     ASSERT_FALSE(rig.tick.Poll());
@@ -224,8 +224,8 @@ TEST_F(AutoPauseTest, TheOptionsAreKeptAndTheirChecksShown) {
 
 TEST_F(AutoPauseTest, TheWaitingTipIsCutSoTheReasonStays) {
     Start();
-    frame->SetPauseFullScreen(true);
-    frame->SetPauseOnBattery(true);
+    frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN);
+    frame->OnCommand(res::ID_OPTION_PAUSE_ON_BATTERY);
     rig.pause.fullScreen = true;
     rig.pause.battery = true;
     frame->SetTrayTip("Wallpaper - " + std::string(80, 'x'));
@@ -283,7 +283,8 @@ TEST_F(AutoPauseTest, AfterTheWaitTheNextChangeComesAWholeIntervalAfterTheOneTha
     const std::vector<Case> cases = {
         {"the platform says, 1 s", 1, [](PauseRig& r) { r.rig.pause.Set(false, false); }},
         {"the platform says, 10 s", 10, [](PauseRig& r) { r.rig.pause.Set(false, false); }},
-        {"the option turned off", 3, [](PauseRig& r) { r.frame->SetPauseFullScreen(false); }},
+        {"the option turned off", 3,
+         [](PauseRig& r) { r.frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN); }},
         {"Next", 3, [](PauseRig& r) { r.frame->NextPicture(); }},
     };
     for (const Case& c : cases) {
@@ -292,7 +293,7 @@ TEST_F(AutoPauseTest, AfterTheWaitTheNextChangeComesAWholeIntervalAfterTheOneTha
         run.rig.hive.SetDword(ShellRig::kSettings, "Minute", 0);
         run.rig.hive.SetDword(ShellRig::kSettings, "Seconds", static_cast<std::uint32_t>(c.seconds));
         run.frame = run.rig.MakeFrame();
-        run.frame->SetPauseFullScreen(true);
+        run.frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN);
         run.rig.pause.fullScreen = true;
         PhasedTimer timer(run);
         EXPECT_TRUE(timer.RunTo(c.seconds * 1000 + 2500).empty());
@@ -310,7 +311,7 @@ TEST_F(AutoPauseTest, AfterTheWaitTheNextChangeComesAWholeIntervalAfterTheOneTha
 
 TEST_F(AutoPauseTest, AfterExitNothingIsWatchedAndAWordFromThePlatformDoesNothing) {
     Start();
-    frame->SetPauseFullScreen(true);
+    frame->OnCommand(res::ID_OPTION_PAUSE_FULL_SCREEN);
     rig.pause.fullScreen = true;
     Ticks(10);
     std::function<void()> late = rig.pause.changed;

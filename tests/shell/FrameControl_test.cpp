@@ -196,13 +196,13 @@ TEST_F(FrameControlTest, ADisplayChangeRedrawsOnlyAPictureOnShowPerMonitor) {
         EXPECT_EQ(ticked, shared.TakeRedraw());
         return ticked;
     };
-    frame->SetPerMonitor(true);
+    frame->OnCommand(res::ID_OPTION_PER_MONITOR);
     EXPECT_FALSE(redrawn());  // nothing on show yet
     shared.SetShownPicture("/home/me/Pictures/a.jpg");
     Ticks(100);
     EXPECT_TRUE(redrawn());
     EXPECT_EQ(frame->ElapsedSeconds(), 100u);  // the interval goes on
-    frame->SetPerMonitor(false);
+    frame->OnCommand(res::ID_OPTION_PER_MONITOR);
     EXPECT_FALSE(redrawn());
 }
 
@@ -368,7 +368,7 @@ TEST_F(FrameControlTest, PreviousNeverAgainFavouritesAndOrderFromTheMenu) {
     EXPECT_TRUE(rig.workerLists->IsExcluded(a));
     EXPECT_TRUE(rig.tick.Poll());  // the next comes at once
     frame->OnCommand(res::ID_SHOW_EXCLUDED_AGAIN);
-    EXPECT_EQ(rig.workerLists->ExcludedCount(), 0u);
+    EXPECT_FALSE(rig.workerLists->IsExcluded(a));
 
     rig.log.clear();
     frame->OnCommand(res::ID_ORDER_BY_NAME);
@@ -379,7 +379,7 @@ TEST_F(FrameControlTest, PreviousNeverAgainFavouritesAndOrderFromTheMenu) {
     EXPECT_EQ(frame->Status().order, 1u);
     EXPECT_NE(std::find(rig.log.begin(), rig.log.end(), "Worker.Restart /home/me/Pictures"), rig.log.end());
     // Shuffled, the order changes nothing of the walk: no restart.
-    frame->SetShuffle(true);
+    frame->OnCommand(res::ID_OPTION_SHUFFLE);
     rig.log.clear();
     frame->OnCommand(res::ID_ORDER_NEWEST_FIRST);
     EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "Worker.Restart /home/me/Pictures"), 0);

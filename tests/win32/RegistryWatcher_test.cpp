@@ -24,7 +24,6 @@ TEST(RegistryWatcher, ABurstOfChangesBelowTheKeyIsReportedOnceOnThisThread) {
             onThisThread = onThisThread && GetCurrentThreadId() == thread;
         },
         200);
-    ASSERT_TRUE(watcher.Watching());
     Pump(300);
     EXPECT_EQ(reports, 0);  // nothing changed yet
 

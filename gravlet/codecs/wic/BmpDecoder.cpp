@@ -70,9 +70,21 @@ class Com {
     T* p_ = nullptr;
 };
 
-// The first frame of the file, by the decoder its content picks, which must be WIC's BMP decoder.
-bool OpenFrame(const fs::path& file, Com<IWICImagingFactory>& factory, Com<IWICBitmapDecoder>& decoder,
-               Com<IWICBitmapFrameDecode>& frame) {
+// COM for one call and the first frame of the file, by the decoder its content picks, which must be
+// WIC's BMP decoder. COM comes first so that it is undone only after every object is released.
+struct BmpFrame {
+    ComScope com;
+    Com<IWICImagingFactory> factory;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+
+    bool Open(const fs::path& file);
+};
+
+bool BmpFrame::Open(const fs::path& file) {
+    if (!com.ok()) {
+        return false;
+    }
     if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())))) {
         return false;
@@ -180,16 +192,12 @@ class WicDecoder : public Decoder {
 
   private:
     bool Run(const Window* window, RowSink& sink) {
-        ComScope com;
-        if (!com.ok()) {
+        BmpFrame wic;
+        if (!wic.Open(file_)) {
             return false;
         }
-        Com<IWICImagingFactory> factory;
-        Com<IWICBitmapDecoder> decoder;
-        Com<IWICBitmapFrameDecode> frame;
-        if (!OpenFrame(file_, factory, decoder, frame)) {
-            return false;
-        }
+        const Com<IWICImagingFactory>& factory = wic.factory;
+        const Com<IWICBitmapFrameDecode>& frame = wic.frame;
         UINT w = 0, h = 0;
         if (FAILED(frame->GetSize(&w, &h)) || static_cast<int>(w) != width_ ||
             static_cast<int>(h) != height_) {
@@ -320,16 +328,10 @@ std::unique_ptr<Decoder> OpenFallbackDecoder(const fs::path& file, std::vector<s
         declared.height == 0 || declared.width * declared.height > kMaxHeaderPixels) {
         return nullptr;  // PCX and Targa: Windows has no decoder of its own for either
     }
-    ComScope com;
-    if (!com.ok()) {
-        return nullptr;
-    }
-    Com<IWICImagingFactory> factory;
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
+    BmpFrame wic;
     UINT w = 0, h = 0;
-    if (!OpenFrame(file, factory, decoder, frame) || FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 ||
-        w > 0x7FFFFFFF || h > 0x7FFFFFFF) {
+    if (!wic.Open(file) || FAILED(wic.frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > 0x7FFFFFFF ||
+        h > 0x7FFFFFFF) {
         return nullptr;
     }
     return std::make_unique<WicDecoder>(file, static_cast<int>(w), static_cast<int>(h));

@@ -21,7 +21,6 @@ class InstanceLock : public InstanceGuard {
     bool AnotherInstanceRuns() override;
 
     bool Held() const { return static_cast<bool>(fd_); }
-    const std::string& Path() const { return path_; }
 
   private:
     std::string path_;

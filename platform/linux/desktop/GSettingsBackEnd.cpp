@@ -357,10 +357,6 @@ std::string PathFromPictureValue(const std::string& value, bool isUri) {
     return path != nullptr ? TakeString(path) : std::string();
 }
 
-bool SchemaInstalled(const std::string& schema) {
-    return LookUpSchema(schema) != nullptr;
-}
-
 std::unique_ptr<BackEnd> MakeGSettingsBackEnd(GSettingsLayout layout) {
     return std::make_unique<GSettingsBackEnd>(std::move(layout));
 }

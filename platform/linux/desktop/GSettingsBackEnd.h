@@ -34,8 +34,6 @@ std::optional<std::string> PictureValueFor(const std::string& path, bool asUri);
 // The path a picture value names, empty when it names no local file.
 std::string PathFromPictureValue(const std::string& value, bool isUri);
 
-bool SchemaInstalled(const std::string& schema);
-
 std::unique_ptr<BackEnd> MakeGSettingsBackEnd(GSettingsLayout layout);
 
 }  // namespace murello::linuxdesktop

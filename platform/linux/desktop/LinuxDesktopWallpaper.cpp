@@ -329,10 +329,4 @@ std::unique_ptr<LayoutWatch> LinuxDesktopWallpaper::WatchLayout() {
     return nullptr;
 }
 
-std::string LinuxDesktopWallpaper::ActiveBackEnd() const {
-    std::lock_guard lock(mutex_);
-    return !allFailed_ && active_ < candidates_.size() ? std::string(candidates_[active_]->Name())
-                                                       : std::string();
-}
-
 }  // namespace murello::linuxdesktop

@@ -45,9 +45,6 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
     // The first back end's watch of monitors of its own (see BackEnd::WatchLayout); null when none has one.
     std::unique_ptr<LayoutWatch> WatchLayout();
 
-    // The back end in use, empty when none is left.
-    std::string ActiveBackEnd() const;
-
   private:
     class Key;
     friend class Key;

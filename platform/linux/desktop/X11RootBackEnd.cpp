@@ -380,7 +380,10 @@ void PutImage(xcb_connection_t* c, xcb_drawable_t target, xcb_gcontext_t gc, std
         return image.Row(sy + static_cast<std::int32_t>(row)) +
                std::size_t{static_cast<std::uint32_t>(sx)} * 3;
     };
-    const std::uint64_t maxBytes = static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+    // Bands of about a megabyte rather than the largest request the server takes (16 MB): the server
+    // copies one band into the pixmap while the next is packed (1080p: 3 ms against 4-5).
+    const std::uint64_t maxBytes = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(xcb_get_maximum_request_length(c)) * 4 - 64, std::uint64_t{1} << 20);
     const std::uint32_t rowsPerRequest =
         static_cast<std::uint32_t>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(h, maxBytes / stride)));
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(stride) * rowsPerRequest);

@@ -44,10 +44,6 @@ ProfileWatcher::ProfileWatcher(linuxprofile::ProfileFileHive& hive, std::functio
     Rearm();
 }
 
-QStringList ProfileWatcher::Watched() const {
-    return watcher_.directories() + watcher_.files();
-}
-
 void ProfileWatcher::Rearm() {
     const QString file = QString::fromStdString(path_);
     const QFileInfo info(file);

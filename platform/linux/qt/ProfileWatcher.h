@@ -21,9 +21,6 @@ class ProfileWatcher : public QObject {
     ProfileWatcher(linuxprofile::ProfileFileHive& hive, std::function<void()> changed,
                    std::ostream& diagnostics, int settleMs = 300);
 
-    // What is watched now (for tests): folders and files.
-    QStringList Watched() const;
-
   private:
     void Rearm();
     void Settled();

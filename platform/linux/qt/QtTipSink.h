@@ -1,6 +1,6 @@
 #pragma once
 // Tips from the worker thread reach the user-interface thread as a queued signal; the worker never
-// touches a widget. After Close() (the frame is going) tips still in the queue are dropped.
+// touches a widget.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -20,8 +20,6 @@ class QtTipSink : public QObject, public TipSink {
 
     // Any thread.
     void PostTip(const std::string& text) override;
-    // User-interface thread.
-    void Close() { deliver_ = nullptr; }
 
   signals:
     void tipPosted(const QString& text);

@@ -323,10 +323,6 @@ void QtTrayIcon::ShowBalloon(unsigned id, const std::string& title, const std::s
     notifications_->Show(title, text, actionLabel);
 }
 
-QString QtTrayIcon::ToolTip() const {
-    return icon_ ? icon_->toolTip() : QString();
-}
-
 void QtTrayIcon::Later(std::function<void()> call) {
     // Handlers may run a modal dialog; doing that inside a D-Bus method call (Activate, a menu event)
     // would hold the host's reply until the dialog closes. They run from the event loop instead.

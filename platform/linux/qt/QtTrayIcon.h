@@ -44,11 +44,7 @@ class QtTrayIcon : public QObject, public TrayIcon {
     void ShowBalloon(unsigned id, const std::string& title, const std::string& text,
                      const std::string& actionLabel) override;
 
-    // True when the icon went to a StatusNotifierItem host (every click one activation, host's menu).
-    bool UsesStatusNotifier() const { return statusNotifier_; }
     QSystemTrayIcon* Icon() const { return icon_.get(); }
-    QMenu* Menu() const { return menu_.get(); }
-    QString ToolTip() const;
 
   private Q_SLOTS:
     // A tray host may have come: the watcher's name got an owner, a host registered with it, or an

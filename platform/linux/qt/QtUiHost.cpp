@@ -116,7 +116,6 @@ void QtUiHost::KillTimer(unsigned id) {
 }
 
 void QtUiHost::Quit() {
-    quitRequested_ = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

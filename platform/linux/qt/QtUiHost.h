@@ -27,7 +27,6 @@ class QtUiHost : public QObject, public UiHost {
 
     // Where timer ticks go (CTrayFrame::OnTimer).
     void SetTimerHandler(TimerHandler handler) { onTimer_ = std::move(handler); }
-    bool QuitRequested() const { return quitRequested_; }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
     int RunPropertiesDialog(CPropertiesDlg& dialog) override;
@@ -47,7 +46,6 @@ class QtUiHost : public QObject, public UiHost {
 
     TimerHandler onTimer_;
     std::map<unsigned, std::unique_ptr<QTimer>> timers_;
-    bool quitRequested_ = false;
 };
 
 }  // namespace murello::linuxqt

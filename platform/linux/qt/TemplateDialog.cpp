@@ -294,11 +294,6 @@ void TemplateDialog::Enable(int id, bool enabled) {
     }
 }
 
-bool TemplateDialog::IsEnabled(int id) {
-    QWidget* widget = Control(id);
-    return widget != nullptr && widget->isEnabled();
-}
-
 void TemplateDialog::FocusAndSelectAll(int id) {
     QWidget* widget = Control(id);
     if (widget == nullptr) {

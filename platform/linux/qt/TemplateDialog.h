@@ -28,9 +28,8 @@ class TemplateDialog : public QDialog, public DialogControls {
 
     // The widget of a control id (nullptr when there is none); tests and the host use it.
     QWidget* Control(int id) const;
-    // The widgets of the template, in template order (statics included).
+    // The widgets of the template, in template order (statics included), for tests.
     const std::vector<QWidget*>& Widgets() const { return widgets_; }
-    BaseUnits Units() const { return units_; }
 
     // Keyboard focus to the first control with a tab stop (now, and again when the dialog shows).
     void FocusFirstTabStop();
@@ -43,7 +42,6 @@ class TemplateDialog : public QDialog, public DialogControls {
     int GetCheck(int id) override;
     void SetCheck(int id, int state) override;
     void Enable(int id, bool enabled) override;
-    bool IsEnabled(int id) override;
     void FocusAndSelectAll(int id) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
     void EndDialog(int result) override;

@@ -19,9 +19,6 @@ class RegistryWatcher {
     RegistryWatcher(const RegistryWatcher&) = delete;
     RegistryWatcher& operator=(const RegistryWatcher&) = delete;
 
-    // False when the key or the watch could not be had: nothing is watched then.
-    bool Watching() const { return thread_.joinable(); }
-
   private:
     void Watch();
 

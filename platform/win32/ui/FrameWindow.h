@@ -44,7 +44,6 @@ class FrameWindow {
     FrameWindow& operator=(const FrameWindow&) = delete;
 
     HWND Handle() const { return window_.get(); }
-    HINSTANCE Instance() const { return instance_; }
     TipSink& Tips() { return tips_; }
     void Connect(FrameEvents* events) { events_ = events; }
     // Where WM_COPYDATA goes (the control from outside); empty: nowhere, the message gives FALSE.

@@ -34,11 +34,6 @@ void Win32DialogControls::Enable(int id, bool enabled) {
     }
 }
 
-bool Win32DialogControls::IsEnabled(int id) {
-    HWND control = GetDlgItem(dialog_, id);
-    return control != nullptr && IsWindowEnabled(control) != FALSE;
-}
-
 void Win32DialogControls::FocusAndSelectAll(int id) {
     HWND control = GetDlgItem(dialog_, id);
     if (control == nullptr) {

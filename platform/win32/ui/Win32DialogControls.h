@@ -15,7 +15,6 @@ class Win32DialogControls final : public DialogControls {
     int GetCheck(int id) override;
     void SetCheck(int id, int state) override;
     void Enable(int id, bool enabled) override;
-    bool IsEnabled(int id) override;
     void FocusAndSelectAll(int id) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
     void EndDialog(int result) override;

@@ -131,7 +131,7 @@ TEST_F(PropertiesDialogTest, TabVisitsTheControlsInTemplateOrderSkippingTheLayou
 TEST_F(PropertiesDialogTest, ControlsStandWhereTheTemplatePutsThemInDialogUnits) {
     driver.Then(kDialog, [](QWidget* w) {
         TemplateDialog* d = AsDialog(w);
-        const linuxqt::BaseUnits u = d->Units();
+        const linuxqt::BaseUnits u = linuxqt::DialogBaseUnits(d->font());
         EXPECT_EQ(d->size(), linuxqt::DialogRect(u, 0, 0, 273, 188).size());
         for (const auto& c : res::kPropertiesControls) {
             if (c.id == res::IDC_STATIC) {

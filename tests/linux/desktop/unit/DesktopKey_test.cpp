@@ -198,7 +198,6 @@ TEST_F(Fixture, AFailingBackEndHandsOverToTheNextWithOneLine) {
     EngineApplies("/w/A.BMP", "0");
     EXPECT_TRUE(first.applies.empty());
     ASSERT_EQ(second.applies.size(), 1u);
-    EXPECT_EQ(desktop->ActiveBackEnd(), "second");
     const std::string line = log.str();
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
     EXPECT_NE(line.find("first could not show the picture: refused; using second"), std::string::npos)
@@ -217,11 +216,10 @@ TEST_F(Fixture, WhenEveryBackEndFailsItSaysSoOnceAndReportsFailure) {
     const std::string line = log.str();
     EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_NE(line.find("the wallpaper is left as it is"), std::string::npos);
-    EXPECT_EQ(desktop->ActiveBackEnd(), "");
     // A desktop that comes back is used again.
     first.failApply = false;
     EXPECT_TRUE(desktop->SetDeskWallpaper(0, "/w/C.BMP"));
-    EXPECT_EQ(desktop->ActiveBackEnd(), "first");
+    EXPECT_EQ(first.applies.size(), 1u);
 }
 
 TEST_F(Fixture, NoReachableDesktopMeansNoKey) {
