@@ -17,7 +17,7 @@ Composition::Composition(PlatformPorts ports, WorkerFactory makeWorker)
                      },
                      std::move(makeWorker), ports.diagnostics,
                      [this](const std::string& source) { return PictureSize(ports_.images, source); },
-                     ports.pause, ports.extras, ports.launcher}}) {}
+                     ports.pause, ports.extras, ports.launcher, ports.watcher}}) {}
 
 Composition::~Composition() {
     ports_.loop.Connect(nullptr);
@@ -41,7 +41,8 @@ int Composition::Run() {
     ports_.loop.Connect(this);
     if (server_ != nullptr) {
         told_ = Status();
-        server_->Publish(*this);
+        // One that cannot says why itself; the program runs on without outside control.
+        static_cast<void>(server_->Publish(*this));
     }
     const int status = ports_.loop.Run();
     if (server_ != nullptr) {
@@ -197,7 +198,8 @@ void Composition::OnDisplayChange() {
 // The icon is sent again as it was last sent, tip included.
 void Composition::OnTaskbarCreated() {
     if (CTrayFrame* frame = LiveFrame()) {
-        ports_.tray.Add(kTrayIconId, frame->TrayIconRecord().szTip);
+        // Refused, as at start (see CTrayFrame::AddTrayIcon): the next rebuild of the tray adds it.
+        static_cast<void>(ports_.tray.Add(kTrayIconId, frame->TrayIconRecord().szTip));
     }
 }
 

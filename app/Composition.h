@@ -10,6 +10,7 @@
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
 #include "ports/EventLoop.h"
+#include "ports/FolderWatch.h"
 #include "ports/ImageLibrary.h"
 #include "ports/InstanceGuard.h"
 #include "ports/PauseConditions.h"
@@ -42,6 +43,7 @@ struct PlatformPorts {
     PauseConditions* pause = nullptr;     // the automatic pause's conditions; null: none
     DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
     ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none runs
+    FolderWatcher* watcher = nullptr;     // watches a folder with nothing to show; null: walked again
 };
 
 class Composition final : public FrameEvents, public ControlTarget {

@@ -104,12 +104,11 @@ void Shuffle(const Bench& b, const char* name, bool watched, int changes) {
     worker.settings.SetShuffle(1);
     const long rssBefore = StatusKb("VmRSS:");
     ShuffleRound round(b.stateFile);
-    WalkContext context = worker.Context();
+    linuxbase::InotifyFolderWatcher watcher;
     if (watched) {
-        context.options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return linuxbase::WatchFolder(folder, subfolders, std::move(wake));
-        };
+        worker.ports.watcher = &watcher;
     }
+    WalkContext context = worker.Context();
     context.round = &round;
     Clock::time_point start = Clock::now();
     round.Load();

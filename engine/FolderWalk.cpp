@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys of the notices about the wallpaper folder, forgotten once a picture is shown again.
+// Keys of the notices about the wallpaper folder and the desktop, forgotten once a picture is shown again.
 constexpr std::string_view kFolderNotice = "folder ";
+constexpr std::string_view kRefusedNotice = "refused";
 
 }  // namespace
 
@@ -123,6 +124,19 @@ void NoteFailedConversion(WalkContext& context) {
     }
 }
 
+// A picture is on show again: what kept the ones before it from being shown is said again when it recurs.
+void NoteShown(WalkContext& context) {
+    context.notices.Forget(std::string(kFolderNotice));
+    context.notices.Forget(std::string(kRefusedNotice));
+}
+
+// The desktop did not take a bitmap: the one on show stays, with its file, and the walk goes on as after
+// a picture that could not be converted.
+void NoteRefused(WalkContext& context) {
+    context.notices.SayOnce(std::string(kRefusedNotice),
+                            "the desktop refused the new wallpaper; the one on show stays");
+}
+
 // After a change: the command of "AfterChange" with the pictures now on show appended, started on its
 // own. One that cannot be split or started is said once (until it is changed).
 void RunAfterChange(const std::vector<std::string>& pictures, WalkContext& context) {
@@ -204,23 +218,30 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
             fs::rename(temp, output, error);  // replaces a bitmap of the same name in one step
             converted = !error;
         }
-        if (converted) {
-            ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
+        const bool refused =
+            converted && !ApplyWallpaper(ports.desktop, Utf8FromPath(output), ports.settings.Layout());
+        if (!converted) {
+            fs::remove(temp, error);
+            NoteFailedConversion(context);
+        } else if (refused) {
+            NoteRefused(context);
+        } else {
             // Only once the desktop names the new bitmap: the one before it, and files that others put
             // here. Whenever the process ends, the desktop names a whole bitmap that exists.
             RemoveFilesBut(context.wallpaperFolder, output);
-            context.notices.Forget(std::string(kFolderNotice));
+            NoteShown(context);
             RunAfterChange({source}, context);
-        } else {
-            fs::remove(temp, error);
-            NoteFailedConversion(context);
         }
-        ports.settings.SetShownPicture(source);
-        if (ports.lists != nullptr && !context.replaying) {
-            ports.lists->RecordShown({source});
+        // A refused picture is not on show: the status, the history and the tip keep the one that is.
+        if (!refused) {
+            ports.settings.SetShownPicture(source);
+            if (ports.lists != nullptr && !context.replaying) {
+                ports.lists->RecordShown({source});
+            }
+            ports.tips.PostTip("Wallpaper - " + listedName);
         }
-        ports.tips.PostTip("Wallpaper - " + listedName);
     }
+    // Waited on as any picture tried: a desktop that refuses every one is not asked again and again.
     context.showedPicture = true;
     return ShowEnd::Shown;
 }
@@ -304,16 +325,20 @@ ShowEnd ShowSpannedOnce(const std::string& source, const std::string& upperSourc
         }
         parts[i].path = Utf8FromPath(outputs[i]);
     }
-    if (converted) {
-        ApplyMonitorWallpapers(ports.desktop, parts, ports.settings.Layout());
-        RemoveFilesOutside(context.wallpaperFolder, outputs);
-        context.notices.Forget(std::string(kFolderNotice));
-    } else {
+    const bool refused = converted && !ApplyMonitorWallpapers(ports.desktop, parts, ports.settings.Layout());
+    if (!converted) {
         RemoveFilesBut(converting, fs::path());
         NoteFailedConversion(context);
+    } else if (refused) {
+        NoteRefused(context);
+    } else {
+        RemoveFilesOutside(context.wallpaperFolder, outputs);
+        NoteShown(context);
     }
-    ports.settings.SetShownPicture(source);
-    ports.tips.PostTip("Wallpaper - " + listedName);
+    if (!refused) {
+        ports.settings.SetShownPicture(source);
+        ports.tips.PostTip("Wallpaper - " + listedName);
+    }
     context.showedPicture = true;
     return ShowEnd::Shown;
 }
@@ -378,15 +403,23 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     if (!anyFound) {
         return ShowEnd::PassedOver;
     }
-    if (!pictures.empty()) {
-        ApplyMonitorWallpapers(ports.desktop, pictures, ports.settings.Layout());
+    const bool refused =
+        !pictures.empty() && !ApplyMonitorWallpapers(ports.desktop, pictures, ports.settings.Layout());
+    if (refused) {
+        NoteRefused(context);
+    } else if (!pictures.empty()) {
         RemoveFilesOutside(context.wallpaperFolder, outputs);
-        context.notices.Forget(std::string(kFolderNotice));
+        NoteShown(context);
         RunAfterChange(onePicture ? std::vector<std::string>{set.front().source} : sources, context);
         ports.tips.PostTip("Wallpaper - " + names);
     }
     if (failed) {
         NoteFailedConversion(context);
+    }
+    // A refused set is not on show: the status and the history keep the set that is.
+    if (refused) {
+        context.showedPicture = true;
+        return ShowEnd::Shown;
     }
     if (ports.lists != nullptr && !context.replaying) {
         ShownSet shown;
@@ -909,9 +942,9 @@ WalkEnd ListPictures(const std::string& startPath, WalkContext& context, std::sh
     listing->startPath = startPath;
     listing->subfolders = context.ports.settings.IncludeSubfolders();
     listing->allTypes = context.ports.settings.AllPictureTypes();
-    if (context.options.watchFolder) {
+    if (context.ports.watcher != nullptr) {
         try {
-            listing->watch = context.options.watchFolder(startPath, listing->subfolders != 0, [] {});
+            listing->watch = context.ports.watcher->Watch(startPath, listing->subfolders != 0, [] {});
         } catch (...) {
             listing->watch.reset();  // listed anew at each pass, as without a watch
         }
@@ -1010,10 +1043,10 @@ void IdleAfterEmptyWalk(const WorkerPorts& ports, const WorkerOptions& options, 
     // Before the watch: the watch's thread may set it until the watch is gone.
     std::atomic<bool> changed{false};
     std::unique_ptr<FolderWatch> watch;
-    if (options.watchFolder) {
+    if (ports.watcher != nullptr) {
         Event& tick = ports.tick;
         try {
-            watch = options.watchFolder(startPath, subfolders != 0, [&changed, &tick] {
+            watch = ports.watcher->Watch(startPath, subfolders != 0, [&changed, &tick] {
                 changed.store(true);
                 tick.WakeAll();
             });

@@ -45,6 +45,12 @@ struct WorkerPorts {
     PictureSizeFn pictureSize = {};       // empty: "Match orientation" cannot tell shapes, any picture goes
     PictureLists* lists = nullptr;        // history, never again, favourites; null: none kept
     ProcessLauncher* launcher = nullptr;  // starts the command after each change; null: none is run
+    // Watches the picture folder after a walk that showed nothing: the next walk then comes at a change
+    // (the watch calls the wake it is given), a tick, a change of an option that changes the walk (its
+    // setter calls the tick's WakeAll()) or, unless the watch covers the whole tree, after
+    // WorkerOptions::rewalkPause, whichever is first. Null, or no watch given (a folder that is not
+    // there): the next walk comes after WorkerOptions::idlePause as ever.
+    FolderWatcher* watcher = nullptr;
 };
 
 struct WorkerOptions {
@@ -57,14 +63,8 @@ struct WorkerOptions {
     // Why the wallpaper folder took no bitmap, asked after a conversion that wrote none; empty: the real
     // check (CheckWallpaperFolder, room for one screen-sized bitmap).
     std::function<std::error_code(const std::filesystem::path& folder)> checkFolder;
-    // A watch on the picture folder (with its subfolders when asked) after a walk that showed nothing:
-    // the next walk then comes at a change (the watch calls the wake it is given), a tick, a change of an
-    // option that changes the walk (its setter calls the tick's WakeAll()) or, unless the watch covers
-    // the whole tree, after rewalkPause, whichever is first. Empty, or no watch given (a folder that is not
-    // there): the next walk comes after idlePause as ever.
-    std::function<std::unique_ptr<FolderWatch>(const std::string& folder, bool subfolders,
-                                               FolderWatchWake wake)>
-        watchFolder;
+    // With a watch that does not cover the whole tree (WorkerPorts::watcher), the longest wait before an
+    // empty tree is walked again.
     std::chrono::milliseconds rewalkPause{30000};
 };
 

@@ -57,12 +57,14 @@ class ControlTarget {
     virtual bool SetFavourite(bool favourite) = 0;
 };
 
+// Called on the user-interface thread: Publish before the message loop runs, Withdraw after it, the
+// announcements from the loop's handlers. It calls its target on that thread too.
 class ControlServer {
   public:
     virtual ~ControlServer() = default;
     // Offers target until Withdraw. False when it cannot (no bus, the name held by another program):
     // the program runs on without outside control.
-    virtual bool Publish(ControlTarget& target) = 0;
+    [[nodiscard]] virtual bool Publish(ControlTarget& target) = 0;
     virtual void Withdraw() = 0;
     // A new picture is on show, or the state seen through Status changed.
     virtual void PictureChanged(const ControlStatus& status) = 0;
@@ -76,7 +78,7 @@ enum class Reach {
     Failed,      // no bus, or an answer that is not ours
 };
 
-// The other process's side. Each call waits at most timeout.
+// The other process's side, used by its one thread (the command line's). Each call waits at most timeout.
 class ControlClient {
   public:
     virtual ~ControlClient() = default;

@@ -1,7 +1,10 @@
 #pragma once
 // The desktop's wallpaper: its three stored values, showing a bitmap now, and the screen's geometry.
-// The core calls it from one thread at a time: the user-interface thread before the worker starts (the
-// backup) and after it has stopped (the restore), the worker in between.
+// The user-interface thread calls it before the worker starts (the backup) and after every worker has
+// stopped (the restore), the workers in between. A picture is shown (the key's writes, the Set calls and
+// the extras) by one worker at a time, but the geometry (WorkArea, ScreenSize, Monitors,
+// CentresFromCorner) may be asked by two workers at once, for a short while after a change of folder
+// while the old one ends: those calls must be safe from several threads.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,7 +27,8 @@ class DesktopWallpaper {
 
     // Shows the bitmap at path now and tells running programs (SPI_SETDESKWALLPAPER with
     // SPIF_SENDWININICHANGE). Tiling follows the key's "TileWallpaper"; uiParam is passed on as given.
-    virtual bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) = 0;
+    // False when the desktop refused it: what was on show before stays on show.
+    [[nodiscard]] virtual bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) = 0;
 
     // The primary screen's work area and size, in device pixels.
     virtual Rect WorkArea() = 0;

@@ -27,6 +27,7 @@ class FrameEvents {
     virtual void OnHotKey(int /*id*/) {}
 };
 
+// Connected and run on the user-interface thread, which Run's handlers then run on.
 class EventLoop {
   public:
     virtual ~EventLoop() = default;

@@ -1,6 +1,7 @@
 #pragma once
 // An image library that hands every call to another. A wrapper overrides only what it changes, and
-// whatever the port gains later reaches the library beneath without the wrapper's help.
+// whatever the port gains later reaches the library beneath without the wrapper's help. Called as the
+// library is (see ImageLibrary).
 #include "ports/ImageLibrary.h"
 
 namespace murello {

@@ -1,8 +1,9 @@
 #pragma once
 // The image library's seven operations (and the optional crop), as the picture preparation calls them. The
 // real one forwards to Gravlet's C functions; tests use a recording fake (which may throw, as any library
-// call may). Called from the worker thread (the picture preparation and the shape of a picture); an
-// image object is used by the thread that made it.
+// call may). Called from the worker threads (the picture preparation and the shape of a picture): for a
+// short while after a change of folder two workers may call at once; an image object is used by the
+// thread that made it.
 
 namespace murello {
 

@@ -3,7 +3,7 @@
 
 namespace murello {
 
-// Where things live on this platform.
+// Where things live on this platform. Any thread may ask: the answers are fixed while the program runs.
 class PlatformPaths {
   public:
     virtual ~PlatformPaths() = default;

@@ -37,16 +37,17 @@ class RegistryKey {
     // value's byte count; with a buffer of *size bytes that is too small, kErrorMoreData is returned,
     // *size is set to the needed count and the buffer's content is unspecified; otherwise the bytes are
     // copied and *size is the count copied. type may be nullptr. A missing value gives kErrorFileNotFound.
-    virtual RegStatus QueryValue(std::string_view name, std::uint32_t* type, std::uint8_t* data,
-                                 std::uint32_t* size) = 0;
+    [[nodiscard]] virtual RegStatus QueryValue(std::string_view name, std::uint32_t* type, std::uint8_t* data,
+                                               std::uint32_t* size) = 0;
 
     // Stores size bytes of data as a value of the given type, replacing any value of that name.
-    virtual RegStatus SetValue(std::string_view name, std::uint32_t type, const std::uint8_t* data,
-                               std::uint32_t size) = 0;
+    [[nodiscard]] virtual RegStatus SetValue(std::string_view name, std::uint32_t type,
+                                             const std::uint8_t* data, std::uint32_t size) = 0;
 
     // Opens (never creates) or creates a subkey of this key; name is one path component.
-    virtual RegStatus OpenSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) = 0;
-    virtual RegStatus CreateSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) = 0;
+    [[nodiscard]] virtual RegStatus OpenSubKey(std::string_view name, std::unique_ptr<RegistryKey>& out) = 0;
+    [[nodiscard]] virtual RegStatus CreateSubKey(std::string_view name,
+                                                 std::unique_ptr<RegistryKey>& out) = 0;
 };
 
 // HKEY_CURRENT_USER of one user. Paths are relative to it, components separated by '\'.
@@ -54,7 +55,7 @@ class RegistryHive {
   public:
     virtual ~RegistryHive() = default;
     // Opens an existing key (never creates): "Software", "Control Panel\desktop".
-    virtual RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) = 0;
+    [[nodiscard]] virtual RegStatus OpenKey(std::string_view path, std::unique_ptr<RegistryKey>& out) = 0;
     // The hive as it is now, for a run of reads that should cost one reading of the store (a hive kept in
     // a file parses it once for all of them). Its reads do not see later changes; keys it creates and
     // values written through it reach the hive. Null when the hive reads no cheaper that way.
@@ -64,7 +65,7 @@ class RegistryHive {
     // Commit, which reports whether they reached the hive. Null when the hive writes no cheaper that way.
     virtual std::unique_ptr<RegistryHive> WriteBatch() { return nullptr; }
     // Puts what a write batch holds into the hive; success for any other hive.
-    virtual RegStatus Commit() { return kErrorSuccess; }
+    [[nodiscard]] virtual RegStatus Commit() { return kErrorSuccess; }
 };
 
 }  // namespace murello

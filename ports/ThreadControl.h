@@ -2,7 +2,7 @@
 
 namespace murello {
 
-// What a worker thread needs of the platform beyond std::thread.
+// What a worker thread needs of the platform beyond std::thread. Called by each worker for itself.
 class ThreadControl {
   public:
     virtual ~ThreadControl() = default;

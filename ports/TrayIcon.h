@@ -10,9 +10,9 @@ class TrayIcon {
   public:
     virtual ~TrayIcon() = default;
     // NIM_ADD / NIM_MODIFY with icon 128 and the tip (at most 63 characters arrive), NIM_DELETE.
-    virtual bool Add(unsigned id, const std::string& tip) = 0;
-    virtual bool Modify(unsigned id, const std::string& tip) = 0;
-    virtual bool Remove(unsigned id) = 0;
+    [[nodiscard]] virtual bool Add(unsigned id, const std::string& tip) = 0;
+    [[nodiscard]] virtual bool Modify(unsigned id, const std::string& tip) = 0;
+    [[nodiscard]] virtual bool Remove(unsigned id) = 0;
     // Shows popup menu menuId at the cursor, owned by the frame (TrackPopupMenu). Hosts that draw the
     // menu themselves (StatusNotifierItem) may do nothing here.
     virtual void ShowMenu(int menuId) = 0;

@@ -84,10 +84,12 @@ std::int32_t StyleFrom(const RawValue& v) {
     return static_cast<std::int32_t>(ReadLe32(bytes.data()));
 }
 
+// The restore's values: SetDeskWallpaper's answer says whether the old wallpaper came back, so a value
+// that is not stored is not checked on its own.
 void SetText(RegistryKey& key, std::string_view name, std::uint32_t type, const std::string& text) {
     // The terminating zero is counted.
-    key.SetValue(name, type, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                 static_cast<std::uint32_t>(text.size() + 1));
+    static_cast<void>(key.SetValue(name, type, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                   static_cast<std::uint32_t>(text.size() + 1)));
 }
 
 // A wallpaper that is one of our own bitmaps (a file of the wallpaper folder) is deleted by the next
@@ -168,12 +170,12 @@ void BackupOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
     }
 }
 
-void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
+bool RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
                               const std::string& wallpaperFolder) {
     // Every read from one reading of the profile; the one write comes last, through the store.
     ProfileStore profile = store.Snapshot();
     if (profile.GetProfileInt(kStoreSection, kNeedStoreEntry, -1) != 0) {
-        return;
+        return true;
     }
     // Read before the desktop key is opened: the closing call shows this path on either branch. A backup
     // made before own bitmaps were kept may name one; a copy outlives the next start's first picture.
@@ -191,7 +193,7 @@ void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
             SetText(*key, kWallpaperStyleEntry, styleType, std::to_string(style));
         } else {
             const auto bytes = Le32Bytes(static_cast<std::uint32_t>(style));
-            key->SetValue(kWallpaperStyleEntry, kRegDword, bytes.data(), 4);
+            static_cast<void>(key->SetValue(kWallpaperStyleEntry, kRegDword, bytes.data(), 4));
         }
 
         const std::string tile(
@@ -210,10 +212,15 @@ void RestoreOriginalWallpaper(ProfileStore& store, DesktopWallpaper& desktop,
         desktop.WriteExtras(extras);
     }
 
-    desktop.SetDeskWallpaper(style, path);
+    // Refused, the backup stays held: the next exit puts it back again.
+    if (!desktop.SetDeskWallpaper(style, path)) {
+        return false;
+    }
     // Last: a kill before this point keeps the backup held, and the next exit puts it back again. Marked
-    // done first, the next start would back up our own bitmap over it.
+    // done first, the next start would back up our own bitmap over it. Not written, the backup is only
+    // put back once more at the next exit.
     store.WriteProfileInt(kStoreSection, kNeedStoreEntry, 1);
+    return true;
 }
 
 }  // namespace murello

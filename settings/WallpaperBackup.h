@@ -30,8 +30,10 @@ void BackupOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
 // Puts the held backup back and shows it again; does nothing when no backup is held. "NeedStore" becomes
 // 1 last, after the desktop values are written and shown; the stored path is shown even when the desktop
 // key cannot be opened. A stored file of wallpaperFolder is kept as for the backup (or, gone already,
-// restored as no wallpaper), so the desktop never names a missing file of ours.
-void RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
-                              const std::string& wallpaperFolder);
+// restored as no wallpaper), so the desktop never names a missing file of ours. False when the desktop
+// refused the picture: the backup is then still held, and the next exit tries again. True also when no
+// backup is held.
+[[nodiscard]] bool RestoreOriginalWallpaper(ProfileStore& profile, DesktopWallpaper& desktop,
+                                            const std::string& wallpaperFolder);
 
 }  // namespace murello

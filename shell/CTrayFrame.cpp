@@ -54,8 +54,7 @@ constexpr int kOrderItems[kOrderCount] = {res::ID_ORDER_AS_LISTED, res::ID_ORDER
 
 }  // namespace
 
-CTrayFrame::CTrayFrame(FramePorts ports)
-    : ports_(std::move(ports)), m_Timer(ports_.tick), m_AutoPause(ports_.pause) {
+CTrayFrame::CTrayFrame(FramePorts ports) : ports_(std::move(ports)), m_AutoPause(ports_.pause) {
     // Before anything of ours can change the wallpaper.
     BackupOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
     m_Settings = LoadRotationSettings(ports_.profile, ports_.paths.DefaultStartPath());
@@ -69,9 +68,10 @@ CTrayFrame::CTrayFrame(FramePorts ports)
     // The worker last, so that it starts on the loaded settings.
     PublishSettings();
     if (ports_.makeWorker) {
-        m_Worker = ports_.makeWorker(WorkerPorts{
-            m_Shared, ports_.tick, ports_.desktop, ports_.links, ports_.tips, ports_.paths, ports_.threads,
-            ports_.prepare, ports_.diagnostics, ports_.pictureSize, m_Lists.get(), ports_.launcher});
+        m_Worker = ports_.makeWorker(WorkerPorts{m_Shared, ports_.tick, ports_.desktop, ports_.links,
+                                                 ports_.tips, ports_.paths, ports_.threads, ports_.prepare,
+                                                 ports_.diagnostics, ports_.pictureSize, m_Lists.get(),
+                                                 ports_.launcher, ports_.watcher});
     }
     if (m_Worker) {
         m_Worker->Start();
@@ -216,7 +216,9 @@ void CTrayFrame::AddTrayIcon() {
     m_TrayIconData = TrayIconData{};
     m_PictureTip = res::LoadString(res::IDS_APP_TITLE);
     m_TrayIconData.szTip = TipText(m_PictureTip);
-    ports_.tray.Add(kTrayIconId, m_TrayIconData.szTip);
+    // No tray yet (the shell still starting, none on this desktop): the icon is added when one appears
+    // (OnTaskbarCreated, the Linux tray's own watch, which says there is none).
+    static_cast<void>(ports_.tray.Add(kTrayIconId, m_TrayIconData.szTip));
 }
 
 void CTrayFrame::SetTrayTip(std::string_view tip) {
@@ -227,7 +229,8 @@ void CTrayFrame::SetTrayTip(std::string_view tip) {
     m_TrayIconData = TrayIconData{};
     m_PictureTip = tip;
     m_TrayIconData.szTip = TipText(tip);
-    ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip);
+    // An icon not there now takes the tip from the record when it is added.
+    static_cast<void>(ports_.tray.Modify(kTrayIconId, m_TrayIconData.szTip));
     // The worker tells of a new picture by its tip.
     ports_.tray.SetMenuCheck(res::ID_FAVOURITE, m_Lists->IsFavourite(m_Shared.ShownPicture()));
     TellNoPictures();
@@ -402,9 +405,12 @@ void CTrayFrame::OnDestroy(bool askToRestore) {
     }
     if (askToRestore && ports_.ui.MessageBox(std::string(kExitQuestion), std::string(kExitCaption),
                                              kMbYesNo | kMbIconInformation) == kIdYes) {
-        RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder());
+        if (!RestoreOriginalWallpaper(ports_.profile, ports_.desktop, ports_.paths.WallpaperFolder())) {
+            Say("the desktop refused the old wallpaper; it is kept to be put back at the next exit");
+        }
     }
-    ports_.tray.Remove(kTrayIconId);
+    // An icon never added has nothing to remove; one left goes with the process.
+    static_cast<void>(ports_.tray.Remove(kTrayIconId));
 }
 
 void CTrayFrame::OnDisplayChange() {

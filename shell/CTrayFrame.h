@@ -19,6 +19,7 @@
 #include "ports/DesktopExtras.h"
 #include "ports/DesktopWallpaper.h"
 #include "ports/Diagnostics.h"
+#include "ports/FolderWatch.h"
 #include "ports/PauseConditions.h"
 #include "ports/PlatformPaths.h"
 #include "ports/ProcessLauncher.h"
@@ -70,6 +71,7 @@ struct FrameServices {
     PauseConditions* pause = nullptr;     // what the automatic pause watches; null: nothing ever holds
     DesktopExtras* extras = nullptr;      // the desktop menu's command and the shortcuts; null: none
     ProcessLauncher* launcher = nullptr;  // starts "AfterChange"; null: it is never run
+    FolderWatcher* watcher = nullptr;     // watches a folder with nothing to show; null: it is walked again
 };
 
 // Every dependency of the frame, in one place.

@@ -10,14 +10,6 @@ std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32
     return (h * 60u + m) * 60u + s;
 }
 
-bool IntervalTimer::OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
-    if (!Count(timerId, hour, minute, seconds)) {
-        return false;
-    }
-    tick_.Set();
-    return true;
-}
-
 bool IntervalTimer::Count(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds) {
     if (timerId != m_nTimerId) {
         return false;

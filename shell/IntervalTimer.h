@@ -1,9 +1,7 @@
 #pragma once
-// The interval timer's counting: one call per timer message; releases the worker when the count of
-// ticks reaches the interval computed afresh from the current settings.
+// The interval timer's counting: one call per timer message; it tells when the count of ticks reaches
+// the interval computed afresh from the current settings (the frame then releases the worker).
 #include <cstdint>
-
-#include "engine/Event.h"
 
 namespace murello {
 
@@ -15,8 +13,6 @@ std::uint32_t IntervalSeconds(std::int32_t hour, std::int32_t minute, std::int32
 
 class IntervalTimer {
   public:
-    explicit IntervalTimer(Event& tick) : tick_(tick) {}
-
     // What SetTimer returned (IDT_INTERVAL, or 0 on failure).
     void SetTimerId(unsigned id) { m_nTimerId = id; }
     unsigned TimerId() const { return m_nTimerId; }
@@ -24,14 +20,10 @@ class IntervalTimer {
     // The count starts again (a change came from elsewhere).
     void ResetCount() { m_nElapsedSeconds = 0; }
 
-    // OnTimer's counting. Returns true when this tick released the worker.
-    bool OnTimer(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
-    // The counting alone: true when this tick reached the interval (the count starts again), the
-    // worker not released.
+    // True when this tick reached the interval (the count starts again).
     bool Count(unsigned timerId, std::int32_t hour, std::int32_t minute, std::int32_t seconds);
 
   private:
-    Event& tick_;
     unsigned m_nTimerId = 0;
     std::uint64_t m_nElapsedSeconds = 0;
 };

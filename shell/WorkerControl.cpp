@@ -19,11 +19,7 @@ class RotationWorkerControl final : public WorkerControl {
 }  // namespace
 
 std::unique_ptr<WorkerControl> MakeRotationWorker(WorkerPorts ports) {
-    return MakeRotationWorkerWith(std::move(ports), WorkerOptions{});
-}
-
-std::unique_ptr<WorkerControl> MakeRotationWorkerWith(WorkerPorts ports, WorkerOptions options) {
-    return std::make_unique<RotationWorkerControl>(std::move(ports), std::move(options));
+    return std::make_unique<RotationWorkerControl>(std::move(ports), WorkerOptions{});
 }
 
 }  // namespace murello

@@ -23,7 +23,5 @@ using WorkerFactory = std::function<std::unique_ptr<WorkerControl>(WorkerPorts)>
 
 // The real worker. A front end passes this as the factory (tests pass their own).
 std::unique_ptr<WorkerControl> MakeRotationWorker(WorkerPorts ports);
-// The same with the platform's own worker options (a folder watch).
-std::unique_ptr<WorkerControl> MakeRotationWorkerWith(WorkerPorts ports, WorkerOptions options);
 
 }  // namespace murello

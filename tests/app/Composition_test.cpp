@@ -68,7 +68,8 @@ class CompositionTest : public ::testing::Test {
   protected:
     Composition& Make() {
         composition.emplace(PlatformPorts{instance, rig.hive, rig.ui, rig.tray, rig.desktop, rig.autoRun,
-                                          rig.paths, rig.links, rig.threads, rig.tips, images, loop},
+                                          rig.paths, rig.links, rig.threads, rig.tips, images, loop, nullptr,
+                                          nullptr, nullptr, nullptr, watcher},
                             [this](WorkerPorts ports) -> std::unique_ptr<WorkerControl> {
                                 worker.emplace(ports);
                                 return std::make_unique<testing::FakeWorker>(rig.log, std::move(ports),
@@ -83,9 +84,28 @@ class CompositionTest : public ::testing::Test {
     FakeInstance instance;
     FakeImages images{rig.log};
     FakeLoop loop{rig.log};
+    FolderWatcher* watcher = nullptr;
     std::optional<WorkerPorts> worker;
     std::optional<Composition> composition;
 };
+
+// The platform's folder watch is what the worker asks for a watch: without it an empty folder would be
+// walked again every second.
+TEST_F(CompositionTest, TheWorkerAsksThePlatformsFolderWatcher) {
+    struct Watcher : FolderWatcher {
+        std::unique_ptr<FolderWatch> Watch(const std::string&, bool, FolderWatchWake) override {
+            return nullptr;
+        }
+    } platformWatcher;
+    for (FolderWatcher* given :
+         {static_cast<FolderWatcher*>(nullptr), static_cast<FolderWatcher*>(&platformWatcher)}) {
+        watcher = given;
+        composition.reset();
+        Make().Run();
+        ASSERT_TRUE(worker);
+        EXPECT_EQ(worker->watcher, given);
+    }
+}
 
 TEST_F(CompositionTest, EventsReachTheFrameWhileItsWindowLivesAndNothingAfterExit) {
     loop.status = 3;

@@ -38,7 +38,7 @@ TEST(ApplyWallpaper, WritesTheThreeValuesInOrderThenAppliesForEveryLayout) {
     for (const std::int32_t layout : {0, 1, 2, 3, 7, -1}) {
         SCOPED_TRACE(layout);
         FakeDesktop desktop;
-        ApplyWallpaper(desktop, bitmap, layout);
+        EXPECT_TRUE(ApplyWallpaper(desktop, bitmap, layout));
         const std::string tile = layout == 1 ? "1" : "0";
         ASSERT_EQ(desktop.keyWrites.size(), 3u);
         const SetValueCall& wallpaper = desktop.keyWrites[0];
@@ -62,8 +62,8 @@ TEST(ApplyWallpaper, WritesTheThreeValuesInOrderThenAppliesForEveryLayout) {
 TEST(ApplyWallpaper, MissingFileChangesNothing) {
     TempDir tmp;
     FakeDesktop desktop;
-    ApplyWallpaper(desktop, (tmp.path() / "NONE.bmp").string(), 1);
-    ApplyWallpaper(desktop, "", 0);
+    EXPECT_FALSE(ApplyWallpaper(desktop, (tmp.path() / "NONE.bmp").string(), 1));
+    EXPECT_FALSE(ApplyWallpaper(desktop, "", 0));
     EXPECT_TRUE(desktop.keyWrites.empty());
     EXPECT_TRUE(desktop.applied.empty());
 }
@@ -74,10 +74,27 @@ TEST(ApplyWallpaper, AKeyThatDoesNotOpenStillShowsThePicture) {
     testing::WriteFile(bitmap, "BM");
     FakeDesktop desktop;
     desktop.keyOpens = false;
-    ApplyWallpaper(desktop, bitmap, 1);
+    EXPECT_TRUE(ApplyWallpaper(desktop, bitmap, 1));
     EXPECT_TRUE(desktop.keyWrites.empty());
     ASSERT_EQ(desktop.applied.size(), 1u);
     EXPECT_EQ(desktop.applied[0].tile, 1);
+}
+
+// A refusal reaches the walk, for one picture and for a set (after the one-picture fallback too).
+TEST(ApplyWallpaper, ARefusalIsReported) {
+    TempDir tmp;
+    const std::string bitmap = (tmp.path() / "A.bmp").string();
+    testing::WriteFile(bitmap, "BM");
+    for (const bool perMonitor : {false, true}) {
+        SCOPED_TRACE(perMonitor);
+        FakeDesktop desktop;
+        desktop.perMonitor = perMonitor;
+        desktop.refuses = true;
+        EXPECT_FALSE(ApplyWallpaper(desktop, bitmap, 0));
+        EXPECT_FALSE(ApplyMonitorWallpapers(desktop, {{{0, 0, 10, 10}, bitmap}}, 0));
+        desktop.refuses = false;
+        EXPECT_TRUE(ApplyMonitorWallpapers(desktop, {{{0, 0, 10, 10}, bitmap}}, 0));
+    }
 }
 
 }  // namespace

@@ -202,7 +202,8 @@ class FakeDesktop : public DesktopWallpaper {
         if (hook) {
             hook(path);
         }
-        return true;
+        std::lock_guard lock(mutex_);
+        return !refuses;
     }
     Rect WorkArea() override { return {0, 0, 1024, 740}; }
     Size ScreenSize() override { return {1024, 768}; }
@@ -216,7 +217,7 @@ class FakeDesktop : public DesktopWallpaper {
         std::string line = "apply-monitors";
         {
             std::lock_guard lock(mutex_);
-            if (!perMonitor) {
+            if (!perMonitor || refuses) {
                 return false;
             }
         }
@@ -241,6 +242,7 @@ class FakeDesktop : public DesktopWallpaper {
     std::function<void(const std::string&)> onApply;  // runs on the applying thread
     std::vector<Rect> monitors;                       // none: the desktop tells no monitors apart
     bool perMonitor = true;                           // false: it shows one picture only
+    bool refuses = false;                             // every picture is refused (after it is logged)
 
   private:
     Log* log_;

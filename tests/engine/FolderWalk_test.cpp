@@ -553,6 +553,69 @@ TEST(FolderWalk, AWallpaperFolderThatTakesNoBitmapIsSaidOncePerCause) {
     EXPECT_EQ(said().size(), 3u);
 }
 
+// The regular files of a folder with their content.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = testing::ReadFile(entry.path());
+        }
+    }
+    return files;
+}
+
+// A desktop that refuses the new picture: the bitmaps on show stay with their content, the status and the
+// history keep the picture on show, no tip names the refused one, and the walk waits as after a picture
+// that could not be converted. Said once until a picture is shown again.
+TEST(FolderWalk, APictureTheDesktopRefusesLeavesTheOneOnShow) {
+    for (const bool perMonitor : {false, true}) {
+        SCOPED_TRACE(perMonitor);
+        WalkHarness h;
+        PictureLists lists(h.tmp.path() / "data", &h.diagnostics);
+        h.ports.lists = &lists;
+        if (perMonitor) {
+            h.settings.SetPerMonitor(1);
+            h.desktop.monitors = {{0, 0, 1920, 1080}, {1920, 0, 3000, 1920}};
+        }
+        WriteFile(h.root / "a.gif", kPicture);
+        h.Walk();
+        const auto onShow = Files(h.wall);
+        ASSERT_FALSE(onShow.empty());
+        const std::string a = (h.root / "a.gif").string();
+        ASSERT_EQ(h.settings.ShownPicture(), a);
+
+        fs::remove(h.root / "a.gif");
+        WriteFile(h.root / "b.gif", kPicture);
+        h.desktop.refuses = true;
+        const std::size_t waits = h.log.Count("wait");
+        h.Walk(2);
+        EXPECT_EQ(h.log.Count("wait"), waits + 2) << "one wait for each picture tried";
+        for (const auto& [name, content] : onShow) {
+            EXPECT_EQ(Files(h.wall)[name], content) << name;
+        }
+        EXPECT_EQ(h.settings.ShownPicture(), a);
+        EXPECT_EQ(lists.History().length, 1u);
+        const auto lines = h.log.Lines();
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("tip") && l.ends_with("b.gif"); }),
+            0);
+        ASSERT_EQ(h.diagnostics.Lines().size(), 1u);
+        EXPECT_NE(h.diagnostics.Lines()[0].find("refused"), std::string::npos);
+
+        h.desktop.refuses = false;
+        h.Walk();
+        EXPECT_EQ(h.settings.ShownPicture(), (h.root / "b.gif").string());
+        EXPECT_EQ(lists.History().length, 2u);
+        for (const auto& [name, content] : onShow) {
+            EXPECT_FALSE(fs::exists(h.wall / name)) << name << " is gone once another is on show";
+        }
+        h.desktop.refuses = true;
+        h.Walk();
+        EXPECT_EQ(h.diagnostics.Lines().size(), 2u) << "said again after a picture was shown";
+    }
+}
+
 TEST(FolderWalk, TheFolderCheckFindsAFolderThatCannotBeWrittenOrIsFull) {
     TempDir tmp;
     EXPECT_FALSE(CheckWallpaperFolder(tmp.path(), 1));

@@ -343,10 +343,11 @@ struct FakeWatch : FolderWatch {
     FakeWatches& all_;
 };
 
-// A watchFolder that records what the worker asks for; a folder named "missing" gets no watch.
-decltype(WorkerOptions::watchFolder) RecordingWatches(FakeWatches& watches) {
-    return [&watches](const std::string& folder, bool subfolders,
-                      FolderWatchWake wake) -> std::unique_ptr<FolderWatch> {
+// Records what the worker asks for; a folder named "missing" gets no watch.
+struct RecordingWatcher : FolderWatcher {
+    explicit RecordingWatcher(FakeWatches& all) : watches(all) {}
+    std::unique_ptr<FolderWatch> Watch(const std::string& folder, bool subfolders,
+                                       FolderWatchWake wake) override {
         {
             std::lock_guard lock(watches.mutex);
             watches.asked.emplace_back(folder, subfolders);
@@ -355,15 +356,15 @@ decltype(WorkerOptions::watchFolder) RecordingWatches(FakeWatches& watches) {
             return nullptr;
         }
         return std::make_unique<FakeWatch>(watches, std::move(wake));
-    };
-}
+    }
+    FakeWatches& watches;
+};
 
 // Options of a worker over watched folders: a short idle pause, the re-walk pause given.
-WorkerOptions WatchedOptions(FakeWatches& watches, std::chrono::milliseconds rewalkPause) {
+WorkerOptions WatchedOptions(std::chrono::milliseconds rewalkPause) {
     WorkerOptions options;
     options.idlePause = 20ms;
     options.rewalkPause = rewalkPause;
-    options.watchFolder = RecordingWatches(watches);
     return options;
 }
 
@@ -372,7 +373,9 @@ WorkerOptions WatchedOptions(FakeWatches& watches, std::chrono::milliseconds rew
 // that cannot be watched (no watch given) keeps the idle pause.
 TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
     FakeWatches watches;
-    const WorkerOptions options = WatchedOptions(watches, 60s);
+    RecordingWatcher watcher(watches);
+    ports.watcher = &watcher;
+    const WorkerOptions options = WatchedOptions(60s);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     {
@@ -417,7 +420,9 @@ TEST_F(WorkerTest, AWatchedEmptyFolderIsWalkedAgainOnlyWhenItChanges) {
 // empty folder walked again at once with it, not after the re-walk pause.
 TEST_F(WorkerTest, AnOptionChangedWhileTheWalkRanIsNotMissed) {
     FakeWatches watches;
-    const WorkerOptions options = WatchedOptions(watches, 60s);
+    RecordingWatcher watcher(watches);
+    ports.watcher = &watcher;
+    const WorkerOptions options = WatchedOptions(60s);
     settings.SetStartPath(Folder("empty"));
     settings.SetIncludeSubfolders(1);
     threads.onWalk = [this] {
@@ -441,7 +446,9 @@ TEST_F(WorkerTest, AQuietWatchHasTheTreeWalkedAgainAfterTheRewalkPauseUnlessItCo
         const std::string folder = covers ? "covered" : "empty";
         FakeWatches watches;
         watches.covers = covers;
-        const WorkerOptions options = WatchedOptions(watches, 50ms);
+        RecordingWatcher watcher(watches);
+        ports.watcher = &watcher;
+        const WorkerOptions options = WatchedOptions(50ms);
         // Deep in the tree, where the start folder's own time does not show it.
         fs::create_directories(tmp.path() / folder / "deep");
         settings.SetStartPath(Folder(folder.c_str()));
@@ -477,7 +484,9 @@ TEST_F(WorkerTest, AtATickAQuietTrustedWatchStillSeesTheStartFolderChange) {
     watches.covers = true;
     fs::create_directories(tmp.path() / "covered");
     settings.SetStartPath(Folder("covered"));
-    RotationWorker worker(ports, WatchedOptions(watches, 50ms));
+    RecordingWatcher watcher(watches);
+    ports.watcher = &watcher;
+    RotationWorker worker(ports, WatchedOptions(50ms));
     worker.Start();
     ASSERT_TRUE(WaitForWalks(1));
     // File times are coarse: the folder made anew must not share the old one's.

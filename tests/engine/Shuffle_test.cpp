@@ -328,7 +328,7 @@ TEST(ShuffleWalk, APicturePerMonitorTakesTheRoundsNextPictures) {
 
 // Watches of the shuffle's listing, on the test's thread: each one made is a listing, and a change is seen
 // by every watch alive.
-struct ListingWatches {
+struct ListingWatches : FolderWatcher {
     bool covers = true;
     bool give = true;  // false: the folder cannot be watched
     int made = 0;
@@ -338,26 +338,21 @@ struct ListingWatches {
             *c = true;
         }
     }
-    WorkerOptions Options() {
-        WorkerOptions options;
-        options.watchFolder = [this](const std::string&, bool,
-                                     FolderWatchWake) -> std::unique_ptr<FolderWatch> {
-            ++made;
-            if (!give) {
-                return nullptr;
-            }
-            struct Watch : FolderWatch {
-                std::shared_ptr<bool> changed;
-                bool covers = false;
-                bool Changed() override { return std::exchange(*changed, false); }
-                bool CoversTree() const override { return covers; }
-            };
-            auto watch = std::make_unique<Watch>();
-            watch->changed = changed.emplace_back(std::make_shared<bool>(false));
-            watch->covers = covers;
-            return watch;
+    std::unique_ptr<FolderWatch> Watch(const std::string&, bool, FolderWatchWake) override {
+        ++made;
+        if (!give) {
+            return nullptr;
+        }
+        struct OneWatch : FolderWatch {
+            std::shared_ptr<bool> changed;
+            bool covers = false;
+            bool Changed() override { return std::exchange(*changed, false); }
+            bool CoversTree() const override { return covers; }
         };
-        return options;
+        auto watch = std::make_unique<OneWatch>();
+        watch->changed = changed.emplace_back(std::make_shared<bool>(false));
+        watch->covers = covers;
+        return watch;
     }
 };
 
@@ -401,7 +396,8 @@ TEST(ShuffleWalk, AWatchedTreeIsListedOnceUntilItChanges) {
         ListingWatches watches;
         watches.covers = c.covers;
         watches.give = c.give;
-        WalkContext context = rig.Context(watches.Options());
+        rig.ports.watcher = &watches;
+        WalkContext context = rig.Context();
         context.round = &rig.round;
         const std::size_t round = 5 + c.alsoShown.size();
         for (std::size_t pass = 0; pass < round + 1; ++pass) {

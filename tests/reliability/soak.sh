@@ -12,6 +12,8 @@ changes=${REL_CHANGES:-$((REL_SLOW > 1 ? 200 : 600))}
 window=${REL_WINDOW:-$((changes / 6))}
 rel_setup
 e2e_start_dbus
+# A desktop that shows each picture: one that refuses them (no display) changes nothing on show.
+e2e_start_xvfb
 pics="$HOME/mixed"
 mkdir -p "$pics"
 gm convert -size 320x240 plasma:fractal "$pics/plasma.jpg"

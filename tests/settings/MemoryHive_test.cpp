@@ -86,9 +86,10 @@ TEST(MemoryHive, KeysMayBeUsedFromSeveralThreads) {
             std::unique_ptr<RegistryKey> key;
             ASSERT_EQ(hive.OpenKey("Control Panel\\desktop", key), kErrorSuccess);
             const std::uint8_t data[2] = {b, 0};
-            key->SetValue("TileWallpaper", kRegSz, data, 2);
+            EXPECT_EQ(key->SetValue("TileWallpaper", kRegSz, data, 2), kErrorSuccess);
             std::uint32_t size = 0;
-            key->QueryValue("TileWallpaper", nullptr, nullptr, &size);
+            EXPECT_EQ(key->QueryValue("TileWallpaper", nullptr, nullptr, &size), kErrorSuccess);
+            EXPECT_EQ(size, 2u);
             hive.AllValues();
         }
     };

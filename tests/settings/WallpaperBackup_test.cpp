@@ -101,7 +101,7 @@ TEST_F(BackupTest, NeedStoreStateTable) {
             Setup s("/shown.bmp", r.needStore);
             auto& [h, p, d] = s;
             const auto before = h.AllValues().size();
-            RestoreOriginalWallpaper(p, d, "");
+            EXPECT_TRUE(RestoreOriginalWallpaper(p, d, ""));
             if (r.restoreActs) {
                 EXPECT_EQ(h.GetDword(kStore, "NeedStore"), 1u);
                 EXPECT_EQ(h.GetString(kDesk, "Wallpaper"), "/held.bmp");
@@ -130,7 +130,7 @@ TEST_F(BackupTest, StartExitNoStartAgainKeepsTheFirstBackup) {
     hive.SetString(kDesk, "Wallpaper", "/rotated/PIC.bmp");  // what the rotation left
     BackupOriginalWallpaper(profile, desktop, "");           // exit with No, start again
     EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/home/me/own.png");
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
     BackupOriginalWallpaper(profile, desktop, "");  // the next start takes a fresh backup
     EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
@@ -167,7 +167,7 @@ TEST_F(BackupTest, StyleTypesRoundTrip) {
         BackupOriginalWallpaper(p, d, "");
         EXPECT_EQ(h.GetDword(kStore, "WallpaperStyle"), static_cast<std::uint32_t>(c.stored));
         h.SetDword(kDesk, "WallpaperStyle", 1);  // as the rotation writes it
-        RestoreOriginalWallpaper(p, d, "");
+        EXPECT_TRUE(RestoreOriginalWallpaper(p, d, ""));
         EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), c.restored);
         ASSERT_EQ(d.ShownWallpapers().size(), 1u);
         EXPECT_EQ(d.ShownWallpapers()[0].uiParam, c.stored);
@@ -182,7 +182,7 @@ TEST_F(BackupTest, StyleTypesRoundTrip) {
     p.SetApplicationName("murello");
     p.SetRegistryKey("Murello");
     FakeDesktop d(h);
-    RestoreOriginalWallpaper(p, d, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(p, d, ""));
     EXPECT_EQ(h.Get(kDesk, "WallpaperStyle"), Dword(2));
 }
 
@@ -193,7 +193,7 @@ TEST_F(BackupTest, RestoreWritesTheThreeValuesInOrderThenShows) {
     hive.SetDword(kStore, "WallpaperStyle", 2);
     hive.RemoveValue(kDesk, "TileWallpaper");
     hive.ClearWrites();
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
 
     std::vector<MemoryHive::Entry> desk;
     for (const auto& w : hive.Writes()) {
@@ -213,13 +213,31 @@ TEST_F(BackupTest, RestoreWritesTheThreeValuesInOrderThenShows) {
     EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{2, "/home/me/21-chars.bmp"}}));
 }
 
+// A desktop that refuses the old picture at exit: the backup stays held, so the next start backs up
+// nothing over it and the next exit puts it back.
+TEST_F(BackupTest, ARefusedRestoreIsTriedAgainAtTheNextExit) {
+    BackupOriginalWallpaper(profile, desktop, "");
+    hive.SetString(kDesk, "Wallpaper", "/rotated/PIC.bmp");
+    desktop.SetShowResult(false);
+    EXPECT_FALSE(RestoreOriginalWallpaper(profile, desktop, ""));
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 0u);
+    EXPECT_EQ(desktop.ShownWallpapers().size(), 1u);  // asked once, not again and again
+
+    desktop.SetShowResult(true);
+    BackupOriginalWallpaper(profile, desktop, "");  // the next start
+    EXPECT_EQ(hive.GetString(kStore, "Wallpaper"), "/home/me/own.png");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
+    EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 1u);
+    EXPECT_EQ(desktop.ShownWallpapers().back().path, "/home/me/own.png");
+}
+
 TEST_F(BackupTest, ADesktopWithoutValuesRestoresAnEmptyWallpaper) {
     hive.RemoveKey(kDesk);
     hive.CreateKey(kDesk);
     BackupOriginalWallpaper(profile, desktop, "");
     EXPECT_EQ(hive.Get(kStore, "Wallpaper"), Text(""));
     EXPECT_EQ(hive.Get(kStore, "TileWallpaper"), Text(""));
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
     EXPECT_EQ(hive.Get(kDesk, "Wallpaper"), Text(""));  // 1 byte, the zero alone
     EXPECT_EQ(hive.Get(kDesk, "TileWallpaper"), Text(""));
     EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, ""}}));
@@ -236,7 +254,7 @@ TEST_F(BackupTest, DesktopKeyThatCannotBeOpened) {
     hive.SetDword(kStore, "NeedStore", 0);
     hive.SetString(kStore, "Wallpaper", "/held.bmp");
     hive.SetDword(kStore, "WallpaperStyle", 2);
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
     EXPECT_EQ(hive.GetDword(kStore, "NeedStore"), 1u);
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), "/home/me/own.png");
     EXPECT_EQ(desktop.ShownWallpapers(), (std::vector<FakeDesktop::Shown>{{0, "/held.bmp"}}));
@@ -251,7 +269,7 @@ TEST_F(BackupTest, LongTextsAreKeptWholeOrCutAtFifteen) {
     EXPECT_EQ(hive.GetString(kStore, "TileWallpaper"), "0123456789abcde");
 
     hive.SetString(kStore, "TileWallpaper", "abcdefghijklmn\xC3\xA9xyz");  // é across the 15th byte
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
     EXPECT_EQ(hive.GetString(kDesk, "Wallpaper"), longPath);
     EXPECT_EQ(hive.GetString(kDesk, "TileWallpaper"), "abcdefghijklmn");
 }
@@ -263,7 +281,7 @@ TEST_F(BackupTest, ExtrasAreStoredAndGivenBackBeforeShowing) {
     EXPECT_EQ(hive.GetString(kStore, "GnomeDarkUri"), "file:///d.png");
 
     hive.RemoveValue(kStore, "GnomeDarkUri");  // a missing one is not invented
-    RestoreOriginalWallpaper(profile, desktop, "");
+    EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, ""));
     const auto written = desktop.WrittenExtras();
     ASSERT_EQ(written.size(), 1u);
     ASSERT_EQ(written[0].size(), 1u);
@@ -322,7 +340,7 @@ struct Runs {
         }
         hive.SetString(kDesk, "Wallpaper", wall.Bitmap(name, "BM " + name));
     }
-    void ExitWithYes() { RestoreOriginalWallpaper(profile, desktop, wall.path().string()); }
+    void ExitWithYes() { EXPECT_TRUE(RestoreOriginalWallpaper(profile, desktop, wall.path().string())); }
 
     MemoryHive& hive;
     ProfileStore profile{hive};

@@ -461,6 +461,25 @@ TEST_F(TrayFrameTest, ExitWithYesRestoresAfterTheWorkerStopped) {
     EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 1u);
 }
 
+// The desktop refuses the old wallpaper at Exit: the user is told, and the backup stays held for the
+// next exit.
+TEST_F(TrayFrameTest, ARefusedRestoreIsSaidAndKeepsTheBackup) {
+    struct Said : Diagnostics {
+        void Say(const std::string& line) override { lines.push_back(line); }
+        std::vector<std::string> lines;
+    } said;
+    FrameServices services = rig.Services();
+    services.diagnostics = &said;
+    frame = std::make_unique<CTrayFrame>(FramePorts{services, rig.profile, rig.state});
+    rig.desktop.refuses = true;
+    rig.ui.answer = kIdYes;
+    frame->OnExit();
+    EXPECT_EQ(Count(rig.log, "Desktop.Set 2 /home/me/own.bmp"), 1);
+    EXPECT_EQ(rig.hive.GetDword(ShellRig::kStore, "NeedStore"), 0u);
+    ASSERT_EQ(said.lines.size(), 1u);
+    EXPECT_NE(said.lines[0].find("refused the old wallpaper"), std::string::npos) << said.lines[0];
+}
+
 TEST_F(TrayFrameTest, ExitAlwaysAsksEvenWithNothingToRestore) {
     rig.hive.SetDword(ShellRig::kStore, "NeedStore", 0);  // a backup held: this start takes none
     Start();

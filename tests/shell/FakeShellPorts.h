@@ -66,8 +66,9 @@ class FakeDesktop : public DesktopWallpaper {
     }
     bool SetDeskWallpaper(std::int32_t uiParam, const std::string& path) override {
         log_.push_back("Desktop.Set " + std::to_string(uiParam) + " " + path);
-        return true;
+        return !refuses;
     }
+    bool refuses = false;  // the desktop takes no picture
     Rect WorkArea() override { return {0, 0, 1024, 748}; }
     Size ScreenSize() override { return {1024, 768}; }
 

@@ -15,15 +15,13 @@ TEST(IntervalSeconds, IsHoursMinutesSecondsInWrappingArithmetic) {
     EXPECT_EQ(IntervalSeconds(0, 0, -1), 4294967295u);
 }
 
-// The ticks (1-based) of the first `ticks` at which the worker is released.
+// The ticks (1-based) of the first `ticks` at which the interval is reached.
 std::vector<int> Releases(std::int32_t h, std::int32_t m, std::int32_t s, int ticks) {
-    Event tick;
-    IntervalTimer timer(tick);
+    IntervalTimer timer;
     timer.SetTimerId(IDT_INTERVAL);
     std::vector<int> at;
     for (int i = 1; i <= ticks; ++i) {
-        if (timer.OnTimer(IDT_INTERVAL, h, m, s)) {
-            EXPECT_TRUE(tick.Poll());
+        if (timer.Count(IDT_INTERVAL, h, m, s)) {
             EXPECT_EQ(timer.ElapsedSeconds(), 0u);
             at.push_back(i);
         }
@@ -38,28 +36,24 @@ TEST(IntervalTimer, ReleasesAtMultiplesOfTheInterval) {
 }
 
 TEST(IntervalTimer, OtherTimersAndAFailedTimerCountNothing) {
-    Event tick;
-    IntervalTimer timer(tick);
+    IntervalTimer timer;
     timer.SetTimerId(IDT_INTERVAL);
-    EXPECT_FALSE(timer.OnTimer(IDT_INTERVAL + 1, 0, 0, 0));
+    EXPECT_FALSE(timer.Count(IDT_INTERVAL + 1, 0, 0, 0));
     EXPECT_EQ(timer.ElapsedSeconds(), 0u);
 
-    IntervalTimer failed(tick);  // SetTimer gave 0: no id matches a real tick
-    EXPECT_FALSE(failed.OnTimer(IDT_INTERVAL, 0, 0, 0));
-    EXPECT_FALSE(tick.Poll());
+    IntervalTimer failed;  // SetTimer gave 0: no id matches a real tick
+    EXPECT_FALSE(failed.Count(IDT_INTERVAL, 0, 0, 0));
+    EXPECT_EQ(failed.ElapsedSeconds(), 0u);
 }
 
-TEST(IntervalTimer, AShorterIntervalReleasesAtTheNextTickAndReleasesNeverAddUp) {
-    Event tick;
-    IntervalTimer timer(tick);
+TEST(IntervalTimer, AShorterIntervalIsReachedAtTheNextTick) {
+    IntervalTimer timer;
     timer.SetTimerId(IDT_INTERVAL);
     for (int i = 0; i < 50; ++i) {
-        ASSERT_FALSE(timer.OnTimer(IDT_INTERVAL, 0, 1, 0));
+        ASSERT_FALSE(timer.Count(IDT_INTERVAL, 0, 1, 0));
     }
-    EXPECT_TRUE(timer.OnTimer(IDT_INTERVAL, 0, 0, 30));
-    EXPECT_TRUE(timer.OnTimer(IDT_INTERVAL, 0, 0, 1));  // worker still busy: a second set
-    EXPECT_TRUE(tick.Poll());
-    EXPECT_FALSE(tick.Poll());  // only one release was pending
+    EXPECT_TRUE(timer.Count(IDT_INTERVAL, 0, 0, 30));
+    EXPECT_TRUE(timer.Count(IDT_INTERVAL, 0, 0, 1));
 }
 
 }  // namespace

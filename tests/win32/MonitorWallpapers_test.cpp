@@ -144,7 +144,7 @@ TEST(Win32Monitors, TheCompositeIsShownWithTheSpanStyle) {
     auto key = desktop.OpenDesktopKey();
     ASSERT_TRUE(key);
     const std::uint8_t one[] = {'1', 0};
-    key->SetValue("WallpaperStyle", kRegSz, one, sizeof one);
+    ASSERT_EQ(key->SetValue("WallpaperStyle", kRegSz, one, sizeof one), kErrorSuccess);
     ASSERT_TRUE(desktop.SetMonitorWallpapers(0, rounds[0].set));
     std::uint32_t type = 0;
     EXPECT_EQ(Text(*key, "WallpaperStyle", type), "22");

@@ -15,4 +15,13 @@ namespace murello::linuxbase {
 std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder, bool subfolders,
                                          FolderWatchWake wake = {}, std::size_t maxFolders = 8192);
 
+// WatchFolder as the composition hands it to the worker.
+class InotifyFolderWatcher final : public FolderWatcher {
+  public:
+    std::unique_ptr<FolderWatch> Watch(const std::string& folder, bool subfolders,
+                                       FolderWatchWake wake) override {
+        return WatchFolder(folder, subfolders, std::move(wake));
+    }
+};
+
 }  // namespace murello::linuxbase

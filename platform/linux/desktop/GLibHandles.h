@@ -38,7 +38,6 @@ class GErrorPtr {
         Clear();
         return &error_;
     }
-    explicit operator bool() const { return error_ != nullptr; }
     const GError* get() const { return error_; }
     std::string message() const { return error_ != nullptr ? error_->message : std::string(); }
     void Clear() {

@@ -170,19 +170,12 @@ int murello_program_main(int argc, char** argv) {
 
     linuxcontrol::DBusControlServer control(std::cerr);
     // A folder with nothing to show is watched rather than walked again every second.
-    const auto makeWorker = [](WorkerPorts workerPorts) {
-        WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return linuxbase::WatchFolder(folder, subfolders, std::move(wake));
-        };
-        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
-    };
+    linuxbase::InotifyFolderWatcher folderWatcher;
     // Watches nothing until an option asks for it.
     linuxpause::LinuxPauseConditions pause;
     linuxbase::PosixProcessLauncher launcher;
     Composition murello({lock, hive, ui, tray, *desktop, autoRun, paths, links, threads, loop.Tips(), images,
-                         loop, nullptr, &pause, nullptr, &launcher},
-                        makeWorker);
+                         loop, nullptr, &pause, nullptr, &launcher, &folderWatcher});
     murello.Serve(&control);
     // A profile edited while the program runs is taken up as if Apply had been pressed.
     linuxqt::ProfileWatcher watcher(

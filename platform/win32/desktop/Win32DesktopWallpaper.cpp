@@ -34,9 +34,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
-void SetText(RegistryKey& key, std::string_view name, const std::string& text) {
-    key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                 static_cast<std::uint32_t>(text.size() + 1));
+bool SetText(RegistryKey& key, std::string_view name, const std::string& text) {
+    return key.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                        static_cast<std::uint32_t>(text.size() + 1)) == kErrorSuccess;
 }
 
 }  // namespace
@@ -109,11 +109,13 @@ bool Win32DesktopWallpaper::SetSpannedComposite(std::int32_t uiParam,
     if (!composite) {
         return false;
     }
-    // The span style stretches one bitmap over the virtual screen; tiling would repeat it instead.
+    // The span style stretches one bitmap over the virtual screen; tiling would repeat it instead. Without
+    // them the composite would be shown in another placement: not shown as asked.
     if (std::unique_ptr<RegistryKey> key = OpenDesktopKey()) {
-        SetText(*key, "Wallpaper", *composite);
-        SetText(*key, "WallpaperStyle", "22");
-        SetText(*key, "TileWallpaper", "0");
+        if (!SetText(*key, "Wallpaper", *composite) || !SetText(*key, "WallpaperStyle", "22") ||
+            !SetText(*key, "TileWallpaper", "0")) {
+            return false;
+        }
     }
     return SetDeskWallpaper(0, *composite);
 }

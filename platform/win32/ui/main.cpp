@@ -111,19 +111,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Win32PauseConditions pause;
     frame.SetPowerHandler([&pause] { pause.OnPowerBroadcast(); });
     // A folder with nothing to show is watched rather than walked again every second.
-    const auto makeWorker = [](WorkerPorts workerPorts) {
-        WorkerOptions options;
-        options.watchFolder = [](const std::string& folder, bool subfolders, FolderWatchWake wake) {
-            return WatchFolder(folder, subfolders, std::move(wake));
-        };
-        return MakeRotationWorkerWith(std::move(workerPorts), std::move(options));
-    };
+    DirectoryFolderWatcher folderWatcher;
     // Nothing is added to the desktop until an option asks for it.
     Win32DesktopExtras extras(frame.Handle(), Wide(paths.ExecutablePath()));
     Win32ProcessLauncher launcher;
     Composition murello({instanceGuard, hive, ui, tray, desktop, autoRun, paths, links, threads, loop.Tips(),
-                         images, loop, &diagnostics, &pause, &extras, &launcher},
-                        makeWorker);
+                         images, loop, &diagnostics, &pause, &extras, &launcher, &folderWatcher});
     murello.Serve(&control);
     // The profile's key changed outside the program (regedit, a .reg file): taken up as if Apply had
     // been pressed.

@@ -11,12 +11,13 @@
 
 namespace murello::linuxdesktop::test {
 
+// Writes as the engine does; each test checks what the desktop then holds, refusals included.
 inline void WriteText(RegistryKey& k, const char* name, const std::string& text) {
-    k.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
-               static_cast<std::uint32_t>(text.size() + 1));
+    static_cast<void>(k.SetValue(name, kRegSz, reinterpret_cast<const std::uint8_t*>(text.c_str()),
+                                 static_cast<std::uint32_t>(text.size() + 1)));
 }
 inline void WriteDword(RegistryKey& k, const char* name, std::uint32_t v) {
-    k.SetValue(name, kRegDword, reinterpret_cast<const std::uint8_t*>(&v), 4);
+    static_cast<void>(k.SetValue(name, kRegDword, reinterpret_cast<const std::uint8_t*>(&v), 4));
 }
 inline std::string Text(RegistryKey& k, const char* name) {
     std::uint8_t buf[1024] = {};
@@ -44,7 +45,8 @@ inline void EngineApplies(DesktopWallpaper& d, const std::string& path, int tile
         WriteDword(*key, "WallpaperStyle", 1);
         WriteText(*key, "TileWallpaper", std::to_string(tile));
     }
-    d.SetDeskWallpaper(tile, path);
+    // Each test checks what the desktop then stores and shows, refusals included.
+    static_cast<void>(d.SetDeskWallpaper(tile, path));
 }
 
 // What the backup takes and the restore gives back.
@@ -63,7 +65,9 @@ inline Backup TakeBackup(DesktopWallpaper& d) {
     b.wallpaper = Text(*key, "Wallpaper");
     b.tile = Text(*key, "TileWallpaper");
     std::uint32_t size = 4;
-    key->QueryValue("WallpaperStyle", nullptr, reinterpret_cast<std::uint8_t*>(&b.style), &size);
+    // A style the desktop does not hold stays 0, as the backup reads it.
+    static_cast<void>(
+        key->QueryValue("WallpaperStyle", nullptr, reinterpret_cast<std::uint8_t*>(&b.style), &size));
     b.extras = d.ReadExtras();
     return b;
 }
@@ -75,7 +79,8 @@ inline void Restore(DesktopWallpaper& d, const Backup& b) {
         WriteText(*key, "TileWallpaper", b.tile);
     }
     d.WriteExtras(b.extras);
-    d.SetDeskWallpaper(static_cast<std::int32_t>(b.style), b.wallpaper);
+    // As for EngineApplies: the tests check what the desktop then shows.
+    static_cast<void>(d.SetDeskWallpaper(static_cast<std::int32_t>(b.style), b.wallpaper));
 }
 
 inline std::unique_ptr<LinuxDesktopWallpaper> Only(std::unique_ptr<BackEnd> b, std::ostream* log = nullptr) {

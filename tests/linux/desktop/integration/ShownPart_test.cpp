@@ -107,7 +107,7 @@ std::vector<std::uint8_t> Show(ImageLibrary& images, const std::string& picture,
     if (!perMonitor) {
         const std::string out = root + "/" + tag + ".bmp";
         EXPECT_TRUE(PreparePicture(images, *desktop, settings, picture, out));
-        ApplyWallpaper(*desktop, out, layout);
+        EXPECT_TRUE(ApplyWallpaper(*desktop, out, layout));
         return Shot();
     }
     std::vector<DesktopWallpaper::MonitorPicture> set;
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> Show(ImageLibrary& images, const std::string& picture,
         set.push_back({m, out});
     }
     EXPECT_GE(set.size(), 2u);
-    ApplyMonitorWallpapers(*desktop, set, layout);
+    EXPECT_TRUE(ApplyMonitorWallpapers(*desktop, set, layout));
     return Shot();
 }
 

@@ -107,7 +107,7 @@ struct Fixture : ::testing::Test {
             WriteDword(*key, "WallpaperStyle", 1);
             WriteText(*key, "TileWallpaper", tile);
         }
-        desktop->SetDeskWallpaper(std::stoi(tile), path);
+        EXPECT_TRUE(desktop->SetDeskWallpaper(std::stoi(tile), path));
     }
 };
 
@@ -164,7 +164,7 @@ TEST_F(Fixture, RestoreSequenceGivesBackTheExtrasAndTheStyleAsStored) {
     }
     desktop->WriteExtras(saved);
     EXPECT_EQ(first.applies.size(), 1u) << "extras given before the picture wait for it";
-    desktop->SetDeskWallpaper(10, "/usr/share/backgrounds/mine.jpg");
+    EXPECT_TRUE(desktop->SetDeskWallpaper(10, "/usr/share/backgrounds/mine.jpg"));
     ASSERT_EQ(first.applies.size(), 2u);
     EXPECT_EQ(first.applies[1].first.wallpaper, "/usr/share/backgrounds/mine.jpg");
     EXPECT_EQ(first.applies[1].first.tile, "0");
@@ -187,7 +187,7 @@ TEST_F(Fixture, ExtrasGivenAfterThePictureShowItAgainWithThem) {
 TEST_F(Fixture, WithoutAKeyWriteTheDesktopKeepsItsPlacement) {
     Make();
     first.shown.tile = "1";
-    desktop->SetDeskWallpaper(0, "/w/B.BMP");
+    EXPECT_TRUE(desktop->SetDeskWallpaper(0, "/w/B.BMP"));
     ASSERT_EQ(first.applies.size(), 1u);
     EXPECT_EQ(first.applies[0].first.tile, "1");
 }
