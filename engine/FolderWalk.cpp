@@ -233,11 +233,14 @@ ShowEnd ShowOnce(const std::string& source, const std::string& upperSource, cons
             RunAfterChange({source}, context);
         }
         // A refused picture is not on show: the status, the history and the tip keep the one that is.
-        if (!refused) {
+        // One that could not be converted still names itself in the tip, but is not on show either.
+        if (converted && !refused) {
             ports.settings.SetShownPicture(source);
             if (ports.lists != nullptr && !context.replaying) {
                 ports.lists->RecordShown({source});
             }
+        }
+        if (!refused) {
             ports.tips.PostTip("Wallpaper - " + listedName);
         }
     }
@@ -335,8 +338,10 @@ ShowEnd ShowSpannedOnce(const std::string& source, const std::string& upperSourc
         RemoveFilesOutside(context.wallpaperFolder, outputs);
         NoteShown(context);
     }
-    if (!refused) {
+    if (converted && !refused) {
         ports.settings.SetShownPicture(source);
+    }
+    if (!refused) {
         ports.tips.PostTip("Wallpaper - " + listedName);
     }
     context.showedPicture = true;
@@ -416,8 +421,9 @@ ShowEnd ShowSetOnce(const std::vector<PendingPicture>& set, WalkContext& context
     if (failed) {
         NoteFailedConversion(context);
     }
-    // A refused set is not on show: the status and the history keep the set that is.
-    if (refused) {
+    // A refused set is not on show, nor one of which no picture could be converted: the status and the
+    // history keep the set that is.
+    if (refused || pictures.empty()) {
         context.showedPicture = true;
         return ShowEnd::Shown;
     }

@@ -290,6 +290,34 @@ TEST(HistoryWalk, PreviousThreeTimesThenNextThreeTimesThenTheWalkGoesOn) {
     EXPECT_EQ(rig.Walk(4, {back, back}), Names({1, 6, 5, 6}));
 }
 
+// A picture that cannot be converted names itself in the tip and costs its interval, but it is not on
+// show: the status keeps the picture that is, and the history skips it, so Previous goes back to a
+// picture that was shown. The same with a picture per monitor, where no picture of the set converted.
+TEST(HistoryWalk, APictureThatCouldNotBeConvertedIsNotOnShow) {
+    for (const bool perMonitor : {false, true}) {
+        SCOPED_TRACE(perMonitor ? "a picture per monitor" : "one picture");
+        ListsWalkRig rig;
+        if (perMonitor) {
+            rig.settings.SetPerMonitor(1);
+            rig.desktop.monitors = {{0, 0, 800, 600}};
+        }
+        WriteFile(rig.root / "1.jpg", kPicture);
+        WriteFile(rig.root / "2.jpg", "not a picture");
+        WriteFile(rig.root / "3.jpg", kPicture);
+        rig.settings.SetOrder(OrderByName);
+        std::string shownAtTheSecondWait;
+        const auto look = [&rig, &shownAtTheSecondWait] {
+            shownAtTheSecondWait = rig.settings.ShownPicture();
+        };
+        const auto previous = [&rig] { rig.settings.RequestPrevious(); };
+        EXPECT_EQ(rig.Walk(4, {nullptr, look, previous}), Names({1, 2, 3, 1}));
+        EXPECT_EQ(shownAtTheSecondWait, rig.Pic("1.jpg"));
+        const std::vector<std::string> lines = rig.log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "tip Wallpaper - 2.jpg"), lines.end());
+        EXPECT_EQ(rig.lists->History().length, 2u);  // 1 and 3: going back adds no change
+    }
+}
+
 // With a picture per monitor a change is the whole set: Previous puts the set before back on both
 // monitors, and Next after it the latest set.
 TEST(HistoryWalk, APicturePerMonitorGoesBackSetBySet) {

@@ -30,9 +30,14 @@ def sample():
 samples = []
 start = time.monotonic()
 last = picture()
-for n in range(1, changes + 1):
+def next_picture():
     bus.call_sync(NAME, PATH, IFACE, "Next", None, None, Gio.DBusCallFlags.NONE, 5000, None)
-    deadline = time.monotonic() + 20
+    return time.monotonic()
+
+
+for n in range(1, changes + 1):
+    asked = next_picture()
+    deadline = asked + 20
     while True:
         now = picture()
         if now != last:
@@ -41,6 +46,9 @@ for n in range(1, changes + 1):
         if time.monotonic() > deadline:
             print(f"FAIL: no new picture within 20 s after change {n}")
             sys.exit(1)
+        # A damaged picture is tried and not shown: the picture on show stays, and Next goes on past it.
+        if time.monotonic() - asked > 0.05:
+            asked = next_picture()
         time.sleep(0.002)
     if n % step == 0:
         samples.append((n, *sample()))
