@@ -33,10 +33,16 @@ Handle CreateNew(const std::filesystem::path& path, std::optional<std::uint32_t>
     return fd;
 }
 
-bool WriteAll(Handle file, const void* data, std::size_t size) {
+namespace {
+
+// Writes all of size bytes through write(bytes, count, done), which takes done (what is written so far)
+// for writes at an offset; a signal's interruption is tried again.
+template <typename WriteCall>
+bool WriteLoop(const void* data, std::size_t size, WriteCall write) {
     const auto* bytes = static_cast<const char*>(data);
+    std::uint64_t done = 0;
     while (size > 0) {
-        const ssize_t n = ::write(Fd(file), bytes, size);
+        const ssize_t n = write(bytes, size, done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -45,28 +51,26 @@ bool WriteAll(Handle file, const void* data, std::size_t size) {
         }
         bytes += n;
         size -= static_cast<std::size_t>(n);
+        done += static_cast<std::uint64_t>(n);
     }
     return true;
 }
 
+}  // namespace
+
+bool WriteAll(Handle file, const void* data, std::size_t size) {
+    return WriteLoop(data, size, [file](const char* bytes, std::size_t count, std::uint64_t) {
+        return ::write(Fd(file), bytes, count);
+    });
+}
+
 bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-            return false;
-        }
-        const ssize_t n = ::pwrite(Fd(file), bytes, size, static_cast<off_t>(offset));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - size) {
+        return false;
     }
-    return true;
+    return WriteLoop(data, size, [file, offset](const char* bytes, std::size_t count, std::uint64_t done) {
+        return ::pwrite(Fd(file), bytes, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool FlushToDisk(Handle file) {
