@@ -34,29 +34,20 @@ Handle CreateNew(const std::filesystem::path& path, std::optional<std::uint32_t>
     return reinterpret_cast<Handle>(file);
 }
 
-bool WriteAll(Handle file, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 24));
-        DWORD written = 0;
-        if (!::WriteFile(Native(file), bytes, chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes += written;
-        size -= written;
-    }
-    return true;
-}
+namespace {
 
-bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t size) {
+// Writes all of size bytes, at most 16 MB a call; at: the offset to write at, none for the file's position.
+bool WriteLoop(Handle file, const void* data, std::size_t size, const std::uint64_t* at) {
     const auto* bytes = static_cast<const char*>(data);
+    std::uint64_t offset = at != nullptr ? *at : 0;
     while (size > 0) {
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 24));
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        place.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD written = 0;
-        if (!::WriteFile(Native(file), bytes, chunk, &written, &at) || written == 0) {
+        if (!::WriteFile(Native(file), bytes, chunk, &written, at != nullptr ? &place : nullptr) ||
+            written == 0) {
             return false;
         }
         bytes += written;
@@ -64,6 +55,16 @@ bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t
         offset += written;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteAll(Handle file, const void* data, std::size_t size) {
+    return WriteLoop(file, data, size, nullptr);
+}
+
+bool WriteAllAt(Handle file, std::uint64_t offset, const void* data, std::size_t size) {
+    return WriteLoop(file, data, size, &offset);
 }
 
 bool FlushToDisk(Handle file) {
